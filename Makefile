@@ -1,0 +1,30 @@
+# The README's commands. Each one runs the setup script first, which is
+# silent when every package is already installed.
+.PHONY: run test test-asan bench setup format
+
+setup:
+	@bash scripts/setup
+
+run: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target siren-city
+	./build/release/app/siren-city
+
+test: setup
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+	ctest --preset dev
+
+test-asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	ctest --preset asan
+
+bench: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	@bash bench/run-all build/release
+
+format:
+	@find platform shell mission actors ads promo services app tests bench \
+	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i

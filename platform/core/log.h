@@ -1,0 +1,59 @@
+// The engine's log: info, warning and error lines to stderr and to any number
+// of sinks. Process-wide, since the preferences store and the ad kit log from
+// outside any world. Tests attach a LogCapture and assert on exact texts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace siren {
+
+enum class LogLevel { Info, Warning, Error };
+
+[[nodiscard]] std::string_view LogLevelName(LogLevel level);  // "info", "warning", "error"
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+using LogSink = std::function<void(LogLevel, std::string_view)>;
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Returns an id for RemoveSink. Sinks are called in the order added.
+    static int AddSink(LogSink sink);
+    static void RemoveSink(int id);
+
+    // stderr echo; tests and the headless game keep it quiet.
+    static void SetEchoToStderr(bool echo);
+    static void SetEchoMinimum(LogLevel level);
+};
+
+// Collects every line written while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    [[nodiscard]] const std::vector<LogLine>& lines() const { return lines_; }
+    [[nodiscard]] bool Contains(std::string_view text) const;
+    [[nodiscard]] int Count(std::string_view text) const;
+    [[nodiscard]] std::vector<std::string> Texts() const;
+    void Clear() { lines_.clear(); }
+
+private:
+    int sink_ = 0;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace siren
