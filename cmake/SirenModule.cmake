@@ -1,20 +1,23 @@
-# One static library per source folder. Sources are globbed so that adding a
-# file needs no edit here; game modules are linked whole because their
-# components register themselves from static initialisers.
+# One object library per source folder. Sources are globbed so that adding a
+# file needs no edit here. Object libraries keep every object file, so the
+# components' static registrars are never dropped by the linker.
 function(siren_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(siren_${name} STATIC ${sources})
+  if(NOT sources)
+    # A module with no code yet still has a target to link.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "")
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
+  endif()
+  add_library(siren_${name} OBJECT ${sources})
   target_include_directories(siren_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(siren_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# Links module libraries whole, so their static registrars are kept.
+# An executable takes every module's objects by linking them directly.
 function(siren_link_whole target)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
 # All game modules, in dependency order.
