@@ -27,9 +27,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -56,17 +59,26 @@ void Log::RemoveSink(int id) {
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
-void Log::SetEchoMinimum(LogLevel level) { State().echoMinimum = level; }
-
-LogCapture::LogCapture() {
-    sink_ = Log::AddSink(
-        [this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
+void Log::SetEchoMinimum(LogLevel level) {
+    State().echoMinimum = level;
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::LogCapture() {
+    sink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sink_);
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     return int(std::count_if(lines_.begin(), lines_.end(),

@@ -1,0 +1,102 @@
+#include "platform/core/class_info.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <deque>
+#include <unordered_map>
+
+#include "platform/core/world.h"
+
+namespace siren {
+namespace {
+
+struct Interner {
+    std::unordered_map<std::string, OpName> ids;
+    std::deque<std::string> names{""};  // id 0 is no name; deque keeps references stable
+};
+
+Interner& Names() {
+    static Interner interner;
+    return interner;
+}
+
+struct Registry {
+    std::deque<ClassInfo> classes;
+    std::vector<ClassInfo*> all;
+    std::unordered_map<std::type_index, ClassInfo*> byType;
+};
+
+Registry& Classes() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+OpName InternOpName(std::string_view name) {
+    Interner& in = Names();
+    // Heterogeneous lookup would avoid this string for known names; interning
+    // happens at registration and schedule time, not per message.
+    auto it = in.ids.find(std::string(name));
+    if (it != in.ids.end()) return it->second;
+    const OpName id = OpName(in.names.size());
+    in.names.emplace_back(name);
+    in.ids.emplace(std::string(name), id);
+    return id;
+}
+
+const std::string& OpNameText(OpName id) {
+    return Names().names.at(size_t(id));
+}
+
+const OpInfo* ClassInfo::FindOp(OpName id) const {
+    for (const OpInfo& op : ops)
+        if (op.id == id) return &op;
+    return nullptr;
+}
+
+const OpInfo* ClassInfo::FindOp(std::string_view opName) const {
+    for (const OpInfo& op : ops)
+        if (op.name == opName) return &op;
+    return nullptr;
+}
+
+const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+const ClassInfo* ClassRegistry::Find(std::string_view name) {
+    for (ClassInfo* c : Classes().all)
+        if (c->registered && c->name == name) return c;
+    return nullptr;
+}
+
+const std::vector<ClassInfo*>& ClassRegistry::All() {
+    return Classes().all;
+}
+
+ClassInfo& ClassRegistry::Add(std::type_index type) {
+    Registry& r = Classes();
+    if (auto it = r.byType.find(type); it != r.byType.end()) return *it->second;
+    ClassInfo& info = r.classes.emplace_back();
+    info.type = type;
+    info.index = int(r.all.size());
+    r.all.push_back(&info);
+    r.byType.emplace(type, &info);
+    return info;
+}
+
+std::string DemangledName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    // Plain class names read better in log lines than qualified ones.
+    if (auto pos = out.rfind("::"); pos != std::string::npos) out = out.substr(pos + 2);
+    return out;
+}
+
+}  // namespace siren

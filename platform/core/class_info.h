@@ -1,0 +1,76 @@
+// The class registry: for each component class its name, factory, fields,
+// by-name operations and which frame hooks it overrides. Classes register
+// themselves from their own .cpp file:
+//
+//   SIREN_COMPONENT(GameManager) {
+//       c.field("levelNum", &GameManager::levelNum);
+//       c.op("OnFadeAnimation", &GameManager::OnFadeAnimation);
+//   }
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace siren {
+
+class Component;
+
+// Interned operation names: messages compare small integers, not strings.
+using OpName = int;
+[[nodiscard]] OpName InternOpName(std::string_view name);
+[[nodiscard]] const std::string& OpNameText(OpName id);
+
+struct OpInfo {
+    std::string name;
+    OpName id = 0;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const Arg&)> call;  // the argument already converted
+};
+
+// Where a component class's instances live: chunks that never move, so
+// Update walks memory in order and a pointer stays valid until destruction.
+class ComponentPool {
+public:
+    virtual ~ComponentPool() = default;
+    virtual Component* Create() = 0;
+    virtual Component* Clone(const Component& original) = 0;
+    virtual void Release(Component* c) = 0;
+};
+
+struct FrameHooks {
+    bool update = false, lateUpdate = false, fixedUpdate = false;
+};
+
+class ClassInfo {
+public:
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    FrameHooks hooks;
+    std::function<std::unique_ptr<ComponentPool>()> makePool;
+    int index = 0;  // dense, for per-world pool tables
+    bool registered = false;
+
+    [[nodiscard]] const OpInfo* FindOp(OpName id) const;
+    [[nodiscard]] const OpInfo* FindOp(std::string_view name) const;
+    [[nodiscard]] const FieldInfo* FindField(std::string_view name) const;
+    // True when c is an instance of this class or of one derived from it.
+    bool (*isInstance)(const Component* c) = nullptr;
+};
+
+class ClassRegistry {
+public:
+    [[nodiscard]] static const ClassInfo* Find(std::string_view name);
+    [[nodiscard]] static const std::vector<ClassInfo*>& All();
+    static ClassInfo& Add(std::type_index type);  // creates or returns the entry
+};
+
+}  // namespace siren

@@ -1,0 +1,176 @@
+// GameObject and Transform. An object has a name, a tag, an active flag, a
+// place in a hierarchy, a transform and components. It is active in the
+// hierarchy when it and all its parents are active.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace siren {
+
+class World;
+class GameObject;
+
+using SceneId = int;
+inline constexpr SceneId kPersistentScene = 0;  // objects kept across loads
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
+    [[nodiscard]] Quat localRotation() const { return localRotation_; }
+    [[nodiscard]] Vec3 localScale() const { return localScale_; }
+    [[nodiscard]] Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEuler(degrees); }
+
+    // World pose, derived through the parents.
+    [[nodiscard]] Vec3 position() const;
+    [[nodiscard]] Quat rotation() const;
+    [[nodiscard]] Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    [[nodiscard]] Vec3 lossyScale() const;
+    [[nodiscard]] Mat4 localToWorld() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+    void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
+
+    [[nodiscard]] Vec3 forward() const { return rotation() * kForward; }
+    [[nodiscard]] Vec3 right() const { return rotation() * kRight; }
+    [[nodiscard]] Vec3 up() const { return rotation() * kUp; }
+    [[nodiscard]] Vec3 TransformPoint(Vec3 local) const;
+    [[nodiscard]] Vec3 InverseTransformPoint(Vec3 world) const;
+
+    void Translate(Vec3 delta, bool worldSpace = false);
+    void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = kUp);
+
+    [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+    [[nodiscard]] Transform* parent() const;
+    // Keeps the world pose when keepWorld is set; nullptr detaches.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    [[nodiscard]] int childCount() const;
+    [[nodiscard]] Transform& GetChild(int index) const;
+    [[nodiscard]] Transform* Find(std::string_view path) const;  // "a/b/c" under this
+
+private:
+    GameObject* owner_;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+};
+
+class GameObject {
+public:
+    GameObject(World& world, SlotId slot, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    [[nodiscard]] World& world() const { return *world_; }
+    [[nodiscard]] SlotId slot() const { return slot_; }
+    [[nodiscard]] Transform& transform() { return transform_; }
+    [[nodiscard]] const Transform& transform() const { return transform_; }
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    [[nodiscard]] const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag);
+    [[nodiscard]] bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    [[nodiscard]] GameObject* parent() const { return parent_; }
+    [[nodiscard]] const std::vector<GameObject*>& children() const { return children_; }
+    [[nodiscard]] SceneId scene() const;
+    [[nodiscard]] bool destroyed() const { return destroyQueued_; }
+
+    template <class T>
+    T& AddComponent();
+    Component& AddComponent(const ClassInfo& type);
+
+    template <class T>
+    [[nodiscard]] T* GetComponent() const;
+    template <class T>
+    [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    [[nodiscard]] Component* GetComponent(const ClassInfo& type) const;
+    [[nodiscard]] const std::vector<Component*>& components() const { return components_; }
+
+    // Calls `op` on every component of this object, enabled or not, that has
+    // it. An inactive object receives nothing. With no receiver and
+    // requireReceiver set, the engine's error line is written.
+    void SendMessage(std::string_view op, const Arg& arg = {}, bool requireReceiver = true);
+
+    // Depth-first search of the subtree for a child named `name`.
+    [[nodiscard]] GameObject* FindChild(std::string_view name, bool includeInactive = true) const;
+
+private:
+    friend class World;
+    friend class Transform;
+    World* world_;
+    SlotId slot_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyQueued_ = false;
+    SceneId scene_ = 1;   // meaningful for roots
+    uint64_t order_ = 0;  // creation order, for deterministic finds
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<Component*> components_;
+    Transform transform_{*this};
+};
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* child : children_)
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) out.push_back(t);
+    for (GameObject* child : children_) {
+        auto more = child->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+inline ObjectRef::ObjectRef(const GameObject* object) {
+    if (object) {
+        world_ = &object->world();
+        id_ = object->slot();
+    }
+}
+
+}  // namespace siren

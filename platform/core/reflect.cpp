@@ -1,0 +1,126 @@
+#include "platform/core/reflect.h"
+
+#include <cstdio>
+
+#include "platform/core/game_object.h"
+
+namespace siren {
+
+std::string ArgToString(const Arg& arg) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return ""; }
+        std::string operator()(int v) const { return std::to_string(v); }
+        std::string operator()(float v) const {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%g", double(v));
+            return buf;
+        }
+        std::string operator()(const std::string& v) const { return v; }
+        std::string operator()(bool v) const { return v ? "true" : "false"; }
+    };
+    return std::visit(Visitor{}, arg);
+}
+
+bool HasArg(const Arg& arg) {
+    return !std::holds_alternative<std::monostate>(arg);
+}
+
+std::string JsonTypeName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        default:
+            return "a value";
+    }
+}
+
+void LoadFloats(float* out, int count, const Json& j, const char* what) {
+    if (!j.is_array() || int(j.size()) != count)
+        throw FieldError(std::string("expected a ") + what + " of " + std::to_string(count) +
+                         " numbers, found " + j.dump());
+    for (int i = 0; i < count; ++i) {
+        if (!j[size_t(i)].is_number())
+            throw FieldError(std::string("expected numbers in the ") + what + ", found " +
+                             j.dump());
+        out[i] = j[size_t(i)].get<float>();
+    }
+}
+
+void FieldCodec<Color>::Load(Color& c, const Json& j, FieldReader&) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        const bool ok =
+            (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+            (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+        if (!ok)
+            throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + j.dump());
+        c = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return;
+    }
+    if (j.is_array() && j.size() == 3) {
+        float v[3];
+        LoadFloats(v, 3, j, "colour");
+        c = {v[0], v[1], v[2], 1};
+        return;
+    }
+    float v[4];
+    LoadFloats(v, 4, j, "colour");
+    c = {v[0], v[1], v[2], v[3]};
+}
+
+Json FieldCodec<ObjectRef>::Save(const ObjectRef& ref) {
+    GameObject* o = ref.get();
+    return o ? Json(o->name()) : Json(nullptr);
+}
+
+Json SaveComponentRef(const Component* c) {
+    return c ? Json(c->gameObject().name()) : Json(nullptr);
+}
+
+void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j, FieldReader& r,
+                std::string_view what) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* field = nullptr;
+        for (const FieldInfo& f : fields)
+            if (f.name == it.key()) field = &f;
+        if (!field) {
+            std::string known;
+            for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+            throw FieldError(
+                "unknown field \"" + it.key() + "\" of " + std::string(what) +
+                (known.empty() ? " (it has no fields)" : "; its fields are: " + known));
+        }
+        try {
+            field->load(owner, it.value(), r);
+        } catch (const FieldError& e) {
+            throw FieldError(it.key() + ": " + e.what());
+        }
+    }
+}
+
+Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields) {
+    Json out = Json::object();
+    for (const FieldInfo& f : fields) out[f.name] = f.save(owner);
+    return out;
+}
+
+void RemapFields(void* owner, const std::vector<FieldInfo>& fields, RefRemapper& m) {
+    for (const FieldInfo& f : fields)
+        if (f.remap) f.remap(owner, m);
+}
+
+}  // namespace siren

@@ -1,0 +1,315 @@
+// Field and operation descriptions. Each component class describes its
+// fields (name, type, member) and its by-name operations once, next to its
+// code; the scene loader, template copies, the trace and tests all read the
+// same description.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace siren {
+
+using Json = nlohmann::ordered_json;
+class ClassInfo;
+
+// The single argument a by-name operation may take.
+using Arg = std::variant<std::monostate, int, float, std::string, bool>;
+enum class ArgKind { None, Int, Float, String, Bool };
+[[nodiscard]] std::string ArgToString(const Arg& arg);
+[[nodiscard]] bool HasArg(const Arg& arg);
+
+// Thrown by field codecs; the loader adds the file and path.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a field needs from whoever is filling it: references resolve through
+// the scene file's ids (or a template's copy map).
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    virtual ObjectRef ReadObject(const Json& value) = 0;
+    virtual Component* ReadComponent(const Json& value, const ClassInfo& type) = 0;
+};
+
+// Maps references from an original tree to its copy (Instantiate).
+class RefRemapper {
+public:
+    virtual ~RefRemapper() = default;
+    virtual ObjectRef Map(ObjectRef original) = 0;
+    virtual Component* Map(Component* original) = 0;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string type;
+    std::function<void(void* owner, const Json&, FieldReader&)> load;
+    std::function<Json(const void* owner)> save;
+    std::function<void(void* owner, RefRemapper&)> remap;  // empty when no references
+};
+
+// Enumerations: a table of names and values, found by argument lookup:
+//   inline const EnumTable& SirenEnumTable(MyEnum*) { static const EnumTable t{...}; return t; }
+struct EnumEntry {
+    const char* name;
+    int value;
+};
+using EnumTable = std::vector<EnumEntry>;
+
+template <class T>
+concept Enumerated = std::is_enum_v<T> && requires(T* p) {
+    { SirenEnumTable(p) } -> std::convertible_to<const EnumTable&>;
+};
+
+template <class T>
+[[nodiscard]] std::string_view EnumName(T value) {
+    for (const EnumEntry& e : SirenEnumTable(static_cast<T*>(nullptr)))
+        if (e.value == int(value)) return e.name;
+    return {};
+}
+
+template <class T>
+class Fields;
+
+// Plain records (CameraPath, PoliceCar, AdSequence...) describe themselves:
+//   static void Describe(siren::Fields<CameraPath>& f) { f.field("speed", &CameraPath::speed); }
+template <class T>
+concept Record = std::is_class_v<T> && requires(Fields<T>& f) {
+    T::Describe(f);
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;  // specialised below for each supported field type
+
+[[nodiscard]] std::string JsonTypeName(const Json& j);
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static constexpr const char* kType = std::is_integral_v<T> ? "int" : "float";
+    static void Load(T& out, const Json& j, FieldReader&) {
+        if (!j.is_number())
+            throw FieldError(std::string("expected a number, found ") + JsonTypeName(j));
+        if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) throw FieldError("expected an integer, found " + j.dump());
+        }
+        out = j.get<T>();
+    }
+    static Json Save(const T& v) { return v; }
+};
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kType = "bool";
+    static void Load(bool& out, const Json& j, FieldReader&) {
+        if (!j.is_boolean()) throw FieldError("expected true or false, found " + JsonTypeName(j));
+        out = j.get<bool>();
+    }
+    static Json Save(const bool& v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kType = "string";
+    static void Load(std::string& out, const Json& j, FieldReader&) {
+        if (!j.is_string()) throw FieldError("expected a string, found " + JsonTypeName(j));
+        out = j.get<std::string>();
+    }
+    static Json Save(const std::string& v) { return v; }
+};
+
+void LoadFloats(float* out, int count, const Json& j, const char* what);
+
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* kType = "vector2";
+    static void Load(Vec2& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 2, j, kType); }
+    static Json Save(const Vec2& v) { return Json::array({v.x, v.y}); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* kType = "vector3";
+    static void Load(Vec3& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 3, j, kType); }
+    static Json Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct FieldCodec<Vec4> {
+    static constexpr const char* kType = "vector4";
+    static void Load(Vec4& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 4, j, kType); }
+    static Json Save(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+// Rotations are written as Euler degrees.
+template <>
+struct FieldCodec<Quat> {
+    static constexpr const char* kType = "euler angles";
+    static void Load(Quat& q, const Json& j, FieldReader&) {
+        Vec3 e;
+        LoadFloats(&e.x, 3, j, kType);
+        q = QuatFromEuler(e);
+    }
+    static Json Save(const Quat& q) {
+        const Vec3 e = EulerFromQuat(q);
+        return Json::array({e.x, e.y, e.z});
+    }
+};
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* kType = "colour";
+    static void Load(Color& c, const Json& j, FieldReader&);
+    static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <Enumerated T>
+struct FieldCodec<T> {
+    static constexpr const char* kType = "enumeration";
+    static void Load(T& out, const Json& j, FieldReader&) {
+        const EnumTable& table = SirenEnumTable(static_cast<T*>(nullptr));
+        if (j.is_number_integer()) {
+            out = T(j.get<int>());
+            return;
+        }
+        if (j.is_string()) {
+            for (const EnumEntry& e : table)
+                if (j.get<std::string>() == e.name) {
+                    out = T(e.value);
+                    return;
+                }
+        }
+        std::string names;
+        for (const EnumEntry& e : table) names += (names.empty() ? "" : ", ") + std::string(e.name);
+        throw FieldError("unknown value " + j.dump() + "; expected one of: " + names);
+    }
+    static Json Save(const T& v) {
+        std::string_view name = EnumName(v);
+        return name.empty() ? Json(int(v)) : Json(std::string(name));
+    }
+};
+
+template <>
+struct FieldCodec<ObjectRef> {
+    static constexpr const char* kType = "object reference";
+    static void Load(ObjectRef& out, const Json& j, FieldReader& r) { out = r.ReadObject(j); }
+    static Json Save(const ObjectRef& ref);
+    static void Remap(ObjectRef& ref, RefRemapper& m) { ref = m.Map(ref); }
+};
+
+template <class T>
+const ClassInfo& ClassOf();
+[[nodiscard]] Json SaveComponentRef(const Component* c);
+
+template <class T>
+requires std::is_base_of_v<Component, T>
+struct FieldCodec<Ref<T>> {
+    static constexpr const char* kType = "component reference";
+    static void Load(Ref<T>& out, const Json& j, FieldReader& r) {
+        out = static_cast<T*>(r.ReadComponent(j, ClassOf<T>()));
+    }
+    static Json Save(const Ref<T>& ref) { return SaveComponentRef(ref.get()); }
+    static void Remap(Ref<T>& ref, RefRemapper& m) {
+        ref = static_cast<T*>(m.Map(static_cast<Component*>(ref.get())));
+    }
+};
+
+template <class T>
+concept Remappable = requires(T& v, RefRemapper& m) {
+    FieldCodec<T>::Remap(v, m);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr const char* kType = "array";
+    static void Load(std::vector<T>& out, const Json& j, FieldReader& r) {
+        if (!j.is_array())
+            throw FieldError(std::string("expected an array, found ") + JsonTypeName(j));
+        std::vector<T> items(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldCodec<T>::Load(items[i], j[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+        out = std::move(items);
+    }
+    static Json Save(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const T& item : v) a.push_back(FieldCodec<T>::Save(item));
+        return a;
+    }
+    static void Remap(std::vector<T>& v, RefRemapper& m) requires Remappable<T> {
+        for (T& item : v) FieldCodec<T>::Remap(item, m);
+    }
+};
+
+// The field list of a record or component class.
+template <class T>
+class Fields {
+public:
+    explicit Fields(std::vector<FieldInfo>& out) : out_(out) {}
+
+    template <class M>
+    Fields& field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.type = FieldCodec<M>::kType;
+        f.load = [member](void* owner, const Json& j, FieldReader& r) {
+            FieldCodec<M>::Load(static_cast<T*>(owner)->*member, j, r);
+        };
+        f.save = [member](const void* owner) {
+            return FieldCodec<M>::Save(static_cast<const T*>(owner)->*member);
+        };
+        if constexpr (Remappable<M>) {
+            f.remap = [member](void* owner, RefRemapper& m) {
+                FieldCodec<M>::Remap(static_cast<T*>(owner)->*member, m);
+            };
+        }
+        out_.push_back(std::move(f));
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& out_;
+};
+
+// Loads fields of `owner` from a JSON object; unknown keys are errors.
+void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j, FieldReader& r,
+                std::string_view what);
+[[nodiscard]] Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields);
+void RemapFields(void* owner, const std::vector<FieldInfo>& fields, RefRemapper& m);
+
+template <Record T>
+const std::vector<FieldInfo>& RecordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> out;
+        Fields<T> f(out);
+        T::Describe(f);
+        return out;
+    }();
+    return fields;
+}
+
+template <Record T>
+struct FieldCodec<T> {
+    static constexpr const char* kType = "record";
+    static void Load(T& out, const Json& j, FieldReader& r) {
+        if (!j.is_object())
+            throw FieldError(std::string("expected an object, found ") + JsonTypeName(j));
+        T value = out;  // fields left out keep what the owner had
+        LoadFields(&value, RecordFields<T>(), j, r, "record");
+        out = std::move(value);
+    }
+    static Json Save(const T& v) { return SaveFields(&v, RecordFields<T>()); }
+    static void Remap(T& v, RefRemapper& m) { RemapFields(&v, RecordFields<T>(), m); }
+};
+
+}  // namespace siren

@@ -1,0 +1,105 @@
+// Routines: C++20 coroutines that a component starts and the world resumes.
+//
+//   Routine GameManager::Wait() {
+//       co_await WaitForSeconds{2};   // game time: a time scale of 0 holds it
+//       co_await NextFrame{};         // the next frame, whatever the time scale
+//       co_await WaitUntil{[this] { return ready; }};
+//   }
+//
+// The first step runs inside StartCoroutine. A waiting routine is checked
+// once per frame, after Update, and never resumes in the frame it began to
+// wait in.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace siren {
+
+class World;
+
+struct RoutineId {
+    uint32_t value = 0;
+    friend bool operator==(const RoutineId&, const RoutineId&) = default;
+    [[nodiscard]] explicit operator bool() const { return value != 0; }
+};
+
+struct RoutineWait {
+    enum class Kind { None, Seconds, Frame, Until };
+    Kind kind = Kind::None;
+    double seconds = 0;      // game time to wait, from the moment the wait began
+    double until = 0;        // absolute game time, filled by the world
+    int64_t sinceFrame = 0;  // the frame the wait began in
+    std::function<bool()> condition;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineWait wait;
+        World* world = nullptr;
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    [[nodiscard]] Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    Handle handle_;
+};
+
+namespace detail {
+// Records the wait in the routine's promise and suspends.
+struct WaitAwaiter {
+    RoutineWait wait;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+struct WaitForSeconds {
+    double seconds;
+    detail::WaitAwaiter operator co_await() const {
+        return {{RoutineWait::Kind::Seconds, seconds, 0, 0, {}}};
+    }
+};
+
+struct NextFrame {
+    detail::WaitAwaiter operator co_await() const {
+        return {{RoutineWait::Kind::Frame, 0, 0, 0, {}}};
+    }
+};
+
+struct WaitUntil {
+    std::function<bool()> condition;
+    detail::WaitAwaiter operator co_await() const {
+        return {{RoutineWait::Kind::Until, 0, 0, 0, condition}};
+    }
+};
+
+}  // namespace siren

@@ -1,0 +1,895 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/core/log.h"
+
+namespace siren {
+
+// ---------------------------------------------------------------- handles
+
+GameObject* ResolveObject(const World* world, SlotId id) {
+    return world ? world->ResolveObjectSlot(id) : nullptr;
+}
+
+Component* ResolveComponent(const World* world, SlotId id) {
+    return world ? world->ResolveComponentSlot(id) : nullptr;
+}
+
+GameObject* World::ResolveObjectSlot(SlotId id) const {
+    if (id.index == 0 || id.index >= objectSlots_.size()) return nullptr;
+    const ObjectSlot& s = objectSlots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+Component* World::ResolveComponentSlot(SlotId id) const {
+    if (id.index == 0 || id.index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& s = componentSlots_[id.index];
+    return s.generation == id.generation ? s.component : nullptr;
+}
+
+std::string_view CallViaName(CallVia via) {
+    switch (via) {
+        case CallVia::Invoke:
+            return "invoke";
+        case CallVia::Message:
+            return "message";
+        case CallVia::Event:
+            return "event";
+        case CallVia::WayPoint:
+            return "waypoint";
+        case CallVia::Button:
+            return "button";
+        case CallVia::Direct:
+            return "direct";
+    }
+    return "direct";
+}
+
+// ---------------------------------------------------------------- world
+
+World::World() {
+    objectSlots_.emplace_back();     // slot 0 is null
+    componentSlots_.emplace_back();  // slot 0 is null
+}
+
+World::~World() {
+    tearingDown_ = true;
+    // Every object goes, persistent ones too; lifecycle calls still run so
+    // components can let go of what they hold.
+    for (GameObject* root : RootObjects(-1)) DestroyNow(*root);
+    for (RunningRoutine& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    services_.clear();
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeObjectSlots_.empty()) {
+        index = freeObjectSlots_.back();
+        freeObjectSlots_.pop_back();
+    } else {
+        index = uint32_t(objectSlots_.size());
+        objectSlots_.emplace_back();
+    }
+    ObjectSlot& slot = objectSlots_[index];
+    slot.object =
+        std::make_unique<GameObject>(*this, SlotId{index, slot.generation}, std::move(name));
+    GameObject& object = *slot.object;
+    object.order_ = nextOrder_++;
+    object.scene_ = activeSceneId_;
+    IndexObject(object);
+    if (parent) {
+        object.parent_ = parent;
+        parent->children_.push_back(&object);
+    }
+    if (building()) {
+        if (!parent) builtRoots_.push_back(&object);
+    } else {
+        RefreshActive(object);
+    }
+    return object;
+}
+
+void World::BeginBuild() {
+    ++buildDepth_;
+}
+
+void World::EndBuild() {
+    assert(buildDepth_ > 0 && "EndBuild without BeginBuild");
+    if (--buildDepth_ > 0) return;
+    // Roots first in creation order; Activate walks each tree parents first.
+    std::vector<GameObject*> roots = std::move(builtRoots_);
+    builtRoots_.clear();
+    std::vector<ObjectRef> refs(roots.begin(), roots.end());
+    for (ObjectRef& ref : refs)
+        if (GameObject* o = ref.get()) RefreshActive(*o);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::RefreshActive(GameObject& object) {
+    if (building()) return;
+    const bool parentActive = !object.parent_ || object.parent_->activeInHierarchy_;
+    const bool active = object.activeSelf_ && parentActive && !object.destroyQueued_;
+    if (active == object.activeInHierarchy_) {
+        // Children may still be catching up after a build.
+        if (!active) return;
+        bool anyPending = false;
+        for (Component* c : object.components_) anyPending |= !c->awoken_;
+        if (!anyPending) {
+            std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
+            for (ObjectRef& k : kids)
+                if (GameObject* child = k.get()) RefreshActive(*child);
+            return;
+        }
+    }
+    object.activeInHierarchy_ = active;
+    // Hooks may create, destroy or move objects: walk copies, check liveness.
+    ObjectRef self(&object);
+    std::vector<Ref<Component>> comps(object.components_.begin(), object.components_.end());
+    for (Ref<Component>& ref : comps) {
+        Component* c = ref.get();
+        if (!c || !self) continue;
+        if (active && object.activeInHierarchy_) {
+            EnableComponent(*c);
+        } else if (!active) {
+            DisableComponent(*c);
+            StopRoutinesOf(*c);
+        }
+    }
+    if (!self) return;
+    std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
+    for (ObjectRef& k : kids)
+        if (GameObject* child = k.get()) RefreshActive(*child);
+}
+
+void World::EnableComponent(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (!c.owner_->activeInHierarchy_) return;
+    }
+    if (c.enabled_ && !c.activeAndEnabled_ && !c.destroying_) {
+        c.activeAndEnabled_ = true;
+        c.OnEnable();
+        QueueStart(c);
+    }
+}
+
+void World::DisableComponent(Component& c) {
+    if (c.activeAndEnabled_) {
+        c.activeAndEnabled_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::QueueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(c.slot_);
+}
+
+void World::RunStarts() {
+    // Starts may enable more components; those queue behind and run too.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = ResolveComponentSlot(startQueue_[i]);
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->activeAndEnabled_) continue;  // re-queued on its next OnEnable
+        c->started_ = true;
+        c->Start();
+    }
+    startQueue_.clear();
+}
+
+void World::SetObjectActive(GameObject& object, bool active) {
+    if (object.activeSelf_ == active) return;
+    object.activeSelf_ = active;
+    RefreshActive(object);
+}
+
+void World::SetComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    if (!c.owner_->activeInHierarchy_ || !c.awoken_ || building()) return;
+    if (enabled)
+        EnableComponent(c);
+    else
+        DisableComponent(c);
+}
+
+Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
+    ComponentPool& pool = PoolFor(type);
+    Component* c = pool.Create();
+    uint32_t index;
+    if (!freeComponentSlots_.empty()) {
+        index = freeComponentSlots_.back();
+        freeComponentSlots_.pop_back();
+    } else {
+        index = uint32_t(componentSlots_.size());
+        componentSlots_.emplace_back();
+    }
+    componentSlots_[index].component = c;
+    c->owner_ = &object;
+    c->world_ = this;
+    c->class_ = &type;
+    c->slot_ = {index, componentSlots_[index].generation};
+    object.components_.push_back(c);
+    if (type.hooks.update) updateList_.push_back(c);
+    if (type.hooks.lateUpdate) lateUpdateList_.push_back(c);
+    if (type.hooks.fixedUpdate) fixedUpdateList_.push_back(c);
+    if (building()) {
+        // Lifecycle waits for EndBuild; remember the tree so it is visited.
+        GameObject* root = &object;
+        while (root->parent_) root = root->parent_;
+        if (std::find(builtRoots_.begin(), builtRoots_.end(), root) == builtRoots_.end())
+            builtRoots_.push_back(root);
+    } else if (object.activeInHierarchy_) {
+        EnableComponent(*c);
+    }
+    return *c;
+}
+
+ComponentPool& World::PoolFor(const ClassInfo& type) {
+    if (pools_.size() <= size_t(type.index)) pools_.resize(size_t(type.index) + 1);
+    auto& pool = pools_[size_t(type.index)];
+    if (!pool) pool = type.makePool();
+    return *pool;
+}
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+
+// Maps each object and component of an original tree to its copy.
+class CopyMap final : public RefRemapper {
+public:
+    std::unordered_map<const GameObject*, GameObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+
+    ObjectRef Map(ObjectRef original) override {
+        auto it = objects.find(original.get());
+        return it == objects.end() ? original : ObjectRef(it->second);
+    }
+    Component* Map(Component* original) override {
+        auto it = components.find(original);
+        return it == components.end() ? original : it->second;
+    }
+};
+
+}  // namespace
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+    return Instantiate(original, original.transform().position(), original.transform().rotation(),
+                       parent);
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                               GameObject* parent) {
+    BeginBuild();
+    CopyMap map;
+    // Copy the tree: objects first, then components, so references can map.
+    std::function<GameObject&(const GameObject&, GameObject*)> copyTree =
+        [&](const GameObject& from, GameObject* to) -> GameObject& {
+        GameObject& copy = CreateObject(from.name(), to);
+        copy.SetTag(from.tag());
+        copy.activeSelf_ = from.activeSelf_;
+        copy.transform_.SetLocalPosition(from.transform_.localPosition());
+        copy.transform_.SetLocalRotation(from.transform_.localRotation());
+        copy.transform_.SetLocalScale(from.transform_.localScale());
+        map.objects[&from] = &copy;
+        for (Component* c : from.components_) {
+            if (c->destroying_) continue;
+            ComponentPool& pool = PoolFor(*c->class_);
+            Component* cc = pool.Clone(*c);
+            // A copy starts its own life: identity and lifecycle state reset.
+            uint32_t index;
+            if (!freeComponentSlots_.empty()) {
+                index = freeComponentSlots_.back();
+                freeComponentSlots_.pop_back();
+            } else {
+                index = uint32_t(componentSlots_.size());
+                componentSlots_.emplace_back();
+            }
+            componentSlots_[index].component = cc;
+            cc->owner_ = &copy;
+            cc->world_ = this;
+            cc->slot_ = {index, componentSlots_[index].generation};
+            cc->activeAndEnabled_ = cc->awoken_ = cc->started_ = cc->startQueued_ = false;
+            cc->destroying_ = false;
+            copy.components_.push_back(cc);
+            if (cc->class_->hooks.update) updateList_.push_back(cc);
+            if (cc->class_->hooks.lateUpdate) lateUpdateList_.push_back(cc);
+            if (cc->class_->hooks.fixedUpdate) fixedUpdateList_.push_back(cc);
+            map.components[c] = cc;
+        }
+        for (GameObject* child : from.children_)
+            if (!child->destroyQueued_) copyTree(*child, &copy);
+        return copy;
+    };
+    GameObject& root = copyTree(original, parent);
+    for (auto& [from, to] : map.components) RemapFields(to, to->class_->fields, map);
+    root.transform_.SetPosition(position);
+    root.transform_.SetRotation(rotation);
+    if (parent && buildDepth_ == 1) builtRoots_.push_back(&root);
+    EndBuild();
+    return root;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::Destroy(GameObject& object) {
+    if (object.destroyQueued_) return;
+    destroyQueue_.push_back(&object);
+    object.destroyQueued_ = true;
+}
+
+void World::Destroy(Component& component) {
+    if (component.destroying_) return;
+    componentDestroyQueue_.push_back(component.slot_);
+}
+
+void World::DisableTree(GameObject& object) {
+    for (GameObject* child : object.children_) DisableTree(*child);
+    for (Component* c : object.components_) {
+        DisableComponent(*c);
+        c->destroying_ = true;
+    }
+    object.activeInHierarchy_ = false;
+    object.destroyQueued_ = true;
+}
+
+void World::DestroyTree(GameObject& object) {
+    while (!object.children_.empty()) DestroyTree(*object.children_.back());
+    while (!object.components_.empty()) DestroyComponentNow(*object.components_.back());
+    if (object.parent_) std::erase(object.parent_->children_, &object);
+    UnindexObject(object);
+    ObjectSlot& slot = objectSlots_[object.slot_.index];
+    ++slot.generation;
+    freeObjectSlots_.push_back(object.slot_.index);
+    slot.object.reset();
+}
+
+void World::DestroyNow(GameObject& object) {
+    ObjectRef ref(&object);
+    DisableTree(object);
+    if (GameObject* o = ref.get()) DestroyTree(*o);
+}
+
+void World::DestroyComponentNow(Component& c) {
+    DisableComponent(c);
+    c.destroying_ = true;
+    StopRoutinesOf(c);
+    if (c.awoken_) c.OnDestroy();
+    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_}) {
+        auto it = std::find(list->begin(), list->end(), &c);
+        if (it != list->end()) {
+            *it = nullptr;
+            listsDirty_ = true;
+        }
+    }
+    std::erase(c.owner_->components_, &c);
+    ComponentSlot& slot = componentSlots_[c.slot_.index];
+    slot.component = nullptr;
+    ++slot.generation;
+    freeComponentSlots_.push_back(c.slot_.index);
+    pools_[size_t(c.class_->index)]->Release(&c);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    if (object.parent_) {
+        Log::Warning("DontDestroyOnLoad only works for root objects; \"" + object.name() +
+                     "\" has a parent. Detach it first with SetParent(nullptr).");
+        return;
+    }
+    object.scene_ = kPersistentScene;
+}
+
+// ---------------------------------------------------------------- indexes
+
+void World::IndexObject(GameObject& object) {
+    auto insert = [&](auto& index, const std::string& key) {
+        auto& list = index[key];
+        auto pos =
+            std::upper_bound(list.begin(), list.end(), object.order_,
+                             [](uint64_t order, GameObject* o) { return order < o->order_; });
+        list.insert(pos, &object);
+    };
+    insert(tagIndex_, object.tag_);
+    insert(nameIndex_, object.name_);
+}
+
+void World::UnindexObject(GameObject& object) {
+    auto remove = [&](auto& index, const std::string& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return;
+        auto& list = it->second;
+        auto pos =
+            std::lower_bound(list.begin(), list.end(), object.order_,
+                             [](GameObject* o, uint64_t order) { return o->order_ < order; });
+        if (pos != list.end() && *pos == &object) list.erase(pos);
+    };
+    remove(tagIndex_, object.tag_);
+    remove(nameIndex_, object.name_);
+}
+
+void World::RetagObject(GameObject& object, const std::string& oldTag) {
+    auto it = tagIndex_.find(oldTag);
+    if (it != tagIndex_.end()) std::erase(it->second, &object);
+    auto& list = tagIndex_[object.tag_];
+    auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
+                                [](uint64_t order, GameObject* o) { return order < o->order_; });
+    list.insert(pos, &object);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_) out.push_back(o);
+    return out;
+}
+
+GameObject* World::Find(std::string_view name) const {
+    // A path "a/b" finds b under an active root named a.
+    if (auto slash = name.find('/'); slash != std::string_view::npos) {
+        GameObject* root = Find(name.substr(0, slash));
+        if (!root) return nullptr;
+        Transform* t = root->transform().Find(name.substr(slash + 1));
+        return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+    }
+    auto it = nameIndex_.find(name);
+    if (it == nameIndex_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+    std::vector<GameObject*> out;
+    for (const ObjectSlot& s : objectSlots_)
+        if (s.object) out.push_back(s.object.get());
+    std::sort(out.begin(), out.end(),
+              [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+    return out;
+}
+
+std::vector<GameObject*> World::RootObjects(SceneId scene) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : AllObjects())
+        if (!o->parent_ && (scene < 0 || o->scene_ == scene)) out.push_back(o);
+    return out;
+}
+
+// ---------------------------------------------------------------- by-name calls
+
+namespace {
+
+// Converts the argument to what the operation takes; false when it cannot.
+bool ConvertArg(const OpInfo& op, const Arg& in, Arg& out) {
+    switch (op.arg) {
+        case ArgKind::None:
+            out = std::monostate{};
+            return true;
+        case ArgKind::Int:
+            if (auto* f = std::get_if<float>(&in))
+                out = int(*f);
+            else if (auto* i = std::get_if<int>(&in))
+                out = *i;
+            else if (std::holds_alternative<std::monostate>(in))
+                out = 0;
+            else
+                return false;
+            return true;
+        case ArgKind::Float:
+            if (auto* f = std::get_if<float>(&in))
+                out = *f;
+            else if (auto* i = std::get_if<int>(&in))
+                out = float(*i);
+            else if (std::holds_alternative<std::monostate>(in))
+                out = 0.0f;
+            else
+                return false;
+            return true;
+        case ArgKind::String:
+            if (auto* s = std::get_if<std::string>(&in))
+                out = *s;
+            else if (std::holds_alternative<std::monostate>(in))
+                out = std::string();
+            else
+                return false;
+            return true;
+        case ArgKind::Bool:
+            if (auto* b = std::get_if<bool>(&in))
+                out = *b;
+            else if (auto* i = std::get_if<int>(&in))
+                out = *i != 0;
+            else if (std::holds_alternative<std::monostate>(in))
+                out = false;
+            else
+                return false;
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void World::CallOp(Component& target, const OpInfo& op, const Arg& arg, CallVia via) {
+    if (observers_.onCall) observers_.onCall(target, op, arg, via);
+    if (op.arg == ArgKind::None || arg.index() == size_t(op.arg)) {
+        op.call(target, arg);
+        return;
+    }
+    Arg converted;
+    if (!ConvertArg(op, arg, converted)) {
+        Log::Error(target.classInfo().name + "." + op.name + " on \"" + target.name() +
+                   "\" does not take the argument \"" + ArgToString(arg) + "\"; check the caller.");
+        return;
+    }
+    op.call(target, converted);
+}
+
+bool World::Call(Component& target, std::string_view opName, const Arg& arg, CallVia via) {
+    const OpInfo* op = target.classInfo().FindOp(opName);
+    if (!op) return false;
+    CallOp(target, *op, arg, via);
+    return true;
+}
+
+void GameObject::SendMessage(std::string_view op, const Arg& arg, bool requireReceiver) {
+    if (!activeInHierarchy_) return;
+    const OpName id = InternOpName(op);
+    bool received = false;
+    // A receiver may add or remove components: index, and re-check.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->destroying_) continue;
+        if (const OpInfo* info = c->classInfo().FindOp(id)) {
+            received = true;
+            world_->CallOp(*c, *info, arg, CallVia::Message);
+        }
+    }
+    if (!received && requireReceiver)
+        Log::Error("SendMessage " + std::string(op) + " has no receiver on \"" + name_ + "\".");
+}
+
+void World::Invoke(Component& target, std::string_view opName, float seconds) {
+    const OpInfo* op = target.classInfo().FindOp(opName);
+    if (!op) {
+        Log::Error("Invoke: " + target.classInfo().name + " has no operation \"" +
+                   std::string(opName) + "\" to call on \"" + target.name() +
+                   "\"; register it with c.op(...).");
+        return;
+    }
+    invokes_.push({time_.time + double(std::max(0.0f, seconds)), invokeSeq_++, target.slot_, op});
+}
+
+void World::RunInvokes() {
+    // Only calls already scheduled when this pass began run now; one
+    // scheduled meanwhile for "0 seconds" waits for the next frame.
+    const uint64_t seqLimit = invokeSeq_;
+    while (!invokes_.empty() && invokes_.top().due <= time_.time && invokes_.top().seq < seqLimit) {
+        PendingInvoke next = invokes_.top();
+        invokes_.pop();
+        if (Component* c = ResolveComponentSlot(next.target); c && !c->destroying_)
+            CallOp(*c, *next.op, {}, CallVia::Invoke);
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("A routine stopped on an exception: ") + e.what());
+    } catch (...) {
+        Log::Error("A routine stopped on an unknown exception.");
+    }
+}
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (!owner.owner_->activeInHierarchy_) {
+        Log::Error("StartCoroutine on \"" + owner.name() +
+                   "\" while its object is inactive; activate the object first.");
+        h.destroy();
+        return {};
+    }
+    h.promise().world = this;
+    RoutineId id{nextRoutineId_++};
+    routines_.push_back({id, owner.slot_, h});
+    ResumeRoutine(routines_.back());
+    return id;
+}
+
+void World::ResumeRoutine(RunningRoutine& entry) {
+    // `entry` may move while the routine runs (it can start routines).
+    const RoutineId id = entry.id;
+    Routine::Handle h = entry.handle;
+    entry.running = true;
+    h.promise().wait = {};
+    h.resume();
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [id](const RunningRoutine& r) { return r.id == id; });
+    it->running = false;
+    RoutineWait& wait = h.promise().wait;
+    wait.sinceFrame = time_.frameCount;
+    wait.until = time_.time + wait.seconds;
+    if (h.done() || it->stopped) {
+        h.destroy();
+        it->handle = {};
+        it->stopped = true;
+    }
+}
+
+void World::RunRoutines() {
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        RunningRoutine& r = routines_[i];
+        if (r.stopped || !r.handle) continue;
+        const RoutineWait& wait = r.handle.promise().wait;
+        if (wait.sinceFrame >= time_.frameCount) continue;
+        bool ready = false;
+        switch (wait.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::Frame:
+                ready = true;
+                break;
+            case RoutineWait::Kind::Seconds:
+                ready = time_.time >= wait.until;
+                break;
+            case RoutineWait::Kind::Until:
+                ready = !wait.condition || wait.condition();
+                break;
+        }
+        if (ready) ResumeRoutine(routines_[i]);
+    }
+    std::erase_if(routines_, [](const RunningRoutine& r) { return r.stopped && !r.running; });
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (RunningRoutine& r : routines_) {
+        if (r.id != id || r.stopped) continue;
+        r.stopped = true;
+        if (!r.running && r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    }
+}
+
+void World::StopRoutinesOf(const Component& owner) {
+    for (RunningRoutine& r : routines_)
+        if (r.owner == owner.slot_ && !r.stopped) StopRoutine(r.id);
+}
+
+size_t World::runningRoutines() const {
+    return size_t(std::count_if(routines_.begin(), routines_.end(),
+                                [](const RunningRoutine& r) { return !r.stopped; }));
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::AddScene(SceneDef def) {
+    for (SceneDef& s : scenes_)
+        if (s.name == def.name) {
+            s = std::move(def);
+            return;
+        }
+    scenes_.push_back(std::move(def));
+}
+
+bool World::HasScene(std::string_view name) const {
+    return std::any_of(scenes_.begin(), scenes_.end(),
+                       [&](const SceneDef& s) { return s.name == name; });
+}
+
+void World::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene \"" + std::string(name) +
+                   "\" cannot be loaded: it is not in the build list. Add it with AddScene.");
+        return;
+    }
+    pendingScene_ = std::string(name);
+    scenePending_ = true;
+}
+
+AsyncOperation World::LoadSceneAsync(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene \"" + std::string(name) +
+                   "\" cannot be loaded: it is not in the build list. Add it with AddScene.");
+        return {};
+    }
+    asyncLoads_.push_back({std::string(name), asyncLoadFrames, false, 0});
+    return AsyncOperation(this, uint32_t(asyncLoads_.size()));
+}
+
+bool World::AsyncDone(uint32_t id) const {
+    return id > 0 && id <= asyncLoads_.size() && asyncLoads_[id - 1].done;
+}
+
+float World::AsyncProgress(uint32_t id) const {
+    return id > 0 && id <= asyncLoads_.size() ? asyncLoads_[id - 1].progress : 0;
+}
+
+bool AsyncOperation::isDone() const {
+    return world_ && world_->AsyncDone(id_);
+}
+float AsyncOperation::progress() const {
+    return world_ ? world_->AsyncProgress(id_) : 0;
+}
+detail::WaitAwaiter AsyncOperation::operator co_await() const {
+    AsyncOperation self = *this;
+    return {{RoutineWait::Kind::Until, 0, 0, 0, [self] { return self.isDone() || !self.valid(); }}};
+}
+
+void World::ReplaceScene(const std::string& name) {
+    for (auto& [type, service] : services_) service->SceneUnloading();
+    for (GameObject* root : RootObjects(activeSceneId_)) DestroyNow(*root);
+    activeSceneId_ = nextSceneId_++;
+    activeScene_ = name;
+    auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                           [&](const SceneDef& s) { return s.name == name; });
+    BeginBuild();
+    it->build(*this);
+    EndBuild();
+    if (observers_.onSceneLoaded) observers_.onSceneLoaded(name);
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::SetTimeScale(float scale) {
+    if (scale < 0) scale = 0;
+    if (scale == time_.timeScale) return;
+    time_.timeScale = scale;
+    if (observers_.onTimeScale) observers_.onTimeScale(scale);
+}
+
+void World::SortServices() {
+    serviceOrder_.clear();
+    for (auto& [type, service] : services_) serviceOrder_.push_back(service.get());
+    std::stable_sort(serviceOrder_.begin(), serviceOrder_.end(),
+                     [](WorldService* a, WorldService* b) { return a->order < b->order; });
+}
+
+void World::RunFixedStep() {
+    time_.inFixedStep = true;
+    const float saved = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    const size_t count = fixedUpdateList_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = fixedUpdateList_[i];
+        if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
+    }
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep();
+    time_.deltaTime = saved;
+    time_.inFixedStep = false;
+}
+
+void World::Frame(float unscaledDelta) {
+    input_.BeginFrame();
+    time_.unscaledDeltaTime = unscaledDelta;
+    time_.deltaTime = unscaledDelta * time_.timeScale;
+    time_.unscaledTime += unscaledDelta;
+    RunStarts();
+
+    // Fixed steps consume scaled time; none while the time scale is 0.
+    const double target = time_.time + time_.deltaTime;
+    int steps = 0;
+    while (time_.fixedTime + time_.fixedDeltaTime <= target + 1e-9 &&
+           steps < time_.maxFixedStepsPerFrame) {
+        time_.fixedTime += time_.fixedDeltaTime;
+        RunStarts();
+        RunFixedStep();
+        ++steps;
+    }
+    if (steps == time_.maxFixedStepsPerFrame)
+        time_.fixedTime = std::max(time_.fixedTime, target - time_.fixedDeltaTime);
+    time_.time = target;
+
+    RunStarts();
+    {
+        // Components added during the pass wait for the next frame.
+        const size_t count = updateList_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = updateList_[i];
+            if (c && c->activeAndEnabled_ && c->started_) c->Update();
+        }
+    }
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->Update();
+    RunInvokes();
+    RunRoutines();
+    {
+        const size_t count = lateUpdateList_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = lateUpdateList_[i];
+            if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
+        }
+    }
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->LateUpdate();
+    EndOfFrame();
+    ++time_.frameCount;
+}
+
+void World::EndOfFrame() {
+    // Destructions requested during this end of frame (by OnDestroy) run too.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<SlotId> comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (SlotId id : comps)
+            if (Component* c = ResolveComponentSlot(id)) DestroyComponentNow(*c);
+        std::vector<ObjectRef> objects(destroyQueue_.begin(), destroyQueue_.end());
+        destroyQueue_.clear();
+        for (ObjectRef& ref : objects)
+            if (GameObject* o = ref.get()) DestroyNow(*o);
+    }
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->EndOfFrame();
+
+    // Async loads advance; the first to finish replaces the scene.
+    for (AsyncLoad& load : asyncLoads_) {
+        if (load.done || load.framesLeft <= 0) continue;
+        --load.framesLeft;
+        load.progress = load.framesLeft == 0 ? 1.0f
+                                             : 0.9f * float(asyncLoadFrames - load.framesLeft) /
+                                                   float(asyncLoadFrames);
+        if (load.framesLeft == 0 && !scenePending_) {
+            pendingScene_ = load.scene;
+            scenePending_ = true;
+        }
+    }
+    if (scenePending_) {
+        scenePending_ = false;
+        const std::string name = pendingScene_;
+        ReplaceScene(name);
+        for (AsyncLoad& load : asyncLoads_)
+            if (load.framesLeft == 0 && !load.done) load.done = true;
+    }
+    if (listsDirty_) {
+        for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_})
+            std::erase(*list, nullptr);
+        listsDirty_ = false;
+    }
+}
+
+void World::RunFor(double seconds, float frameTime) {
+    const double end = time_.unscaledTime + seconds - 1e-9;
+    while (time_.unscaledTime < end) Frame(frameTime);
+}
+
+void World::RunFrames(int frames, float frameTime) {
+    for (int i = 0; i < frames; ++i) Frame(frameTime);
+}
+
+// ---------------------------------------------------------------- random
+
+float World::RandomValue() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+}
+
+float World::RandomRange(float min, float max) {
+    if (max < min) std::swap(min, max);
+    return min + (max - min) * RandomValue();
+}
+
+int World::RandomRange(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_);
+}
+
+}  // namespace siren

@@ -1,0 +1,482 @@
+// The world: every object, component, scene, clock and queue of one game.
+//
+// Lifecycle, in this order (one dispatcher, here and in world.cpp):
+//   Awake      when the object is first active in the hierarchy (at creation
+//              or at its first activation), whether the component is enabled
+//   OnEnable   each time the component becomes enabled and active
+//   Start      once, before the component's first Update
+//   FixedUpdate, Update, LateUpdate   per physics step / per frame
+//   OnDisable  when it stops being enabled and active
+//   OnDestroy  when destroyed (only if it was ever awoken)
+// While a scene or template is being built, Awake and OnEnable wait until the
+// whole tree exists, so every active object of a loaded scene has run both
+// before any Start of that scene.
+//
+// One frame (Frame):
+//   1. input edges; pending Starts
+//   2. fixed steps that the scaled time calls for (0.02 s each, capped):
+//      FixedUpdate, then services' fixed step (physics and its callbacks)
+//   3. Update, then services' update (tweens, animation, movers)
+//   4. due deferred calls, then routines
+//   5. LateUpdate, then services' late update
+//   6. end of frame: destructions, then a pending scene change
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
+#include "platform/core/routine.h"
+
+namespace siren {
+
+struct Time {
+    double time = 0;          // game time since start, scaled
+    double unscaledTime = 0;  // real (or headless fixed) time since start
+    float deltaTime = 0;      // this frame's scaled delta; fixedDeltaTime inside FixedUpdate
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    double fixedTime = 0;
+    float timeScale = 1;
+    int64_t frameCount = 0;
+    int maxFixedStepsPerFrame = 8;  // a slow frame slows the game instead of locking it
+    bool inFixedStep = false;
+};
+
+struct Application {
+    std::string platform = "linux";
+    std::string identifier = "com.sirencity.police";
+    std::string productName = "Siren City";
+    std::string version = SIREN_VERSION;
+    bool isDevelopmentBuild = SIREN_DEVELOPMENT_BUILD != 0;
+    int sleepTimeout = -2;  // -1 never sleep, -2 system setting
+    bool quitRequested = false;
+};
+
+// How a by-name call reached its operation, for the trace.
+enum class CallVia { Invoke, Message, Event, WayPoint, Button, Direct };
+[[nodiscard]] std::string_view CallViaName(CallVia via);
+
+struct WorldObservers {
+    std::function<void(const Component&, const OpInfo&, const Arg&, CallVia)> onCall;
+    std::function<void(const std::string& scene)> onSceneLoaded;
+    std::function<void(float timeScale)> onTimeScale;
+};
+
+// Engine subsystems that live beside the components (physics, tweens,
+// animation...). A service runs at the frame phases it overrides, in the
+// order of its kOrder, and is created on first use.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    virtual void FixedStep() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void EndOfFrame() {}
+    // A scene's objects are about to be destroyed (not the persistent ones).
+    virtual void SceneUnloading() {}
+    int order = 0;
+};
+
+struct SceneDef {
+    std::string name;
+    std::function<void(World&)> build;  // creates the scene's objects
+};
+
+// An asynchronous scene load; copyable, reads the world's record.
+class AsyncOperation {
+public:
+    AsyncOperation() = default;
+    AsyncOperation(World* world, uint32_t id) : world_(world), id_(id) {}
+    [[nodiscard]] bool isDone() const;
+    [[nodiscard]] float progress() const;
+    [[nodiscard]] bool valid() const { return world_ != nullptr; }
+    detail::WaitAwaiter operator co_await() const;
+
+private:
+    World* world_ = nullptr;
+    uint32_t id_ = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- Objects
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Copies an object tree with its components; references inside the tree
+    // point at the copies. Awake and OnEnable run before it returns.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            GameObject* parent = nullptr);
+    // Takes effect at the end of the frame: disable, then destroy, children first.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Creation without lifecycle calls until EndBuild (scene files, templates).
+    void BeginBuild();
+    void EndBuild();
+    [[nodiscard]] bool building() const { return buildDepth_ > 0; }
+
+    // ---- Finding: active objects only, first in creation order.
+    [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
+    [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    [[nodiscard]] GameObject* Find(std::string_view name) const;
+    template <class T>
+    [[nodiscard]] T* FindObjectOfType() const;
+    template <class T>
+    [[nodiscard]] std::vector<T*> FindObjectsOfType() const;
+    // Every live object, in creation order (roots and children).
+    [[nodiscard]] std::vector<GameObject*> AllObjects() const;
+    [[nodiscard]] std::vector<GameObject*> RootObjects(SceneId scene) const;
+
+    // ---- By-name calls: one entry point, so the trace sees every call.
+    bool Call(Component& target, std::string_view op, const Arg& arg, CallVia via);
+    void CallOp(Component& target, const OpInfo& op, const Arg& arg, CallVia via);
+    void Invoke(Component& target, std::string_view op, float seconds);
+    [[nodiscard]] size_t pendingInvokes() const { return invokes_.size(); }
+
+    // ---- Routines
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    [[nodiscard]] size_t runningRoutines() const;
+
+    // ---- Scenes
+    void AddScene(SceneDef def);
+    [[nodiscard]] bool HasScene(std::string_view name) const;
+    [[nodiscard]] const std::vector<SceneDef>& buildList() const { return scenes_; }
+    // Replaces the loaded scene at the end of this frame.
+    void LoadScene(std::string_view name);
+    AsyncOperation LoadSceneAsync(std::string_view name);
+    [[nodiscard]] const std::string& activeSceneName() const { return activeScene_; }
+    [[nodiscard]] SceneId activeScene() const { return activeSceneId_; }
+    int asyncLoadFrames = 3;  // end-of-frames an async load takes
+
+    // ---- Frame loop
+    void Frame(float unscaledDelta);
+    // Runs frames of `frameTime` until `seconds` of unscaled time have passed.
+    void RunFor(double seconds, float frameTime = 1.0f / 60.0f);
+    void RunFrames(int frames, float frameTime = 1.0f / 60.0f);
+
+    [[nodiscard]] const Time& time() const { return time_; }
+    void SetTimeScale(float scale);
+    [[nodiscard]] float timeScale() const { return time_.timeScale; }
+    [[nodiscard]] Input& input() { return input_; }
+    [[nodiscard]] Application& application() { return application_; }
+    [[nodiscard]] WorldObservers& observers() { return observers_; }
+
+    // ---- Random: one seeded generator for the whole game.
+    void Seed(uint64_t seed) { random_.seed(seed); }
+    [[nodiscard]] float RandomValue();                      // [0, 1]
+    [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
+    [[nodiscard]] int RandomRange(int min, int maxExclusive);
+
+    // ---- Services
+    template <class T>
+    T& Service();
+    template <class T>
+    [[nodiscard]] T* FindService() const;
+
+    // ---- Internals used by GameObject and Component
+    Component& AddComponentTo(GameObject& object, const ClassInfo& type);
+    void SetObjectActive(GameObject& object, bool active);
+    void SetComponentEnabled(Component& c, bool enabled);
+    void RetagObject(GameObject& object, const std::string& oldTag);
+    void ReparentObject(GameObject& object, GameObject* parent);
+    [[nodiscard]] GameObject* ResolveObjectSlot(SlotId id) const;
+    [[nodiscard]] Component* ResolveComponentSlot(SlotId id) const;
+    [[nodiscard]] bool AsyncDone(uint32_t id) const;
+    [[nodiscard]] float AsyncProgress(uint32_t id) const;
+
+private:
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> object;
+        uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        Component* component = nullptr;
+        uint32_t generation = 1;
+    };
+    struct PendingInvoke {
+        double due;
+        uint64_t seq;
+        SlotId target;
+        const OpInfo* op;
+        bool operator>(const PendingInvoke& o) const {
+            return due != o.due ? due > o.due : seq > o.seq;
+        }
+    };
+    struct RunningRoutine {
+        RoutineId id;
+        SlotId owner;
+        Routine::Handle handle;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct AsyncLoad {
+        std::string scene;
+        int framesLeft = 0;
+        bool done = false;
+        float progress = 0;
+    };
+
+    void Activate(GameObject& object);
+    void RefreshActive(GameObject& object);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void QueueStart(Component& c);
+    void RunStarts();
+    void RunFixedStep();
+    void RunInvokes();
+    void RunRoutines();
+    void EndOfFrame();
+    void DestroyNow(GameObject& object);
+    void DisableTree(GameObject& object);
+    void DestroyTree(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void ReplaceScene(const std::string& name);
+    void ResumeRoutine(RunningRoutine& r);
+    void IndexObject(GameObject& object);
+    void UnindexObject(GameObject& object);
+    ComponentPool& PoolFor(const ClassInfo& type);
+    void SortServices();
+    std::vector<GameObject*>* TagList(std::string_view tag);
+
+    Time time_;
+    Application application_;
+    Input input_;
+    WorldObservers observers_;
+    std::mt19937_64 random_{0};
+
+    std::vector<ObjectSlot> objectSlots_;
+    std::vector<uint32_t> freeObjectSlots_;
+    std::vector<ComponentSlot> componentSlots_;
+    std::vector<uint32_t> freeComponentSlots_;
+    std::vector<std::unique_ptr<ComponentPool>> pools_;  // by class index
+    uint64_t nextOrder_ = 1;
+
+    // Per-frame lists: creation order, holes filled with nullptr until the
+    // end of the frame so passes can run while components are destroyed.
+    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
+    bool listsDirty_ = false;
+    std::vector<SlotId> startQueue_;
+
+    struct TransparentHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TransparentHash, std::equal_to<>>
+        tagIndex_, nameIndex_;
+
+    std::priority_queue<PendingInvoke, std::vector<PendingInvoke>, std::greater<>> invokes_;
+    uint64_t invokeSeq_ = 0;
+
+    std::vector<RunningRoutine> routines_;
+    uint32_t nextRoutineId_ = 1;
+
+    std::vector<SceneDef> scenes_;
+    std::string activeScene_;
+    SceneId activeSceneId_ = 1;
+    SceneId nextSceneId_ = 2;
+    std::string pendingScene_;
+    bool scenePending_ = false;
+    std::vector<AsyncLoad> asyncLoads_;  // index + 1 is the operation id
+
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<SlotId> componentDestroyQueue_;
+    int buildDepth_ = 0;
+    std::vector<GameObject*> builtRoots_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
+    std::vector<WorldService*> serviceOrder_;
+    bool tearingDown_ = false;
+};
+
+// ---- Class registration
+
+template <class T>
+class TypedPool final : public ComponentPool {
+public:
+    Component* Create() override { return new (Slot()) T(); }
+    Component* Clone(const Component& original) override {
+        return new (Slot()) T(static_cast<const T&>(original));
+    }
+    void Release(Component* c) override {
+        T* t = static_cast<T*>(c);
+        t->~T();
+        free_.push_back(reinterpret_cast<Storage*>(t));
+    }
+    ~TypedPool() override = default;  // components are released one by one by the world
+
+private:
+    struct alignas(T) Storage {
+        unsigned char bytes[sizeof(T)];
+    };
+    static constexpr size_t kChunk = 256;
+    Storage* Slot() {
+        if (!free_.empty()) {
+            Storage* s = free_.back();
+            free_.pop_back();
+            return s;
+        }
+        if (chunks_.empty() || used_ == kChunk) {
+            chunks_.push_back(std::make_unique<Storage[]>(kChunk));
+            used_ = 0;
+        }
+        return &chunks_.back()[used_++];
+    }
+    std::vector<std::unique_ptr<Storage[]>> chunks_;
+    size_t used_ = 0;
+    std::vector<Storage*> free_;
+};
+
+template <class T>
+class ClassBuilder : public Fields<T> {
+public:
+    explicit ClassBuilder(ClassInfo& info) : Fields<T>(info.fields), info_(info) {}
+
+    ClassBuilder& op(std::string name, void (T::*fn)()) {
+        return Add(std::move(name), ArgKind::None,
+                   [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(int)) {
+        return Add(std::move(name), ArgKind::Int, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<int>(a));
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(float)) {
+        return Add(std::move(name), ArgKind::Float, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<float>(a));
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(bool)) {
+        return Add(std::move(name), ArgKind::Bool, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<bool>(a));
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(std::string)) {
+        return Add(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+        return Add(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
+    }
+
+private:
+    ClassBuilder& Add(std::string name, ArgKind kind,
+                      std::function<void(Component&, const Arg&)> f) {
+        OpInfo op;
+        op.id = InternOpName(name);
+        op.name = std::move(name);
+        op.arg = kind;
+        op.call = std::move(f);
+        info_.ops.push_back(std::move(op));
+        return *this;
+    }
+    ClassInfo& info_;
+};
+
+std::string DemangledName(const std::type_info& type);
+
+template <class T>
+ClassInfo& MutableClassOf() {
+    static ClassInfo& info = []() -> ClassInfo& {
+        ClassInfo& i = ClassRegistry::Add(typeid(T));
+        if (i.name.empty()) i.name = DemangledName(typeid(T));
+        i.makePool = [] { return std::make_unique<TypedPool<T>>(); };
+        i.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+        // Only classes that override a hook join its per-frame list.
+        i.hooks.update = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        i.hooks.lateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+        i.hooks.fixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+        return i;
+    }();
+    return info;
+}
+
+template <class T>
+const ClassInfo& ClassOf() {
+    return MutableClassOf<T>();
+}
+
+template <class T>
+struct ComponentRegistrar {
+    ComponentRegistrar(const char* name, void (*describe)(ClassBuilder<T>&)) {
+        ClassInfo& info = MutableClassOf<T>();
+        info.name = name;
+        info.registered = true;
+        ClassBuilder<T> builder(info);
+        describe(builder);
+    }
+};
+
+#define SIREN_COMPONENT_NAMED(Type, Name)                                                  \
+    static void SirenDescribe_##Type(::siren::ClassBuilder<Type>& c);                      \
+    [[maybe_unused]] static const ::siren::ComponentRegistrar<Type> sirenRegistrar_##Type( \
+        Name, &SirenDescribe_##Type);                                                      \
+    static void SirenDescribe_##Type([[maybe_unused]] ::siren::ClassBuilder<Type>& c)
+
+// Registers a component class under its own name; the body describes it.
+#define SIREN_COMPONENT(Type) SIREN_COMPONENT_NAMED(Type, #Type)
+
+// ---- Templates
+
+template <class T>
+T& GameObject::AddComponent() {
+    return static_cast<T&>(world_->AddComponentTo(*this, MutableClassOf<T>()));
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+    for (GameObject* o : AllObjects())
+        if (o->activeInHierarchy())
+            if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (GameObject* o : AllObjects())
+        if (o->activeInHierarchy())
+            for (Component* c : o->components())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T& World::Service() {
+    auto it = services_.find(typeid(T));
+    if (it != services_.end()) return static_cast<T&>(*it->second);
+    auto service = std::make_unique<T>(*this);
+    T& ref = *service;
+    services_.emplace(typeid(T), std::move(service));
+    SortServices();
+    return ref;
+}
+
+template <class T>
+T* World::FindService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+}  // namespace siren

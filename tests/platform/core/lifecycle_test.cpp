@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace siren {
+namespace {
+
+std::vector<std::string>* gEvents = nullptr;
+
+struct Recorder : Component {
+    std::string label = "r";
+    void Note(const std::string& what) {
+        if (gEvents) gEvents->push_back(label + "." + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Ping() { Note("Ping"); }
+};
+
+SIREN_COMPONENT(Recorder) {
+    c.op("Ping", &Recorder::Ping);
+}
+
+struct Holder : Component {
+    ObjectRef target;
+    Ref<Recorder> recorder;
+    ObjectRef outside;
+};
+
+SIREN_COMPONENT(Holder) {
+    c.field("target", &Holder::target);
+    c.field("recorder", &Holder::recorder);
+    c.field("outside", &Holder::outside);
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gEvents = &events; }
+    void TearDown() override { gEvents = nullptr; }
+    Recorder& Add(GameObject& o, std::string label) {
+        auto& r = o.AddComponent<Recorder>();
+        r.label = std::move(label);
+        return r;
+    }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+
+    std::vector<std::string> events;
+    testing::Harness h;
+};
+
+TEST_F(LifecycleTest, OrderFromCreationThroughDestruction) {
+    h.world.BeginBuild();
+    GameObject& o = h.Object("o");
+    Add(o, "a");
+    Add(o, "b");
+    h.world.EndBuild();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+
+    h.world.Frame(0.02f);  // exactly one fixed step
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                        "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    h.world.Destroy(o);
+    EXPECT_TRUE(Take().empty()) << "destruction waits for the end of the frame";
+    h.world.Frame(0.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "a.OnDisable", "b.OnDisable",
+                                                "b.OnDestroy", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakensOnFirstActivationOnly) {
+    GameObject& parent = h.Object("parent");
+    parent.SetActive(false);
+    GameObject& child = h.Object("child", &parent);
+    Add(child, "c");
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable", "c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentAwakensButDoesNotStartOrUpdate) {
+    GameObject& o = h.Object("o");
+    h.world.BeginBuild();
+    Recorder& r = Add(o, "r");
+    r.SetEnabled(false);
+    h.world.EndBuild();
+    h.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake"}));
+    r.SetEnabled(true);
+    h.Step();
+    EXPECT_EQ(Take()[0], "r.OnEnable");
+    EXPECT_TRUE(r.isActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, NoFixedStepsWhileTimeScaleIsZero) {
+    GameObject& o = h.Object("o");
+    Add(o, "r");
+    h.world.SetTimeScale(0);
+    Take();
+    h.Step(30);
+    for (const std::string& e : Take()) EXPECT_NE(e, "r.FixedUpdate");
+    h.world.SetTimeScale(1);
+    h.world.Frame(0.04f);
+    int fixed = 0;
+    for (const std::string& e : Take()) fixed += e == "r.FixedUpdate";
+    EXPECT_EQ(fixed, 2);
+}
+
+TEST_F(LifecycleTest, HandlesReadEmptyOnceTheTargetIsDestroyed) {
+    GameObject& o = h.Object("o");
+    Recorder& r = Add(o, "r");
+    ObjectRef objectRef = &o;
+    Ref<Recorder> componentRef = &r;
+    h.world.Destroy(o);
+    EXPECT_TRUE(objectRef) << "still there until the end of the frame";
+    h.Step();
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    // The slot is reused; the old handles must not resolve to the newcomer.
+    GameObject& other = h.Object("other");
+    Add(other, "x");
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+}
+
+TEST_F(LifecycleTest, InstantiateCopiesTreeAndRemapsInnerReferences) {
+    GameObject& world = h.Object("world");
+    GameObject& original = h.Object("enemy");
+    original.SetTag("Actor");
+    GameObject& child = h.Object("gun", &original);
+    Add(child, "g");
+    auto& holder = original.AddComponent<Holder>();
+    holder.target = &child;
+    holder.recorder = child.GetComponent<Recorder>();
+    holder.outside = &world;
+    Take();
+
+    GameObject& copy = h.world.Instantiate(original, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+    EXPECT_EQ(copy.tag(), "Actor");
+    EXPECT_EQ(copy.transform().position(), Vec3(5, 0, 0));
+    ASSERT_EQ(copy.children().size(), 1u);
+    GameObject* copiedChild = copy.children()[0];
+    auto* copiedHolder = copy.GetComponent<Holder>();
+    EXPECT_EQ(copiedHolder->target.get(), copiedChild);
+    EXPECT_EQ(copiedHolder->recorder.get(), copiedChild->GetComponent<Recorder>());
+    EXPECT_EQ(copiedHolder->outside.get(), &world) << "references outside the tree stay";
+    EXPECT_EQ(Take(), (std::vector<std::string>{"g.Awake", "g.OnEnable"}));
+}
+
+}  // namespace
+}  // namespace siren
