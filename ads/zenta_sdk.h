@@ -34,8 +34,10 @@ public:
     using CallObserver = std::function<void(std::string_view op, const Arg& arg)>;
     static void SetCallObserver(CallObserver observer);
 
-    // The full kit (configuration, sequences, adapters) is declared in
-    // zenta_sdk_kit.h by the ad kit itself.
+    void Awake() override;
+
+private:
+    static void Notify(std::string_view op, const Arg& arg = {});
 };
 
 }  // namespace siren
