@@ -1,0 +1,490 @@
+// SQLite-backed player preferences. The file holds one STRICT table and carries
+// our application id and schema version, so a file of any other shape is known
+// to be foreign or damaged and is moved aside instead of written into.
+//
+// Journal: WAL with synchronous=FULL. WAL and DELETE both survive a SIGKILL:
+// the kernel keeps whatever write() was given, and the next open replays the
+// WAL up to its last commit or rolls a hot journal back. Only WAL+FULL also
+// syncs the commit itself: DELETE+FULL commits by unlinking the journal without
+// syncing the folder, so a power cut just after Save can undo it.
+#include "platform/prefs/prefs_store.h"
+
+#include <fcntl.h>  // AT_FDCWD
+#include <pwd.h>
+#include <sqlite3.h>
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace siren {
+namespace fs = std::filesystem;
+namespace {
+
+using ValueMap = std::map<std::string, int, std::less<>>;
+using PendingMap = std::map<std::string, std::optional<int>, std::less<>>;
+
+constexpr long long kApplicationId = 0x53524e50;  // "SRNP"
+constexpr long long kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 1000;  // another running copy of the game may hold the lock
+constexpr std::string_view kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+    "STRICT, WITHOUT ROWID";
+
+// Why a file cannot be used. A file that is not a store goes aside; any other
+// problem (locks, permissions, a full disk) leaves the file alone.
+struct Problem {
+    std::string why;
+    bool notAStore = false;
+    explicit operator bool() const { return !why.empty(); }
+};
+
+Problem NotAStore(std::string why) {
+    return {std::move(why), true};
+}
+
+Problem SqliteProblem(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return {std::move(why), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
+}
+
+std::string Quote(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) : db_(db) {
+        rc_ = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // A failed prepare keeps its code, so the caller sees that instead of a misuse.
+    int Step() {
+        if (stmt_) rc_ = sqlite3_step(stmt_);
+        return rc_;
+    }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    void Bind(int index, std::string_view text) {
+        sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_STATIC);
+    }
+    void Bind(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+
+    [[nodiscard]] long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    [[nodiscard]] std::string_view Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt_, column)))
+                    : std::string_view();
+    }
+    [[nodiscard]] Problem problem() const {
+        if (rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE) return {};
+        return SqliteProblem(db_, rc_);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_;
+};
+
+Problem Exec(sqlite3* db, const std::string& sql) {
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Problem{} : SqliteProblem(db, rc);
+}
+
+Problem QueryInt(sqlite3* db, std::string_view sql, long long& out) {
+    Statement s(db, sql);
+    if (s.Step() != SQLITE_ROW)
+        return s.problem() ? s.problem() : Problem{"no answer to " + std::string(sql)};
+    out = s.Int(0);
+    return {};
+}
+
+Problem QueryText(sqlite3* db, std::string_view sql, std::string& out) {
+    Statement s(db, sql);
+    if (s.Step() != SQLITE_ROW)
+        return s.problem() ? s.problem() : Problem{"no answer to " + std::string(sql)};
+    out = s.Text(0);
+    return {};
+}
+
+// A file with no tables and no marks (new, or zero bytes) is fresh.
+Problem CheckSchema(sqlite3* db, bool& fresh) {
+    Statement objects(db, "SELECT type, name, sql FROM sqlite_schema");
+    int count = 0;
+    bool ours = false;
+    while (objects.Step() == SQLITE_ROW) {
+        ++count;
+        ours = objects.Text(0) == "table" && objects.Text(1) == "prefs" &&
+               objects.Text(2) == kCreateTable;
+    }
+    if (Problem p = objects.problem()) return p;
+    long long applicationId = 0;
+    long long version = 0;
+    if (Problem p = QueryInt(db, "PRAGMA application_id", applicationId)) return p;
+    if (Problem p = QueryInt(db, "PRAGMA user_version", version)) return p;
+
+    fresh = count == 0 && applicationId == 0 && version == 0;
+    if (fresh) return {};
+    if (applicationId != kApplicationId) {
+        return NotAStore("an SQLite file not made by this store (application id " +
+                         std::to_string(applicationId) + ", expected " +
+                         std::to_string(kApplicationId) + ")");
+    }
+    if (version != kSchemaVersion) {
+        return NotAStore("schema version " + std::to_string(version) + ", expected " +
+                         std::to_string(kSchemaVersion));
+    }
+    if (count != 1 || !ours) return NotAStore("unexpected tables");
+    return {};
+}
+
+// SQLite reads a cut-off page as zeros and its integrity check can miss that,
+// so the size must also be whole pages.
+Problem CheckIntegrity(sqlite3* db, const fs::path& file) {
+    std::string verdict;
+    if (Problem p = QueryText(db, "PRAGMA integrity_check(1)", verdict)) return p;
+    if (verdict != "ok") return NotAStore("integrity check: " + verdict);
+    long long pageSize = 0;
+    if (Problem p = QueryInt(db, "PRAGMA page_size", pageSize)) return p;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return {"cannot read its size: " + ec.message()};
+    if (pageSize > 0 && size % std::uintmax_t(pageSize) != 0) {
+        return NotAStore(std::to_string(size) + " bytes is not a whole number of " +
+                         std::to_string(pageSize) + "-byte pages; the file was cut short");
+    }
+    return {};
+}
+
+Problem LoadValues(sqlite3* db, ValueMap& values) {
+    Statement rows(db, "SELECT key, value FROM prefs");
+    while (rows.Step() == SQLITE_ROW) {
+        const long long value = rows.Int(1);
+        if (value < INT_MIN || value > INT_MAX) {
+            return NotAStore("key \"" + std::string(rows.Text(0)) + "\" holds " +
+                             std::to_string(value) + ", beyond 32 bits");
+        }
+        values.emplace(std::string(rows.Text(0)), int(value));
+    }
+    return rows.problem();
+}
+
+Problem PrepareForWriting(sqlite3* db, const fs::path& file, bool fresh) {
+    std::string mode;
+    if (Problem p = QueryText(db, "PRAGMA journal_mode=WAL", mode)) return p;
+    if (mode != "wal") {
+        Log::Warning("Prefs: " + Quote(file) + " refused the WAL journal and stays in \"" + mode +
+                     "\" mode; saves stay atomic but a power cut may undo the last one");
+    }
+    if (Problem p = Exec(db, "PRAGMA synchronous=FULL")) return p;
+    if (!fresh) return {};
+    // One transaction, so a kill half-way leaves a file that is still fresh.
+    Problem p =
+        Exec(db, "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
+                     "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                     "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT;");
+    if (p && !sqlite3_get_autocommit(db)) (void)Exec(db, "ROLLBACK");
+    return p;
+}
+
+Problem TryOpen(const fs::path& file, Db& db, ValueMap& values) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db.reset(raw);  // a failed open still returns a handle to close
+    if (rc != SQLITE_OK) return {SqliteProblem(raw, rc).why};
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+    // Read-only checks first: a foreign file must leave here untouched.
+    bool fresh = false;
+    if (Problem p = CheckSchema(raw, fresh)) return p;
+    if (Problem p = CheckIntegrity(raw, file)) return p;
+    if (!fresh) {
+        if (Problem p = LoadValues(raw, values)) return p;
+    }
+    return PrepareForWriting(raw, file, fresh);
+}
+
+bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EINVAL && !fs::exists(to)) {  // a file system without RENAME_NOREPLACE
+        fs::rename(from, to, ec);
+        return !ec;
+    }
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves the file to <name>.corrupt-<time>, adding -2, -3... when that is taken.
+// Its WAL and journal go along: left behind, they would be replayed into the
+// fresh file.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
+    const std::string base = file.string() + ".corrupt-" + Timestamp();
+    for (int n = 1; n <= 100; ++n) {
+        const fs::path aside = n == 1 ? base : base + "-" + std::to_string(n);
+        std::error_code ec;
+        if (!RenameNoReplace(file, aside, ec)) {
+            if (ec == std::errc::file_exists) continue;
+            why = ec.message();
+            return std::nullopt;
+        }
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            const fs::path from = file.string() + companion;
+            if (!fs::exists(from)) continue;
+            if (!RenameNoReplace(from, aside.string() + companion, ec)) {
+                why = "moved the file to " + Quote(aside) + " but not its " + companion + " (" +
+                      ec.message() + ")";
+                return std::nullopt;
+            }
+        }
+        return aside;
+    }
+    why = "every name " + base + "[-n] is taken";
+    return std::nullopt;
+}
+
+Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<std::string>& order,
+                     const PendingMap& pending) {
+    if (clearAll) {
+        if (Problem p = Exec(db, "DELETE FROM prefs")) return p;
+    }
+    Statement upsert(db,
+                     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    Statement erase(db, "DELETE FROM prefs WHERE key = ?1");
+    for (const std::string& key : order) {
+        const std::optional<int>& value = pending.find(key)->second;
+        Statement& statement = value ? upsert : erase;
+        statement.Bind(1, key);
+        if (value) statement.Bind(2, *value);
+        if (statement.Step() != SQLITE_DONE) return statement.problem();
+        statement.Reset();
+    }
+    return {};
+}
+
+fs::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+    return ".";
+}
+
+}  // namespace
+
+void PrefsStore::CloseDb::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+PrefsStore& PrefsStore::Instance() {
+    static PrefsStore store;
+    return store;
+}
+
+void PrefsStore::Open(const fs::path& file) {
+    PrefsStore& store = Instance();
+    if (store.HasPendingChanges()) {
+        Log::Warning("Prefs: dropped the unsaved changes to " + Quote(store.file_) +
+                     " because the store was reopened before a Save");
+    }
+    store.Forget();
+    store.Connect(file);
+}
+
+fs::path PrefsStore::DefaultPath() {
+    if (const char* file = std::getenv("SIREN_PREFS_FILE"); file && *file) return file;
+    fs::path data;
+    // The XDG rules say a relative XDG_DATA_HOME is ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+        data = xdg;
+    } else {
+        data = HomeFolder() / ".local" / "share";
+    }
+    return data / "siren-city" / "prefs.sqlite3";
+}
+
+void PrefsStore::SetObserver(PrefsObserver observer) {
+    Instance().observer_ = std::move(observer);
+}
+
+bool PrefsStore::HasKey(std::string_view key) {
+    EnsureOpen();
+    return values_.find(key) != values_.end();
+}
+
+int PrefsStore::GetInt(std::string_view key, int fallback) {
+    EnsureOpen();
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void PrefsStore::SetInt(std::string_view key, int value) {
+    EnsureOpen();
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else {
+        it->second = value;
+    }
+    Remember(key, value);
+}
+
+void PrefsStore::DeleteKey(std::string_view key) {
+    EnsureOpen();
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    Remember(key, std::nullopt);
+}
+
+bool PrefsStore::DeleteAll() {
+    EnsureOpen();
+    values_.clear();
+    pending_.clear();
+    pendingOrder_.clear();
+    clearAll_ = true;
+    return Save();
+}
+
+bool PrefsStore::Save() {
+    EnsureOpen();
+    if (!HasPendingChanges()) return true;
+    if (!db_) {
+        Log::Error(
+            "Prefs: could not save: no store file is open (see the error above); the changes "
+            "are kept in memory");
+        return false;
+    }
+    if (const std::string why = Commit(); !why.empty()) {
+        Log::Error("Prefs: could not save to " + Quote(file_) + " (" + why +
+                   "); the changes are kept in memory and the next save tries again");
+        return false;
+    }
+    const std::vector<std::pair<std::string, int>> changed = ChangedValues();
+    stored_ = values_;
+    pending_.clear();
+    pendingOrder_.clear();
+    clearAll_ = false;
+    // Reported once the books are settled, so an observer may use the store.
+    const PrefsObserver observer = observer_;
+    if (observer) {
+        for (const auto& [key, value] : changed) observer(key, value);
+    }
+    return true;
+}
+
+void PrefsStore::EnsureOpen() {
+    if (!connected_) Connect(DefaultPath());
+}
+
+void PrefsStore::Connect(const fs::path& file) {
+    connected_ = true;
+    std::error_code ec;
+    file_ = fs::absolute(file, ec);  // absolute, so SQLite never reads it as a URI
+    if (ec) file_ = file;
+    fs::create_directories(file_.parent_path(), ec);
+    if (ec) {
+        Log::Error("Prefs: cannot create the folder " + Quote(file_.parent_path()) + " (" +
+                   ec.message() + "); preferences will be kept in memory only");
+        return;
+    }
+
+    Db db;
+    ValueMap values;
+    Problem problem = TryOpen(file_, db, values);
+    if (problem.notAStore) {
+        db.reset();
+        std::string why;
+        const std::optional<fs::path> aside = MoveAside(file_, why);
+        if (!aside) {
+            Log::Error("Prefs: " + Quote(file_) + " is not a valid preferences store (" +
+                       problem.why + ") and could not be moved aside (" + why +
+                       "); preferences will be kept in memory only");
+            return;
+        }
+        Log::Error("Prefs: " + Quote(file_) + " is not a valid preferences store (" + problem.why +
+                   "); moved it to " + Quote(*aside) + " and starting with empty preferences");
+        values.clear();
+        problem = TryOpen(file_, db, values);
+    }
+    if (problem) {
+        Log::Error("Prefs: cannot open " + Quote(file_) + " (" + problem.why +
+                   "); preferences will be kept in memory only");
+        return;
+    }
+    db_.reset(db.release());
+    values_ = values;
+    stored_ = std::move(values);
+}
+
+void PrefsStore::Forget() {
+    db_.reset();
+    file_.clear();
+    connected_ = false;
+    values_.clear();
+    stored_.clear();
+    pending_.clear();
+    pendingOrder_.clear();
+    clearAll_ = false;
+}
+
+void PrefsStore::Remember(std::string_view key, std::optional<int> value) {
+    const auto it = pending_.find(key);
+    if (it != pending_.end()) {
+        it->second = value;
+        return;
+    }
+    pending_.emplace(std::string(key), value);
+    pendingOrder_.emplace_back(key);
+}
+
+std::string PrefsStore::Commit() {
+    sqlite3* db = db_.get();
+    Problem p = Exec(db, "BEGIN IMMEDIATE");
+    if (!p) p = WriteChanges(db, clearAll_, pendingOrder_, pending_);
+    if (!p) p = Exec(db, "COMMIT");
+    if (p && !sqlite3_get_autocommit(db)) (void)Exec(db, "ROLLBACK");
+    return p.why;
+}
+
+std::vector<std::pair<std::string, int>> PrefsStore::ChangedValues() const {
+    std::vector<std::pair<std::string, int>> changed;
+    for (const std::string& key : pendingOrder_) {
+        const std::optional<int>& value = pending_.find(key)->second;
+        if (!value) continue;
+        const auto before = stored_.find(key);
+        const bool wasStored = !clearAll_ && before != stored_.end();
+        if (!wasStored || before->second != *value) changed.emplace_back(key, *value);
+    }
+    return changed;
+}
+
+}  // namespace siren

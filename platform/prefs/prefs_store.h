@@ -1,0 +1,92 @@
+// The engine's player-preferences store: 32-bit integers under string keys, one
+// SQLite file for the whole process.
+//
+// Timing: SetInt and DeleteKey change only the in-memory values; Save commits
+// every pending change in one transaction. Once Save returns true the values
+// survive a crash, a SIGKILL or a power cut. Nothing is saved at exit, so code
+// that wants a value kept calls Save (the game's Preferences does at every write).
+//
+// A file that is not a store of ours is moved aside, never overwritten; a save
+// that fails keeps the values in memory and logs an error line.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace siren {
+
+// Called once per key whose stored value a Save changed, in write order.
+using PrefsObserver = std::function<void(std::string_view key, int value)>;
+
+class PrefsStore {
+public:
+    [[nodiscard]] static PrefsStore& Instance();
+
+    // Closes the current file (unsaved changes are dropped with a warning) and
+    // opens this one now, creating its folder when missing. Without a call, the
+    // first use opens DefaultPath().
+    static void Open(const std::filesystem::path& file);
+
+    // $SIREN_PREFS_FILE when set, else $XDG_DATA_HOME/siren-city/prefs.sqlite3
+    // (~/.local/share when XDG_DATA_HOME is unset or relative).
+    [[nodiscard]] static std::filesystem::path DefaultPath();
+
+    static void SetObserver(PrefsObserver observer);
+
+    [[nodiscard]] bool HasKey(std::string_view key);
+    [[nodiscard]] int GetInt(std::string_view key, int fallback = 0);
+    void SetInt(std::string_view key, int value);
+    void DeleteKey(std::string_view key);
+
+    // Removes every key, whoever wrote it, and flushes at once.
+    bool DeleteAll();
+
+    // Commits the pending changes. False (with an error line) when they could
+    // not be written; they stay pending and the next Save tries again.
+    bool Save();
+
+    // The file in use, empty before the first use.
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+private:
+    struct CloseDb {
+        void operator()(sqlite3* db) const;
+    };
+    using Values = std::map<std::string, int, std::less<>>;
+
+    PrefsStore() = default;
+
+    void EnsureOpen();
+    void Connect(const std::filesystem::path& file);
+    void Forget();
+    void Remember(std::string_view key, std::optional<int> value);
+    [[nodiscard]] bool HasPendingChanges() const { return clearAll_ || !pendingOrder_.empty(); }
+    [[nodiscard]] std::string Commit();
+    [[nodiscard]] std::vector<std::pair<std::string, int>> ChangedValues() const;
+
+    std::filesystem::path file_;
+    bool connected_ = false;  // a connection was attempted, even if it failed
+    std::unique_ptr<sqlite3, CloseDb> db_;
+
+    Values values_;  // what GetInt answers
+    Values stored_;  // what the file holds
+    // Pending changes since the last Save; nullopt deletes the key.
+    std::map<std::string, std::optional<int>, std::less<>> pending_;
+    std::vector<std::string> pendingOrder_;
+    bool clearAll_ = false;  // a DeleteAll not yet committed
+
+    PrefsObserver observer_;
+};
+
+}  // namespace siren
