@@ -1,6 +1,7 @@
 #include "platform/core/reflect.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/game_object.h"
 
@@ -45,6 +46,57 @@ std::string JsonTypeName(const Json& j) {
         default:
             return "a value";
     }
+}
+
+std::string PointerStep(std::string_view key) {
+    std::string out = "/";
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void FieldCodec<Arg>::Load(Arg& out, const Json& j, FieldReader&) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            out = std::monostate{};
+            return;
+        case Json::value_t::boolean:
+            out = j.get<bool>();
+            return;
+        case Json::value_t::string:
+            out = j.get<std::string>();
+            return;
+        case Json::value_t::number_float:
+            out = j.get<float>();
+            return;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            if (!FitsInteger<int>(j))
+                throw FieldError("argument " + j.dump() + " does not fit an int");
+            out = j.get<int>();
+            return;
+        default:
+            throw FieldError(
+                "expected an argument (null, a number, a string or true/false), found " +
+                JsonTypeName(j));
+    }
+}
+
+Json FieldCodec<Arg>::Save(const Arg& v) {
+    struct Visitor {
+        Json operator()(std::monostate) const { return nullptr; }
+        Json operator()(int i) const { return i; }
+        Json operator()(float f) const { return f; }
+        Json operator()(const std::string& s) const { return s; }
+        Json operator()(bool b) const { return b; }
+    };
+    return std::visit(Visitor{}, v);
 }
 
 void LoadFloats(float* out, int count, const Json& j, const char* what) {
@@ -102,12 +154,13 @@ void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j
             for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
             throw FieldError(
                 "unknown field \"" + it.key() + "\" of " + std::string(what) +
-                (known.empty() ? " (it has no fields)" : "; its fields are: " + known));
+                    (known.empty() ? " (it has no fields)" : "; its fields are: " + known),
+                PointerStep(it.key()));
         }
         try {
             field->load(owner, it.value(), r);
         } catch (const FieldError& e) {
-            throw FieldError(it.key() + ": " + e.what());
+            throw FieldError(it.key() + ": " + e.what(), PointerStep(it.key()) + e.pointer);
         }
     }
 }
