@@ -135,6 +135,7 @@ public:
     }
 
     [[nodiscard]] const std::vector<GameObject*>& roots() const { return roots_; }
+    [[nodiscard]] bool truncated() const { return truncated_; }
     std::vector<AssetCommit>& assets() { return assets_; }
 
     // ---- FieldReader
@@ -225,15 +226,14 @@ private:
     const char* KindName() const { return kind_ == FileKind::Scene ? "scene" : "template"; }
 
     void Error(const Json* node, const std::string& below, std::string what) {
-        if (errors_.size() > kMaxErrors) return;
+        if (errors_.size() >= kMaxErrors) {
+            truncated_ = true;
+            return;
+        }
         SceneError e;
         e.file = src_.file;
-        if (errors_.size() == kMaxErrors) {
-            e.what = "too many errors; stopping here";
-        } else {
-            e.pointer = PointerTo(src_.root, node) + below;
-            e.what = std::move(what);
-        }
+        e.pointer = PointerTo(src_.root, node) + below;
+        e.what = std::move(what);
         e.line = LineOfOffset(src_.text, OffsetOfPointer(src_.text, e.pointer));
         errors_.push_back(std::move(e));
     }
@@ -310,9 +310,9 @@ private:
         if (parent == buildParent_) roots_.push_back(&o);
     }
 
-    void RegisterId(const Json& v, GameObject& o) {
+    void RegisterId(const Json& e, const Json& v, GameObject& o) {
         if (!v.is_number_integer()) {
-            Error(&v, "", "id: expected an integer, found " + JsonTypeName(v));
+            Error(&v, "", Context(e) + "id: expected an integer, found " + JsonTypeName(v));
             return;
         }
         auto [it, fresh] = ids_.emplace(v.get<int64_t>(), IdEntry{&o, &v});
@@ -320,7 +320,7 @@ private:
             const int first = LineOfOffset(
                 src_.text, OffsetOfPointer(src_.text, PointerTo(src_.root, it->second.node)));
             Error(&v, "",
-                  "duplicate id " + v.dump() + ": object " + Quoted(it->second.object->name()) +
+                  Context(e) + "duplicate id " + v.dump() + ": object " + Quoted(it->second.object->name()) +
                       " on line " + std::to_string(first) + " has it already");
         }
     }
@@ -355,7 +355,7 @@ private:
     // The keys a plain object and a template copy share; false when unknown.
     bool ReadObjectKey(GameObject& o, const Json& e, const std::string& key, const Json& v) {
         if (key == "id") {
-            RegisterId(v, o);
+            RegisterId(e, v, o);
         } else if (key == "tag") {
             if (v.is_string())
                 o.SetTag(v.get<std::string>());
@@ -673,6 +673,7 @@ private:
     std::vector<GameObject*>& created_;
 
     GameObject* buildParent_ = nullptr;
+    bool truncated_ = false;
     std::vector<GameObject*> roots_;  // this file's top objects
     GameObject* templateRoot_ = nullptr;
     std::unordered_map<int64_t, IdEntry> ids_;
@@ -698,6 +699,7 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
     std::vector<std::string> stack;
     if (!templateName.empty()) stack.emplace_back(templateName);
     std::vector<GameObject*> created;
+    bool truncated = false;
     world.BeginBuild();
     {
         Builder b(world, source, kind, stack, out.errors, options.parent, created);
@@ -708,6 +710,7 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
             out.errors.push_back(FileError(source.file, source.text, 0,
                                            std::string("the load stopped: ") + e.what()));
         }
+        truncated = b.truncated();
         if (out.errors.empty() && options.keep) {
             if (place && !created.empty()) place(*created.front());
             for (AssetCommit& commit : b.assets()) commit(world);
@@ -717,6 +720,12 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
         }
     }
     world.EndBuild();
+    // Objects are made before their fields are read; the reader wants file order.
+    std::stable_sort(out.errors.begin(), out.errors.end(),
+                     [](const SceneError& a, const SceneError& b) { return a.line < b.line; });
+    if (truncated)
+        out.errors.push_back({source.file, out.errors.back().line, "",
+                              "too many errors; stopping here"});
     if (options.log)
         for (const SceneError& e : out.errors) Log::Error(e.ToString());
     return out;
