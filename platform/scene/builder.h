@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/json_doc.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/templates.h"
 
@@ -17,8 +18,7 @@ enum class FileKind { Scene, Template };
 
 struct Source {
     const std::string& file;
-    std::string_view text;
-    const Json& root;
+    const JsonDoc& doc;
 };
 
 // One whole load inside one World build: creates the file's objects, takes

@@ -5,7 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/scene/builder.h"
-#include "platform/scene/json_text.h"
+#include "platform/scene/json_doc.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -30,35 +30,34 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir,
         errors.push_back({file, 0, "", why + "; it lists the game's scenes, splash first"});
         return names;
     }
-    JsonParse parsed = ParseJsonText(text);
-    if (!parsed.ok) {
-        errors.push_back(scene_detail::FileError(file, text, parsed.errorOffset, parsed.error));
+    JsonDoc doc;
+    size_t errorOffset = 0;
+    std::string error;
+    if (!doc.Parse(text, errorOffset, error)) {
+        errors.push_back(scene_detail::FileError(file, text, errorOffset, error));
         return names;
     }
-    auto fail = [&](const std::string& pointer, std::string what) {
-        errors.push_back(
-            {file, LineOfOffset(text, OffsetOfPointer(text, pointer)), pointer, std::move(what)});
+    auto fail = [&](const JsonNode& at, std::string what) {
+        errors.push_back({file, LineOfOffset(text, at.begin), doc.PointerOf(at), std::move(what)});
     };
-    if (!parsed.root.is_array() || parsed.root.empty()) {
-        fail("", "expected an array of scene names, splash first");
+    if (!doc.root().isArray() || doc.Size(doc.root()) == 0) {
+        fail(doc.root(), "expected an array of scene names, splash first");
         return names;
     }
-    for (size_t i = 0; i < parsed.root.size(); ++i) {
-        const Json& entry = parsed.root[i];
-        const std::string pointer = "/" + std::to_string(i);
-        if (!entry.is_string() || !IsPlainName(entry.get_ref<const std::string&>())) {
-            fail(pointer,
-                 "expected a scene name (letters, digits, space, _ - .), found " + entry.dump());
+    for (const JsonNode& entry : doc.children(doc.root())) {
+        if (!entry.isString() || !IsPlainName(entry.string)) {
+            fail(entry, "expected a scene name (letters, digits, space, _ - .), found " +
+                            doc.Source(entry));
             continue;
         }
-        const std::string& name = entry.get_ref<const std::string&>();
+        const std::string name(entry.string);
         if (std::find(names.begin(), names.end(), name) != names.end()) {
-            fail(pointer, "scene \"" + name + "\" is listed twice");
+            fail(entry, "scene \"" + name + "\" is listed twice");
             continue;
         }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(SceneFileOf(contentDir, name), ec)) {
-            fail(pointer,
+            fail(entry,
                  "scene \"" + name + "\" has no file " + SceneFileOf(contentDir, name).string());
             continue;
         }

@@ -7,7 +7,6 @@
 #include "platform/core/log.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/builder.h"
-#include "platform/scene/json_text.h"
 
 namespace siren {
 namespace scene_detail {
@@ -16,13 +15,10 @@ namespace {
 // Enough to fix a file in one go without flooding the screen.
 constexpr size_t kMaxErrors = 100;
 
-const Json* Member(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out;
+    out.reserve(s.size() + 2);
+    return out.append(1, '"').append(s).append(1, '"');
 }
 
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -40,21 +36,6 @@ size_t EditDistance(std::string_view a, std::string_view b) {
         }
     }
     return row[b.size()];
-}
-
-// "; did you mean X?" for a near miss among the registered classes.
-std::string SuggestClass(std::string_view name) {
-    const ClassInfo* best = nullptr;
-    size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
-    for (const ClassInfo* c : ClassRegistry::All()) {
-        if (!c->registered) continue;
-        const size_t d = EditDistance(name, c->name);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    return best ? "; did you mean " + Quoted(best->name) + "?" : "";
 }
 
 std::string FieldList(const ClassInfo& type) {
@@ -80,70 +61,76 @@ GameObject* ChildNamed(const GameObject& parent, std::string_view name) {
     return nullptr;
 }
 
+using Node = JsonNode;
+
+// What one load shares with the templates it copies on the way.
+struct LoadState {
+    std::vector<std::string> stack;    // templates being built, for cycles
+    std::vector<GameObject*> created;  // what to take back on error
+    GameObject* loadParent = nullptr;
+    std::unordered_map<std::string_view, const ClassInfo*> classes;
+};
+
 // Builds one file. Errors are recorded, never thrown; nothing is taken back
 // here (BuildFile does that for the whole load).
 class Builder final : public SceneFieldReader {
 public:
-    Builder(World& world, const Source& source, FileKind kind, std::vector<std::string>& stack,
-            std::vector<SceneError>& errors, GameObject* loadParent,
-            std::vector<GameObject*>& created)
+    Builder(World& world, const Source& source, FileKind kind, LoadState& load,
+            std::vector<SceneError>& errors)
         : world_(world),
           templates_(world.Service<Templates>()),
-          src_(source),
+          file_(source.file),
+          doc_(source.doc),
           kind_(kind),
-          stack_(stack),
-          errors_(errors),
-          loadParent_(loadParent),
-          created_(created) {}
+          load_(load),
+          errors_(errors) {}
 
     // Creates the objects, then fills the fields, then reads the assets.
     void Build(GameObject* parent) {
         buildParent_ = parent;
-        const Json& root = src_.root;
-        if (!root.is_object()) {
+        const Node& root = doc_.root();
+        if (!root.isObject()) {
             Error(&root, "",
                   std::string("a ") + KindName() + " file is a JSON object, found " +
-                      JsonTypeName(root));
+                      JsonDoc::TypeName(root));
             return;
         }
-        const char* top = kind_ == FileKind::Scene ? "objects" : "root";
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& value = it.value();
-            if (key == top || key == "assets") continue;
-            Error(&value, "",
-                  "unknown key " + Quoted(key) + " of a " + KindName() + " file; it has " +
+        const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
+        for (const Node& m : doc_.children(root)) {
+            if (m.key == top || m.key == "assets") continue;
+            Error(&m, "",
+                  "unknown key " + Quoted(m.key) + " of a " + KindName() + " file; it has " +
                       Quoted(top) + " and \"assets\"");
         }
         if (kind_ == FileKind::Scene) {
-            if (const Json* objects = Member(root, "objects")) {
-                if (!objects->is_array())
+            if (const Node* objects = doc_.Member(root, "objects")) {
+                if (!objects->isArray())
                     Error(objects, "",
-                          "objects: expected an array of objects, found " + JsonTypeName(*objects));
+                          "objects: expected an array of objects, found " +
+                              JsonDoc::TypeName(*objects));
                 else
-                    for (const Json& entry : *objects) CreateTree(entry, parent);
+                    for (const Node& entry : doc_.children(*objects)) CreateTree(entry, parent);
             }
         } else {
-            const Json* object = Member(root, "root");
+            const Node* object = doc_.Member(root, "root");
             if (!object)
                 Error(&root, "", "a template file has one \"root\" object; this one has none");
             else
                 templateRoot_ = CreateTree(*object, parent);
         }
         LoadPendingFields();
-        if (const Json* assets = Member(root, "assets")) ReadAssets(*assets);
+        if (const Node* assets = doc_.Member(root, "assets")) ReadAssets(*assets);
     }
 
-    [[nodiscard]] const std::vector<GameObject*>& roots() const { return roots_; }
     [[nodiscard]] bool truncated() const { return truncated_; }
     std::vector<AssetCommit>& assets() { return assets_; }
 
-    // ---- FieldReader
+    // ---- FieldReader: values come as Json, converted from this file's nodes.
 
     ObjectRef ReadObject(const Json& v) override {
         if (v.is_null()) return {};
         if (v.is_number_integer()) return ById(v);
-        if (v.is_string()) return ByPath(v.get<std::string>());
+        if (v.is_string()) return ByPath(v.get_ref<const std::string&>());
         if (v.is_object()) {
             GameObject* o = nullptr;
             for (auto it = v.begin(); it != v.end(); ++it) {
@@ -181,10 +168,10 @@ public:
                     throw FieldError(
                         "component: expected a component type name, found " + JsonTypeName(value),
                         "/component");
-                named = ClassRegistry::Find(value.get<std::string>());
+                named = FindClass(value.get_ref<const std::string&>());
                 if (!named)
                     throw FieldError("unknown component type " + value.dump() +
-                                         SuggestClass(value.get<std::string>()),
+                                         SuggestClass(value.get_ref<const std::string&>()),
                                      "/component");
             } else if (key == "index") {
                 if (!value.is_number_unsigned())
@@ -200,8 +187,7 @@ public:
             }
         }
         if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
-        Component* c = FirstOf(*o, named ? *named : type, type, index);
-        return c;
+        return FirstOf(*o, named ? *named : type, type, index);
     }
 
     void CheckTemplate(const std::string& name) override {
@@ -214,28 +200,51 @@ public:
 
 private:
     struct IdEntry {
-        GameObject* object;
-        const Json* node;
+        GameObject* object = nullptr;
+        const Node* node = nullptr;
     };
     struct PendingFields {
         Component* component;
-        const Json* fields;
-        const Json* entry;  // the object's entry, for messages
+        const Node* fields;
+        const Node* entry;  // the object's entry, for messages
     };
 
     const char* KindName() const { return kind_ == FileKind::Scene ? "scene" : "template"; }
 
-    void Error(const Json* node, const std::string& below, std::string what) {
+    void Error(const Node* node, const std::string& below, std::string what) {
         if (errors_.size() >= kMaxErrors) {
             truncated_ = true;
             return;
         }
         SceneError e;
-        e.file = src_.file;
-        e.pointer = PointerTo(src_.root, node) + below;
+        e.file = file_;
+        e.pointer = doc_.PointerOf(*node) + below;
         e.what = std::move(what);
-        e.line = LineOfOffset(src_.text, OffsetOfPointer(src_.text, e.pointer));
+        e.line = LineOfOffset(doc_.text(), doc_.Descend(*node, below).begin);
         errors_.push_back(std::move(e));
+    }
+
+    // Scene files name the same few classes over and over.
+    const ClassInfo* FindClass(std::string_view name) {
+        auto it = load_.classes.find(name);
+        if (it != load_.classes.end()) return it->second;
+        const ClassInfo* type = ClassRegistry::Find(name);
+        if (type) load_.classes.emplace(type->name, type);
+        return type;
+    }
+
+    std::string SuggestClass(std::string_view name) const {
+        const ClassInfo* best = nullptr;
+        size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
+        for (const ClassInfo* c : ClassRegistry::All()) {
+            if (!c->registered) continue;
+            const size_t d = EditDistance(name, c->name);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+        return best ? "; did you mean " + Quoted(best->name) + "?" : "";
     }
 
     // Runs a lookup for a member of a reference, so its errors point below it.
@@ -256,10 +265,9 @@ private:
     ObjectRef ById(const Json& v) {
         if (!v.is_number_integer())
             throw FieldError("expected an integer id, found " + JsonTypeName(v));
-        auto it = ids_.find(v.get<int64_t>());
-        if (it == ids_.end())
-            throw FieldError("no object with id " + v.dump() + " in this " + KindName());
-        return it->second.object;
+        const IdEntry* entry = FindId(v.get<int64_t>());
+        if (!entry) throw FieldError("no object with id " + v.dump() + " in this " + KindName());
+        return entry->object;
     }
 
     ObjectRef ByPath(std::string_view path) {
@@ -292,60 +300,81 @@ private:
                        : "only " + std::to_string(seen) + " " + lookFor.name + " component(s)"));
     }
 
-    std::string Context(const Json& entry) const {
+    std::string Context(const Node& entry) const {
         std::string out = "object";
-        if (const Json* name = Member(entry, "name"); name && name->is_string())
-            out += " " + Quoted(name->get<std::string>());
-        else if (const Json* t = Member(entry, "template"); t && t->is_string())
-            out += " from template " + Quoted(t->get<std::string>());
-        if (const Json* id = Member(entry, "id"); id && id->is_number_integer())
-            out += " (id " + id->dump() + ")";
+        if (const Node* name = doc_.Member(entry, "name"); name && name->isString())
+            out += " " + Quoted(name->string);
+        else if (const Node* t = doc_.Member(entry, "template"); t && t->isString())
+            out += " from template " + Quoted(t->string);
+        if (const Node* id = doc_.Member(entry, "id"); id && id->isInteger())
+            out += " (id " + doc_.Source(*id) + ")";
         return out + ": ";
     }
 
     void Created(GameObject& o, GameObject* parent) {
         // Objects whose parent the load did not make are what it takes back
         // on error; those whose parent this file did not make are its roots.
-        if (parent == loadParent_) created_.push_back(&o);
+        if (parent == load_.loadParent) load_.created.push_back(&o);
         if (parent == buildParent_) roots_.push_back(&o);
     }
 
-    void RegisterId(const Json& e, const Json& v, GameObject& o) {
-        if (!v.is_number_integer()) {
-            Error(&v, "", Context(e) + "id: expected an integer, found " + JsonTypeName(v));
+    void RegisterId(const Node& e, const Node& v, GameObject& o) {
+        if (!v.isInteger()) {
+            Error(&v, "", Context(e) + "id: expected an integer, found " + JsonDoc::TypeName(v));
             return;
         }
-        auto [it, fresh] = ids_.emplace(v.get<int64_t>(), IdEntry{&o, &v});
-        if (!fresh) {
-            const int first = LineOfOffset(
-                src_.text, OffsetOfPointer(src_.text, PointerTo(src_.root, it->second.node)));
+        const int64_t id = v.kind == JsonKind::Integer ? v.integer : int64_t(v.unsignedInteger);
+        if (const IdEntry* first = FindId(id)) {
             Error(&v, "",
-                  Context(e) + "duplicate id " + v.dump() + ": object " + Quoted(it->second.object->name()) +
-                      " on line " + std::to_string(first) + " has it already");
+                  Context(e) + "duplicate id " + doc_.Source(v) + ": object " +
+                      Quoted(first->object->name()) + " on line " +
+                      std::to_string(LineOfOffset(doc_.text(), first->node->begin)) +
+                      " has it already");
+            return;
+        }
+        if (id >= 0 && id < kDenseIds) {
+            if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
+            denseIds_[size_t(id)] = {&o, &v};
+        } else {
+            sparseIds_.emplace(id, IdEntry{&o, &v});
         }
     }
 
-    GameObject* CreateTree(const Json& e, GameObject* parent) {
-        if (!e.is_object()) {
-            Error(&e, "", "an object is a JSON object, found " + JsonTypeName(e));
+    // Ids are usually small counts, so most live in a plain table.
+    static constexpr int64_t kDenseIds = 1 << 20;
+    const IdEntry* FindId(int64_t id) const {
+        if (id >= 0 && id < kDenseIds)
+            return size_t(id) < denseIds_.size() && denseIds_[size_t(id)].object
+                       ? &denseIds_[size_t(id)]
+                       : nullptr;
+        auto it = sparseIds_.find(id);
+        return it == sparseIds_.end() ? nullptr : &it->second;
+    }
+
+    GameObject* CreateTree(const Node& e, GameObject* parent) {
+        if (!e.isObject()) {
+            Error(&e, "", "an object is a JSON object, found " + JsonDoc::TypeName(e));
             return nullptr;
         }
-        if (Member(e, "template")) return CreateFromTemplate(e, parent);
+        const Node* n = nullptr;
+        for (const Node& m : doc_.children(e)) {
+            if (m.key == "template") return CreateFromTemplate(m, e, parent);
+            if (m.key == "name") n = &m;
+        }
         std::string name = "GameObject";
-        if (const Json* n = Member(e, "name"); !n)
+        if (!n)
             Error(&e, "", "object has no \"name\"");
-        else if (!n->is_string())
-            Error(n, "", "name: expected a string, found " + JsonTypeName(*n));
+        else if (!n->isString())
+            Error(n, "", "name: expected a string, found " + JsonDoc::TypeName(*n));
         else
-            name = n->get<std::string>();
+            name = n->string;
         GameObject& o = world_.CreateObject(std::move(name), parent);
         Created(o, parent);
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            const std::string& key = it.key();
-            if (key == "name") continue;
-            if (!ReadObjectKey(o, e, key, it.value()))
-                Error(&it.value(), "",
-                      Context(e) + "unknown key " + Quoted(key) +
+        for (const Node& m : doc_.children(e)) {
+            if (m.key == "name") continue;
+            if (!ReadObjectKey(o, e, m))
+                Error(&m, "",
+                      Context(e) + "unknown key " + Quoted(m.key) +
                           " of an object; it has id, name, tag, active, transform, components, "
                           "children (or template, with overrides)");
         }
@@ -353,115 +382,137 @@ private:
     }
 
     // The keys a plain object and a template copy share; false when unknown.
-    bool ReadObjectKey(GameObject& o, const Json& e, const std::string& key, const Json& v) {
+    bool ReadObjectKey(GameObject& o, const Node& e, const Node& v) {
+        const std::string_view key = v.key;
         if (key == "id") {
             RegisterId(e, v, o);
         } else if (key == "tag") {
-            if (v.is_string())
-                o.SetTag(v.get<std::string>());
+            if (v.isString())
+                o.SetTag(std::string(v.string));
             else
-                Error(&v, "", Context(e) + "tag: expected a string, found " + JsonTypeName(v));
+                Error(&v, "", Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
         } else if (key == "active") {
-            if (v.is_boolean())
-                o.SetActive(v.get<bool>());
+            if (v.kind == JsonKind::Bool)
+                o.SetActive(v.boolean);
             else
                 Error(&v, "",
-                      Context(e) + "active: expected true or false, found " + JsonTypeName(v));
+                      Context(e) + "active: expected true or false, found " + JsonDoc::TypeName(v));
         } else if (key == "transform") {
             ReadTransform(o, e, v);
         } else if (key == "components") {
-            if (!v.is_array()) {
+            if (!v.isArray()) {
                 Error(&v, "",
-                      Context(e) + "components: expected an array, found " + JsonTypeName(v));
+                      Context(e) + "components: expected an array, found " + JsonDoc::TypeName(v));
                 return true;
             }
-            for (const Json& c : v) AddComponentEntry(o, e, c);
+            for (const Node& c : doc_.children(v)) AddComponentEntry(o, e, c);
         } else if (key == "children") {
-            if (!v.is_array()) {
-                Error(&v, "", Context(e) + "children: expected an array, found " + JsonTypeName(v));
+            if (!v.isArray()) {
+                Error(&v, "",
+                      Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
                 return true;
             }
-            for (const Json& child : v) CreateTree(child, &o);
+            for (const Node& child : doc_.children(v)) CreateTree(child, &o);
         } else {
             return false;
         }
         return true;
     }
 
-    void ReadTransform(GameObject& o, const Json& e, const Json& t) {
-        if (!t.is_object()) {
-            Error(&t, "", Context(e) + "transform: expected an object, found " + JsonTypeName(t));
+    // Transforms are in every object, so they are read from the nodes
+    // directly; the messages match the vector codecs'.
+    bool ReadVec3(const Node& e, const Node& v, Vec3& out) {
+        float f[3];
+        int count = 0;
+        bool numbers = v.isArray();
+        for (const Node& c : doc_.children(v)) {
+            if (count == 3) {
+                numbers = false;
+                break;
+            }
+            if (c.kind == JsonKind::Float)
+                f[count] = float(c.number);
+            else if (c.kind == JsonKind::Integer)
+                f[count] = float(c.integer);
+            else if (c.kind == JsonKind::Unsigned)
+                f[count] = float(c.unsignedInteger);
+            else
+                numbers = false;
+            ++count;
+        }
+        if (!numbers || count != 3) {
+            Error(&v, "",
+                  Context(e) + "transform." + std::string(v.key) +
+                      ": expected a vector3 of 3 numbers, found " + doc_.Source(v));
+            return false;
+        }
+        out = Vec3(f[0], f[1], f[2]);
+        return true;
+    }
+
+    void ReadTransform(GameObject& o, const Node& e, const Node& t) {
+        if (!t.isObject()) {
+            Error(&t, "",
+                  Context(e) + "transform: expected an object, found " + JsonDoc::TypeName(t));
             return;
         }
         Transform& tr = o.transform();
-        for (auto it = t.begin(); it != t.end(); ++it) {
-            const std::string& key = it.key();
-            try {
-                if (key == "position") {
-                    Vec3 p;
-                    FieldCodec<Vec3>::Load(p, it.value(), *this);
-                    tr.SetLocalPosition(p);
-                } else if (key == "rotation") {
-                    Quat q;
-                    FieldCodec<Quat>::Load(q, it.value(), *this);
-                    tr.SetLocalRotation(q);
-                } else if (key == "scale") {
-                    Vec3 s;
-                    FieldCodec<Vec3>::Load(s, it.value(), *this);
-                    tr.SetLocalScale(s);
-                } else {
-                    Error(&it.value(), "",
-                          Context(e) + "unknown key " + Quoted(key) +
-                              " of a transform; it has position, rotation (Euler degrees) and "
-                              "scale");
-                }
-            } catch (const FieldError& err) {
-                Error(&it.value(), err.pointer,
-                      Context(e) + "transform." + key + ": " + err.what());
+        for (const Node& m : doc_.children(t)) {
+            Vec3 v;
+            if (m.key == "position") {
+                if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
+            } else if (m.key == "rotation") {
+                if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
+            } else if (m.key == "scale") {
+                if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
+            } else {
+                Error(&m, "",
+                      Context(e) + "unknown key " + Quoted(m.key) +
+                          " of a transform; it has position, rotation (Euler degrees) and scale");
             }
         }
     }
 
-    void AddComponentEntry(GameObject& o, const Json& e, const Json& c) {
-        if (!c.is_object()) {
-            Error(&c, "", Context(e) + "a component is a JSON object, found " + JsonTypeName(c));
+    void AddComponentEntry(GameObject& o, const Node& e, const Node& c) {
+        if (!c.isObject()) {
+            Error(&c, "",
+                  Context(e) + "a component is a JSON object, found " + JsonDoc::TypeName(c));
             return;
         }
         const ClassInfo* type = nullptr;
-        const Json* fields = nullptr;
+        const Node* fields = nullptr;
         bool enabled = true;
         bool typed = false;
-        for (auto it = c.begin(); it != c.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& v = it.value();
-            if (key == "type") {
+        for (const Node& v : doc_.children(c)) {
+            if (v.key == "type") {
                 typed = true;
-                if (!v.is_string()) {
+                if (!v.isString()) {
                     Error(&v, "",
                           Context(e) + "type: expected a component type name, found " +
-                              JsonTypeName(v));
+                              JsonDoc::TypeName(v));
                     continue;
                 }
-                type = ClassRegistry::Find(v.get<std::string>());
+                type = FindClass(v.string);
                 if (!type)
                     Error(&v, "",
-                          Context(e) + "unknown component type " + v.dump() +
-                              SuggestClass(v.get<std::string>()));
-            } else if (key == "enabled") {
-                if (v.is_boolean())
-                    enabled = v.get<bool>();
+                          Context(e) + "unknown component type " + Quoted(v.string) +
+                              SuggestClass(v.string));
+            } else if (v.key == "enabled") {
+                if (v.kind == JsonKind::Bool)
+                    enabled = v.boolean;
                 else
                     Error(&v, "",
-                          Context(e) + "enabled: expected true or false, found " + JsonTypeName(v));
-            } else if (key == "fields") {
-                if (v.is_object())
+                          Context(e) + "enabled: expected true or false, found " +
+                              JsonDoc::TypeName(v));
+            } else if (v.key == "fields") {
+                if (v.isObject())
                     fields = &v;
                 else
                     Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonTypeName(v));
+                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
             } else {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(key) +
+                      Context(e) + "unknown key " + Quoted(v.key) +
                           " of a component; it has type, enabled and fields");
             }
         }
@@ -472,20 +523,20 @@ private:
         if (fields) pending_.push_back({&comp, fields, &e});
     }
 
-    GameObject* CreateFromTemplate(const Json& e, GameObject* parent) {
-        const Json& t = *Member(e, "template");
-        if (!t.is_string()) {
-            Error(&t, "", "template: expected a template name, found " + JsonTypeName(t));
+    GameObject* CreateFromTemplate(const Node& t, const Node& e, GameObject* parent) {
+        if (!t.isString()) {
+            Error(&t, "", "template: expected a template name, found " + JsonDoc::TypeName(t));
             return nullptr;
         }
-        const std::string name = t.get<std::string>();
+        const std::string name(t.string);
         if (!IsPlainName(name)) {
             Error(&t, "", "template names are plain file names; " + Quoted(name) + " is not");
             return nullptr;
         }
-        if (std::find(stack_.begin(), stack_.end(), name) != stack_.end()) {
+        std::vector<std::string>& stack = load_.stack;
+        if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
             std::string chain;
-            for (const std::string& s : stack_) chain += s + " -> ";
+            for (const std::string& s : stack) chain += s + " -> ";
             Error(&t, "", "template " + Quoted(name) + " contains itself: " + chain + name);
             return nullptr;
         }
@@ -496,11 +547,10 @@ private:
             return nullptr;
         }
         std::vector<SceneError> inner;
-        stack_.push_back(name);
-        Builder b(world_, Source{ts->file, ts->text, ts->root}, FileKind::Template, stack_, inner,
-                  loadParent_, created_);
+        stack.push_back(name);
+        Builder b(world_, Source{ts->file, ts->doc}, FileKind::Template, load_, inner);
         b.Build(parent);
-        stack_.pop_back();
+        stack.pop_back();
         for (AssetCommit& a : b.assets()) assets_.push_back(std::move(a));
         if (!inner.empty()) {
             Error(&t, "",
@@ -511,25 +561,24 @@ private:
         if (b.templateRoot_ == nullptr) return nullptr;
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& v = it.value();
-            if (key == "template") continue;
-            if (key == "name") {
-                if (v.is_string())
-                    o.SetName(v.get<std::string>());
+        for (const Node& v : doc_.children(e)) {
+            if (v.key == "template") continue;
+            if (v.key == "name") {
+                if (v.isString())
+                    o.SetName(std::string(v.string));
                 else
-                    Error(&v, "", "name: expected a string, found " + JsonTypeName(v));
-            } else if (key == "overrides") {
-                if (!v.is_array()) {
-                    Error(&v, "",
-                          Context(e) + "overrides: expected an array, found " + JsonTypeName(v));
+                    Error(&v, "", "name: expected a string, found " + JsonDoc::TypeName(v));
+            } else if (v.key == "overrides") {
+                if (!v.isArray()) {
+                    Error(
+                        &v, "",
+                        Context(e) + "overrides: expected an array, found " + JsonDoc::TypeName(v));
                     continue;
                 }
-                for (const Json& ov : v) ApplyOverride(o, e, name, ov);
-            } else if (!ReadObjectKey(o, e, key, v)) {
+                for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
+            } else if (!ReadObjectKey(o, e, v)) {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(key) +
+                      Context(e) + "unknown key " + Quoted(v.key) +
                           " of a template copy; it has template, id, name, tag, active, "
                           "transform, components, children and overrides");
             }
@@ -537,146 +586,147 @@ private:
         return &o;
     }
 
-    void ApplyOverride(GameObject& root, const Json& e, const std::string& templateName,
-                       const Json& ov) {
-        if (!ov.is_object()) {
-            Error(&ov, "", Context(e) + "an override is a JSON object, found " + JsonTypeName(ov));
+    void ApplyOverride(GameObject& root, const Node& e, const std::string& templateName,
+                       const Node& ov) {
+        if (!ov.isObject()) {
+            Error(&ov, "",
+                  Context(e) + "an override is a JSON object, found " + JsonDoc::TypeName(ov));
             return;
         }
         GameObject* target = &root;
-        if (const Json* path = Member(ov, "path")) {
-            if (!path->is_string()) {
+        if (const Node* path = doc_.Member(ov, "path")) {
+            if (!path->isString()) {
                 Error(path, "",
-                      Context(e) + "path: expected a string, found " + JsonTypeName(*path));
+                      Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
                 return;
             }
-            const std::string p = path->get<std::string>();
-            if (!p.empty())
-                for (std::string_view step : SplitPath(p))
+            if (!path->string.empty())
+                for (std::string_view step : SplitPath(path->string))
                     if (target) target = ChildNamed(*target, step);
             if (!target) {
-                Error(
-                    path, "",
-                    Context(e) + "no object " + Quoted(p) + " in template " + Quoted(templateName));
+                Error(path, "",
+                      Context(e) + "no object " + Quoted(path->string) + " in template " +
+                          Quoted(templateName));
                 return;
             }
         }
         const ClassInfo* type = nullptr;
+        const Node* component = nullptr;
         size_t index = 0;
-        const Json* fields = nullptr;
-        for (auto it = ov.begin(); it != ov.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& v = it.value();
-            if (key == "path") continue;
-            if (key == "active") {
-                if (v.is_boolean())
-                    target->SetActive(v.get<bool>());
+        const Node* fields = nullptr;
+        for (const Node& v : doc_.children(ov)) {
+            if (v.key == "path") continue;
+            if (v.key == "active") {
+                if (v.kind == JsonKind::Bool)
+                    target->SetActive(v.boolean);
                 else
                     Error(&v, "",
-                          Context(e) + "active: expected true or false, found " + JsonTypeName(v));
-            } else if (key == "component") {
-                type = v.is_string() ? ClassRegistry::Find(v.get<std::string>()) : nullptr;
+                          Context(e) + "active: expected true or false, found " +
+                              JsonDoc::TypeName(v));
+            } else if (v.key == "component") {
+                component = &v;
+                type = v.isString() ? FindClass(v.string) : nullptr;
                 if (!type)
                     Error(&v, "",
-                          Context(e) + "unknown component type " + v.dump() +
-                              (v.is_string() ? SuggestClass(v.get<std::string>()) : ""));
-            } else if (key == "index") {
-                if (v.is_number_unsigned())
-                    index = v.get<size_t>();
+                          Context(e) + "unknown component type " + doc_.Source(v) +
+                              (v.isString() ? SuggestClass(v.string) : ""));
+            } else if (v.key == "index") {
+                if (v.kind == JsonKind::Unsigned)
+                    index = size_t(v.unsignedInteger);
                 else
-                    Error(&v, "", Context(e) + "index: expected a count from 0, found " + v.dump());
-            } else if (key == "fields") {
-                if (v.is_object())
+                    Error(&v, "",
+                          Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
+            } else if (v.key == "fields") {
+                if (v.isObject())
                     fields = &v;
                 else
                     Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonTypeName(v));
+                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
             } else {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(key) +
+                      Context(e) + "unknown key " + Quoted(v.key) +
                           " of an override; it has path, active, component, index and "
                           "fields");
             }
         }
         if (!fields) return;
-        if (!type) {
-            if (!Member(ov, "component"))
-                Error(fields, "", Context(e) + "an override with fields names its \"component\"");
+        if (!component) {
+            Error(fields, "", Context(e) + "an override with fields names its \"component\"");
             return;
         }
+        if (!type) return;
         try {
             pending_.push_back({FirstOf(*target, *type, *type, index), fields, &e});
         } catch (const FieldError& err) {
-            Error(Member(ov, "component"), "", Context(e) + err.what());
+            Error(component, "", Context(e) + err.what());
         }
     }
 
     void LoadPendingFields() {
         for (const PendingFields& p : pending_) {
             const ClassInfo& type = p.component->classInfo();
-            for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-                const std::string& key = it.key();
-                const Json& v = it.value();
-                const FieldInfo* field = type.FindField(key);
+            for (const Node& v : doc_.children(*p.fields)) {
+                const FieldInfo* field = type.FindField(v.key);
                 if (!field) {
                     Error(&v, "",
-                          Context(*p.entry) + "unknown field " + Quoted(key) + " of " + type.name +
-                              FieldList(type));
+                          Context(*p.entry) + "unknown field " + Quoted(v.key) + " of " +
+                              type.name + FieldList(type));
                     continue;
                 }
                 try {
-                    field->load(p.component, v, *this);
+                    field->load(p.component, doc_.ToJson(v), *this);
                 } catch (const FieldError& err) {
                     Error(&v, err.pointer,
-                          Context(*p.entry) + type.name + "." + key + ": " + err.what());
+                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
                 } catch (const std::exception& err) {
-                    Error(&v, "", Context(*p.entry) + type.name + "." + key + ": " + err.what());
+                    Error(&v, "",
+                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
                 }
             }
         }
         pending_.clear();
     }
 
-    void ReadAssets(const Json& assets) {
-        if (!assets.is_object()) {
-            Error(&assets, "", "assets: expected an object, found " + JsonTypeName(assets));
+    void ReadAssets(const Node& assets) {
+        if (!assets.isObject()) {
+            Error(&assets, "", "assets: expected an object, found " + JsonDoc::TypeName(assets));
             return;
         }
-        for (auto it = assets.begin(); it != assets.end(); ++it) {
-            const std::string& key = it.key();
+        for (const Node& section : doc_.children(assets)) {
+            const std::string key(section.key);
             const AssetReader* reader = FindAssetSection(key);
             if (!reader) {
                 std::string known;
                 for (const std::string& k : AssetSectionKeys())
                     known += (known.empty() ? "" : ", ") + k;
-                Error(&it.value(), "",
+                Error(&section, "",
                       "unknown asset section " + Quoted(key) + "; the sections are: " + known);
                 continue;
             }
             try {
-                assets_.push_back((*reader)(it.value(), *this));
+                assets_.push_back((*reader)(doc_.ToJson(section), *this));
             } catch (const FieldError& err) {
-                Error(&it.value(), err.pointer, "assets." + key + ": " + err.what());
+                Error(&section, err.pointer, "assets." + key + ": " + err.what());
             } catch (const std::exception& err) {
-                Error(&it.value(), "", "assets." + key + ": " + err.what());
+                Error(&section, "", "assets." + key + ": " + err.what());
             }
         }
     }
 
     World& world_;
     Templates& templates_;
-    Source src_;
+    const std::string& file_;
+    const JsonDoc& doc_;
     FileKind kind_;
-    std::vector<std::string>& stack_;
+    LoadState& load_;
     std::vector<SceneError>& errors_;
-    GameObject* loadParent_;
-    std::vector<GameObject*>& created_;
 
     GameObject* buildParent_ = nullptr;
     bool truncated_ = false;
     std::vector<GameObject*> roots_;  // this file's top objects
     GameObject* templateRoot_ = nullptr;
-    std::unordered_map<int64_t, IdEntry> ids_;
+    std::vector<IdEntry> denseIds_;
+    std::unordered_map<int64_t, IdEntry> sparseIds_;
     std::unordered_map<std::string_view, GameObject*> rootNames_;  // first of each name
     std::vector<PendingFields> pending_;
     std::vector<AssetCommit> assets_;
@@ -696,18 +746,19 @@ SceneError FileError(const std::string& file, std::string_view text, size_t offs
 SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const LoadOptions& options,
                     std::string_view templateName, const std::function<void(GameObject&)>& place) {
     SceneLoad out;
-    std::vector<std::string> stack;
-    if (!templateName.empty()) stack.emplace_back(templateName);
-    std::vector<GameObject*> created;
+    LoadState load;
+    if (!templateName.empty()) load.stack.emplace_back(templateName);
+    load.loadParent = options.parent;
+    std::vector<GameObject*>& created = load.created;
     bool truncated = false;
     world.BeginBuild();
     {
-        Builder b(world, source, kind, stack, out.errors, options.parent, created);
+        Builder b(world, source, kind, load, out.errors);
         try {
             b.Build(options.parent);
         } catch (const std::exception& e) {
             // A component's own code threw while being made; still no half scene.
-            out.errors.push_back(FileError(source.file, source.text, 0,
+            out.errors.push_back(FileError(source.file, source.doc.text(), 0,
                                            std::string("the load stopped: ") + e.what()));
         }
         truncated = b.truncated();
@@ -724,8 +775,8 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
     std::stable_sort(out.errors.begin(), out.errors.end(),
                      [](const SceneError& a, const SceneError& b) { return a.line < b.line; });
     if (truncated)
-        out.errors.push_back({source.file, out.errors.back().line, "",
-                              "too many errors; stopping here"});
+        out.errors.push_back(
+            {source.file, out.errors.back().line, "", "too many errors; stopping here"});
     if (options.log)
         for (const SceneError& e : out.errors) Log::Error(e.ToString());
     return out;
@@ -753,16 +804,16 @@ bool IsPlainName(std::string_view name) {
 
 SceneLoad LoadSceneText(World& world, std::string_view text, std::string fileName,
                         const LoadOptions& options) {
-    JsonParse parsed = ParseJsonText(text);
-    if (!parsed.ok) {
+    JsonDoc doc;
+    size_t errorOffset = 0;
+    std::string error;
+    if (!doc.Parse(text, errorOffset, error)) {
         SceneLoad out;
-        out.errors.push_back(
-            scene_detail::FileError(fileName, text, parsed.errorOffset, parsed.error));
+        out.errors.push_back(scene_detail::FileError(fileName, text, errorOffset, error));
         if (options.log) Log::Error(out.errors.back().ToString());
         return out;
     }
-    return scene_detail::BuildFile(world, {fileName, text, parsed.root},
-                                   scene_detail::FileKind::Scene, options);
+    return scene_detail::BuildFile(world, {fileName, doc}, scene_detail::FileKind::Scene, options);
 }
 
 SceneLoad LoadSceneFile(World& world, const std::filesystem::path& file,

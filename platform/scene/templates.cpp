@@ -3,7 +3,6 @@
 #include "platform/core/log.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/scene/json_text.h"
 
 namespace siren {
 
@@ -51,14 +50,13 @@ bool Templates::Define(std::string name, std::string_view text) {
     source->name = name;
     source->file = "template " + name;
     source->text = text;
-    JsonParse parsed = ParseJsonText(source->text);
-    if (!parsed.ok) {
+    size_t errorOffset = 0;
+    std::string error;
+    if (!source->doc.Parse(source->text, errorOffset, error)) {
         Log::Error(
-            scene_detail::FileError(source->file, source->text, parsed.errorOffset, parsed.error)
-                .ToString());
+            scene_detail::FileError(source->file, source->text, errorOffset, error).ToString());
         return false;
     }
-    source->root = std::move(parsed.root);
     entry.source = std::move(source);
     entries_[std::move(name)] = std::move(entry);
     return true;
@@ -87,15 +85,14 @@ const TemplateSource* Templates::Find(std::string_view name, std::string& error)
         if (!ReadTextFile(FileOf(name), source->text, why)) {
             entry.error = "no template file " + source->file + " (" + why + ")";
         } else {
-            JsonParse parsed = ParseJsonText(source->text);
-            if (parsed.ok) {
-                source->root = std::move(parsed.root);
+            size_t errorOffset = 0;
+            std::string error;
+            if (source->doc.Parse(source->text, errorOffset, error))
                 entry.source = std::move(source);
-            } else {
-                entry.error = scene_detail::FileError(source->file, source->text,
-                                                      parsed.errorOffset, parsed.error)
-                                  .ToString();
-            }
+            else
+                entry.error =
+                    scene_detail::FileError(source->file, source->text, errorOffset, error)
+                        .ToString();
         }
         it = entries_.emplace(std::string(name), std::move(entry)).first;
     }
@@ -118,7 +115,7 @@ SceneLoad Templates::Build(std::string_view name, const Vec3* position, const Qu
         if (position) root.transform().SetPosition(*position);
         if (rotation) root.transform().SetRotation(*rotation);
     };
-    return scene_detail::BuildFile(world_, {source->file, source->text, source->root},
+    return scene_detail::BuildFile(world_, {source->file, source->doc},
                                    scene_detail::FileKind::Template, options, name, place);
 }
 

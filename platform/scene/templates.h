@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/core/world.h"
+#include "platform/scene/json_doc.h"
 #include "platform/scene/scene_file.h"
 
 namespace siren {
@@ -46,7 +47,7 @@ struct TemplateSource {
     std::string name;
     std::string file;  // as messages name it
     std::string text;
-    Json root;
+    JsonDoc doc;  // reads `text` in place
 };
 
 // The world's templates: read on first use from the folder (by default the

@@ -7,7 +7,7 @@
 
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/scene/json_text.h"
+#include "platform/scene/json_doc.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -42,15 +42,16 @@ std::vector<SceneError> CheckTemplate(const std::filesystem::path& folder,
     const std::string name = fileName.substr(0, fileName.size() - strlen(".template.json"));
     std::string text, why;
     if (!ReadTextFile(file, text, why)) return {{file.string(), 0, "", why}};
-    JsonParse parsed = ParseJsonText(text);
-    if (!parsed.ok)
-        return {scene_detail::FileError(file.string(), text, parsed.errorOffset, parsed.error)};
+    JsonDoc doc;
+    size_t errorOffset = 0;
+    std::string error;
+    if (!doc.Parse(text, errorOffset, error))
+        return {scene_detail::FileError(file.string(), text, errorOffset, error)};
     World scratch;
     scratch.Service<Templates>().SetFolder(folder / "templates");
     const std::string shown = file.string();
     std::vector<SceneError> errors =
-        scene_detail::BuildFile(scratch, {shown, text, parsed.root},
-                                scene_detail::FileKind::Template,
+        scene_detail::BuildFile(scratch, {shown, doc}, scene_detail::FileKind::Template,
                                 {nullptr, /*keep=*/false, /*log=*/false}, name)
             .errors;
     if (!IsPlainName(name))
