@@ -75,6 +75,23 @@ TEST(PhysicsEventsTest, OneCollisionBeginPerTouchingEpisode) {
     EXPECT_EQ(scene.events.begin.size(), 2u);
 }
 
+TEST(PhysicsEventsTest, NormalPointsFromAToBWhicheverCameFirst) {
+    // The box first this time: it is a, and the normal points at the wall.
+    PhysicsWorld world(test::Weightless());
+    const BodyId box = AddBox(world, BodyType::Dynamic, {-3, 0, 0});
+    const BodyId wall = AddBox(world, BodyType::Static, {0, 0, 0}, {0.5f, 2, 2});
+    world.SetLinearVelocity(box, {4, 0, 0});
+    EventLog events;
+    for (int i = 0; i < test::StepsIn(1); ++i) {
+        world.Step(kStep);
+        events.Take(world);
+    }
+    ASSERT_EQ(events.begin.size(), 1u);
+    EXPECT_EQ(events.begin[0].a, box);
+    EXPECT_EQ(events.begin[0].b, wall);
+    EXPECT_NEAR(events.begin[0].normal.x, 1, 1e-3f);
+}
+
 TEST(PhysicsEventsTest, CompoundBodyBeginsOncePerBodyNotPerChild) {
     WallScene scene;
     BodyDef def = test::BoxDef(BodyType::Dynamic, {-3, 0, 0}, glm::vec3{0.3f});
