@@ -1,6 +1,6 @@
 // Pictures and the image assets that sprites and raw images name: PNG files
 // under <content>/images/, decoded once per world and shared by whoever shows
-// them. Decoding is stb_image's (its one definition is stb_image_impl.cpp).
+// them. Decoding is stb_image's, from Debian's libstb.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/render/picture.h"
 
 namespace siren {
-
-// Decoded RGBA pixels, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
 
 // Where content files live: $SIREN_CONTENT_DIR when set, else the source
 // tree's content/ folder.

@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/render/images.h"
 
-// Static, so another test file may carry its own copy of the encoder.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <gtest/gtest.h>
 #include <stb_image_write.h>
 
 #include <filesystem>
@@ -10,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/images.h"
 #include "platform/ui/ui.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
