@@ -34,7 +34,7 @@ void PutChunk(Bytes& b, const char* id, const Bytes& body) {
     if (body.size() & 1) b.push_back(0);
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -43,7 +43,7 @@ struct WavSpec {
     Bytes data;
 };
 
-Bytes Fmt(const WavSpec& s) {
+Bytes Fmt(const WavLayout& s) {
     Bytes f;
     Put16(f, s.extensible ? 0xFFFE : s.tag);
     Put16(f, s.channels);
@@ -97,7 +97,7 @@ void Write(const std::filesystem::path& path, const Bytes& bytes) {
 TEST(Wav, GeneratedStereoPcmFileLoadsByNameMixedToMono) {
     testing::Harness h;
     testing::TempDir content;
-    WavSpec s;
+    WavLayout s;
     s.channels = 2;
     s.data = Pcm16({16384, 0, -32768, -32768, 32767, 32767, 0, 0});
     Write(content / "audio" / "click.wav", Riff({{"fmt ", Fmt(s)}, {"data", s.data}}));
@@ -114,7 +114,7 @@ TEST(Wav, GeneratedStereoPcmFileLoadsByNameMixedToMono) {
 }
 
 TEST(Wav, FloatAndExtensibleFormatsAndOddChunksBeforeTheData) {
-    WavSpec f;
+    WavLayout f;
     f.tag = 3;
     f.bits = 32;
     f.data = Float32({0.5f, -0.25f, 2.0f, std::numeric_limits<float>::quiet_NaN()});
@@ -123,7 +123,7 @@ TEST(Wav, FloatAndExtensibleFormatsAndOddChunksBeforeTheData) {
     EXPECT_EQ(clip.samples, (std::vector<float>{0.5f, -0.25f, 1.0f, 0.0f}))
         << "out-of-range and NaN samples are made safe";
 
-    WavSpec e;
+    WavLayout e;
     e.extensible = true;
     e.rate = 48000;
     e.data = Pcm16({-16384, 8192});
@@ -133,11 +133,11 @@ TEST(Wav, FloatAndExtensibleFormatsAndOddChunksBeforeTheData) {
 }
 
 TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
-    WavSpec good;
+    WavLayout good;
     good.data = Pcm16({1, 2, 3, 4});
     const Bytes goodFmt = Fmt(good);
-    auto with = [&](std::function<void(WavSpec&)> change) {
-        WavSpec s = good;
+    auto with = [&](std::function<void(WavLayout&)> change) {
+        WavLayout s = good;
         change(s);
         return Riff({{"fmt ", Fmt(s)}, {"data", s.data}});
     };
@@ -161,18 +161,18 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
         {"no data", Riff({{"fmt ", goodFmt}}), "there is no data chunk"},
         {"cut short", truncated,
          "the \"data\" chunk at byte 36 claims 8 bytes but only 5 remain; the file is cut short"},
-        {"8-bit", with([](WavSpec& s) { s.bits = 8; }),
+        {"8-bit", with([](WavLayout& s) { s.bits = 8; }),
          "unsupported sample format (format tag 1, 8 bits per sample); save it as 16-bit PCM or "
          "32-bit float"},
-        {"24-bit", with([](WavSpec& s) { s.bits = 24; }),
+        {"24-bit", with([](WavLayout& s) { s.bits = 24; }),
          "unsupported sample format (format tag 1, 24 bits per sample); save it as 16-bit PCM or "
          "32-bit float"},
-        {"no channels", with([](WavSpec& s) { s.channels = 0; }),
+        {"no channels", with([](WavLayout& s) { s.channels = 0; }),
          "the fmt chunk gives 0 channels; expected 1 to 16"},
-        {"rate", with([](WavSpec& s) { s.rate = 0; }),
+        {"rate", with([](WavLayout& s) { s.rate = 0; }),
          "the sample rate 0 Hz is out of range (1000 to 384000)"},
         {"block align", badAlign, "the block size 3 does not match 1 channels of 16 bits"},
-        {"partial frame", with([](WavSpec& s) {
+        {"partial frame", with([](WavLayout& s) {
              s.channels = 2;
              s.data = Pcm16({1, 2, 3});
          }),
