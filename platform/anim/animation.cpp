@@ -160,6 +160,22 @@ void AnimationSet::Awake() {
 
 // ---------------------------------------------------------------- clip state
 
+ClipState::ClipState(const ClipState& other) {
+    *this = other;
+}
+
+ClipState& ClipState::operator=(const ClipState& other) {
+    clip_ = other.clip_;
+    wrap_ = other.wrap_;
+    time_ = other.time_;
+    playing_ = other.playing_;
+    nextEvent_ = other.nextEvent_;
+    run_ = other.run_ + 1;
+    targets_.assign(other.targets_.size(), ObjectRef());
+    warned_ = other.warned_;
+    return *this;
+}
+
 void ClipState::SetWrap(WrapMode wrap) {
     if (wrap == WrapMode::Default) wrap = clip_ ? clip_->wrap : WrapMode::Once;
     wrap_ = wrap == WrapMode::Default ? WrapMode::Once : wrap;

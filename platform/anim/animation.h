@@ -110,6 +110,11 @@ const EnumTable& SirenEnumTable(CullingMode*);
 // and ClipPlayer.
 class ClipState {
 public:
+    ClipState() = default;
+    // A copy (an instantiated object) finds its own track targets again.
+    ClipState(const ClipState& other);
+    ClipState& operator=(const ClipState& other);
+
     [[nodiscard]] const AnimationClip* clip() const { return clip_; }
     [[nodiscard]] float time() const { return time_; }
     [[nodiscard]] bool playing() const { return playing_; }

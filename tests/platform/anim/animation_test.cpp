@@ -288,6 +288,27 @@ TEST_F(ClipTest, AnUnknownClipIsReportedOnce) {
         1);
 }
 
+TEST_F(ClipTest, ACopyOfAPlayingObjectAnimatesItsOwnChildren) {
+    AnimationClip clip = Clip("open", 1, WrapMode::Once);
+    clip.tracks = {
+        Track(TrackProperty::LocalPosition, {{0, Vec4(0)}, {1, Vec4(10, 0, 0, 0)}}, "panel")};
+    library().AddClip(clip);
+    h.world.BeginBuild();
+    GameObject& door = h.Object("door");
+    GameObject& panel = h.Object("panel", &door);
+    auto& p = door.AddComponent<ClipPlayer>();
+    p.clip = "open";
+    p.playOnEnable = false;
+    h.world.EndBuild();
+    p.Play();
+    h.world.Frame(0.25f);
+
+    GameObject& copy = h.world.Instantiate(door);
+    h.world.Frame(0.25f);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().x, 5);
+    EXPECT_FLOAT_EQ(copy.transform().Find("panel")->localPosition().x, 5);
+}
+
 TEST_F(ClipTest, AnimationSetFilledLaterInTheSceneStillPlays) {
     // The player comes first in the scene, the set after it.
     h.world.BeginBuild();

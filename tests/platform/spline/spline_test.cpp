@@ -213,6 +213,21 @@ TEST_F(SplineTest, SpeedIsAlongTheCurve) {
     EXPECT_EQ(mover.transform().position(), Vec3(-10, 0, 20));
 }
 
+TEST_F(SplineTest, MoveToPathTravelsToTheFirstWayPointFirst) {
+    SplineMover& mover = Setup("road", {{0, 0, 0}, {0, 0, 10}});
+    mover.transform().SetPosition({0, 0, -10});
+    mover.moveToPath = true;
+    mover.speed = 10;
+    mover.events = {At(0, {Call("start")})};
+    mover.StartMove();
+    h.world.Frame(0.5f);
+    EXPECT_NEAR(mover.transform().position().z, -5, 1e-4);
+    EXPECT_TRUE(receiver->calls.empty());
+    h.world.Frame(1.0f);
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"start"}));
+    EXPECT_NEAR(mover.transform().position().z, 5, 1e-4);
+}
+
 TEST_F(SplineTest, TimeScaleZeroHoldsTheMover) {
     SplineMover& mover = Setup("road", {{0, 0, 0}, {10, 0, 0}});
     mover.speed = 2;
