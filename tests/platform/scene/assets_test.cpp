@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/anim/animation.h"
 #include "platform/scene/scene_file.h"
 #include "tests/support/harness.h"
 
@@ -69,6 +70,45 @@ TEST_F(AssetsTest, ABadFileAddsNoAssets) {
         EXPECT_THAT(load.errors[0].what, ::testing::HasSubstr(c.what));
         EXPECT_EQ(h.world.FindService<NoteBoard>(), nullptr);
     }
+}
+
+TEST_F(AssetsTest, ClipsAndControllersGoToTheAnimationLibrary) {
+    const SceneLoad load = Load(R"({ "assets": {
+        "clips": [ { "name": "Fade", "length": 2, "wrap": "Once",
+                     "tracks": [ { "property": "CanvasGroupAlpha",
+                                   "keys": [ { "time": 0, "value": [0, 0, 0, 0] },
+                                             { "time": 2, "value": [1, 0, 0, 0] } ] } ],
+                     "events": [ { "time": 2, "op": "AnimationOver" },
+                                 { "time": 1, "op": "SetTask", "argument": 3 } ] } ],
+        "controllers": [ { "name": "Citizen", "defaultClip": "Fade",
+                           "rules": [ { "parameter": "CitizenAnim", "equals": 4,
+                                        "clip": "Fade" } ] } ] } })");
+    ASSERT_TRUE(load.ok()) << load.errors[0].ToString();
+    const AnimationLibrary& library = h.world.Service<AnimationLibrary>();
+    const AnimationClip* fade = library.FindClip("Fade");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->length, 2);
+    ASSERT_EQ(fade->events.size(), 2u);
+    EXPECT_EQ(fade->events[0].argument, Arg(3)) << "events are kept in time order";
+    ASSERT_NE(library.FindController("Citizen"), nullptr);
+    EXPECT_EQ(library.FindController("Citizen")->rules[0].equals, 4);
+}
+
+TEST_F(AssetsTest, BadClipsAreLocated) {
+    const SceneLoad nameless = Load(
+        "{ \"assets\": { \"clips\": [ { \"length\": 1 },\n"
+        "  { \"length\": 2 } ] } }");
+    ASSERT_FALSE(nameless.ok());
+    EXPECT_EQ(nameless.errors[0].line, 1);
+    EXPECT_THAT(nameless.errors[0].what, ::testing::HasSubstr("a clip needs a \"name\""));
+
+    const SceneLoad badTrack = Load(
+        "{ \"assets\": { \"clips\": [ { \"name\": \"x\",\n"
+        "  \"tracks\": [ { \"property\": \"Colour\" } ] } ] } }");
+    ASSERT_FALSE(badTrack.ok());
+    EXPECT_EQ(badTrack.errors[0].line, 2);
+    EXPECT_EQ(badTrack.errors[0].pointer, "/assets/clips/0/tracks/0/property");
+    EXPECT_EQ(h.world.Service<AnimationLibrary>().FindClip("x"), nullptr);
 }
 
 }  // namespace
