@@ -45,12 +45,12 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& contentDir,
         return names;
     }
     for (const JsonNode& entry : doc.children(doc.root())) {
-        if (!entry.isString() || !IsPlainName(entry.string)) {
+        if (!entry.isString() || !IsPlainName(doc.String(entry))) {
             fail(entry, "expected a scene name (letters, digits, space, _ - .), found " +
                             doc.Source(entry));
             continue;
         }
-        const std::string name(entry.string);
+        const std::string name(doc.String(entry));
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             fail(entry, "scene \"" + name + "\" is listed twice");
             continue;

@@ -1,5 +1,7 @@
 #include "platform/scene/json_doc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -70,10 +72,9 @@ public:
         // About one node per eight bytes of typical scene text; an unused tail
         // of the reservation is never touched.
         doc_.nodes_.reserve(size_t(end_ - begin_) / 8 + 16);
-        bool ok = SkipSpace() && Value(0, {}, 0) && SkipSpace();
+        bool ok = SkipSpace() && Value({}, 0) && SkipSpace();
         if (ok && p_ != end_)
-            ok = Fail("syntax error: unexpected " + Shown(p_, end_) +
-                      " after the end of the document");
+            ok = FailFound("syntax error: unexpected ", " after the end of the document");
         if (!ok) {
             errorOffset = size_t(errorAt_ - begin_);
             error = std::move(error_);
@@ -82,10 +83,17 @@ public:
     }
 
 private:
-    bool Fail(std::string what, const char* at = nullptr) {
+    // Failures are rare; keeping them out of line keeps the hot loops tight.
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, const char* at = nullptr,
+                                           std::string_view more = {}) {
         errorAt_ = at ? at : p_;
-        error_ = std::move(what);
+        error_.assign(what).append(more);
         return false;
+    }
+    // "<what> found <the next character><after>"
+    [[gnu::cold, gnu::noinline]] bool FailFound(std::string_view what,
+                                                std::string_view after = {}) {
+        return Fail(std::string(what) + Shown(p_, end_), nullptr, after);
     }
 
     bool SkipSpace() {
@@ -117,17 +125,27 @@ private:
         return true;
     }
 
-    uint32_t NewNode(JsonKind kind, uint32_t parent, std::string_view key) {
+    // A key or string: where it is, in the text or in the unescaped buffer.
+    struct Text {
+        uint32_t offset = 0, length = 0;
+        bool unescaped = false;
+    };
+    std::string_view View(const Text& t) const {
+        return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
+    }
+
+    uint32_t NewNode(JsonKind kind, const Text& key) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = uint32_t(p_ - begin_);
-        n.parent = parent;
-        n.key = key;
+        n.keyOffset = key.offset;
+        n.keyLength = key.length;
+        if (key.unescaped) n.unescaped = JsonNode::kKeyUnescaped;
         return uint32_t(doc_.nodes_.size() - 1);
     }
 
     // At the start of a value (spaces skipped); leaves p_ just after it.
-    bool Value(uint32_t parent, std::string_view key, int depth) {
+    bool Value(const Text& key, int depth) {
         if (p_ >= end_) return Fail("syntax error: expected a value, found the end of the text");
         const char c = *p_;
         uint32_t index;
@@ -135,16 +153,20 @@ private:
             case '{':
             case '[': {
                 if (depth >= kMaxJsonDepth)
-                    return Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-                index = NewNode(c == '{' ? JsonKind::Object : JsonKind::Array, parent, key);
+                    return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), nullptr,
+                                " levels");
+                index = NewNode(c == '{' ? JsonKind::Object : JsonKind::Array, key);
                 if (!(c == '{' ? Object(index, depth) : Array(index, depth))) return false;
                 break;
             }
             case '"': {
-                index = NewNode(JsonKind::String, parent, key);
-                std::string_view s;
+                index = NewNode(JsonKind::String, key);
+                Text s;
                 if (!String(s)) return false;
-                doc_.nodes_[index].string = s;
+                JsonNode& n = doc_.nodes_[index];
+                n.text.offset = s.offset;
+                n.text.length = s.length;
+                if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
                 break;
             }
             case 't':
@@ -152,22 +174,21 @@ private:
             case 'n': {
                 const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
                 if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
-                    return Fail("syntax error: unexpected " + Shown(p_, end_) +
-                                " (strings need \"double quotes\")");
-                index = NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, parent, key);
+                    return FailFound("syntax error: unexpected ",
+                                     " (strings need \"double quotes\")");
+                index = NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key);
                 doc_.nodes_[index].boolean = c == 't';
                 p_ += word.size();
                 break;
             }
             default:
                 if (c != '-' && (c < '0' || c > '9'))
-                    return Fail("syntax error: expected a value, found " + Shown(p_, end_) +
-                                (c == '\'' ? " (strings need \"double quotes\")" : ""));
-                index = NewNode(JsonKind::Integer, parent, key);
+                    return FailFound("syntax error: expected a value, found ",
+                                     c == '\'' ? " (strings need \"double quotes\")" : "");
+                index = NewNode(JsonKind::Integer, key);
                 if (!Number(index)) return false;
                 break;
         }
-        doc_.nodes_[index].end = uint32_t(p_ - begin_);
         return true;
     }
 
@@ -189,7 +210,7 @@ private:
         uint32_t last = 0;
         while (true) {
             const uint32_t child = uint32_t(doc_.nodes_.size());
-            if (!Value(index, {}, depth + 1)) return false;
+            if (!Value({}, depth + 1)) return false;
             Link(index, last, child);
             if (!SkipSpace()) return false;
             if (p_ < end_ && *p_ == ',') {
@@ -202,7 +223,7 @@ private:
                 ++p_;
                 return true;
             }
-            return Fail("syntax error: expected ',' or ']' in an array, found " + Shown(p_, end_));
+            return FailFound("syntax error: expected ',' or ']' in an array, found ");
         }
     }
 
@@ -217,23 +238,22 @@ private:
         size_t count = 0;
         while (true) {
             if (p_ >= end_ || *p_ != '"')
-                return Fail("syntax error: expected a \"key\" in an object, found " +
-                            Shown(p_, end_));
+                return FailFound("syntax error: expected a \"key\" in an object, found ");
             const char* keyAt = p_;
-            std::string_view key;
+            Text key;
             if (!String(key)) return false;
             if (!SkipSpace()) return false;
             if (p_ >= end_ || *p_ != ':')
-                return Fail("syntax error: expected ':' after the key \"" + std::string(key) +
-                            "\", found " + Shown(p_, end_));
+                return FailFound("syntax error: expected ':' after the key \"" +
+                                 std::string(View(key)) + "\", found ");
             ++p_;
             if (!SkipSpace()) return false;
             const uint32_t child = uint32_t(doc_.nodes_.size());
-            if (!Value(index, key, depth + 1)) return false;
+            if (!Value(key, depth + 1)) return false;
             Link(index, last, child);
             ++count;
             if (count > 1 && IsDuplicate(index, child, count))
-                return Fail("duplicate key \"" + std::string(key) + "\" in one object", keyAt);
+                return Fail("duplicate key \"" + std::string(View(key)), keyAt, "\" in one object");
             if (!SkipSpace()) return false;
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -245,32 +265,37 @@ private:
                 ++p_;
                 return true;
             }
-            return Fail("syntax error: expected ',' or '}' in an object, found " + Shown(p_, end_));
+            return FailFound("syntax error: expected ',' or '}' in an object, found ");
         }
     }
 
     // Small objects compare keys directly; big ones keep a set as they grow.
     bool IsDuplicate(uint32_t object, uint32_t child, size_t count) {
-        const std::string_view key = doc_.nodes_[child].key;
+        const std::string_view key = doc_.Key(doc_.nodes_[child]);
         constexpr size_t kDirect = 24;
         if (count <= kDirect) {
-            for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next)
-                if (doc_.nodes_[i].key == key) return true;
+            for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next) {
+                const JsonNode& other = doc_.nodes_[i];
+                if (other.keyLength != key.size()) continue;
+                const std::string_view o = doc_.Key(other);
+                if (!key.empty() && o[0] != key[0]) continue;
+                if (o == key) return true;
+            }
             return false;
         }
         auto& seen = bigObjects_[object];
         if (seen.empty())
             for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next)
-                seen.insert(doc_.nodes_[i].key);
-        return !seen.insert(key).second;
+                seen.emplace(doc_.Key(doc_.nodes_[i]));
+        return !seen.emplace(key).second;
     }
 
-    bool String(std::string_view& out) {
+    bool String(Text& out) {
         const char* start = ++p_;
         while (p_ < end_) {
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
-                out = std::string_view(start, size_t(p_ - start));
+                out = {uint32_t(start - begin_), uint32_t(p_ - start), false};
                 ++p_;
                 return true;
             }
@@ -307,13 +332,15 @@ private:
         return true;
     }
 
-    bool Unescape(const char* start, std::string_view& out) {
-        std::string s(start, size_t(p_ - start));
+    bool Unescape(const char* start, Text& out) {
+        std::string& s = doc_.unescaped_;
+        const size_t from = s.size();
+        s.append(start, size_t(p_ - start));
         while (p_ < end_) {
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 ++p_;
-                out = doc_.unescaped_.emplace_back(std::move(s));
+                out = {uint32_t(from), uint32_t(s.size() - from), true};
                 return true;
             }
             if (c < 0x20) return Fail("syntax error: a control character inside a string");
@@ -359,12 +386,12 @@ private:
                     s += '\t';
                     break;
                 case 'u': {
-                    uint32_t cp;
+                    uint32_t cp = 0;
                     if (!Hex4(cp)) return false;
                     if (cp >= 0xdc00 && cp <= 0xdfff)
                         return Fail("syntax error: a lone \\u surrogate", escapeAt);
                     if (cp >= 0xd800 && cp <= 0xdbff) {
-                        uint32_t low;
+                        uint32_t low = 0;
                         if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
                             return Fail("syntax error: a lone \\u surrogate", escapeAt);
                         p_ += 2;
@@ -377,7 +404,7 @@ private:
                     break;
                 }
                 default:
-                    return Fail("syntax error: unknown escape \\" + std::string(1, e), escapeAt);
+                    return Fail("syntax error: unknown escape \\", escapeAt, std::string(1, e));
             }
         }
         return Fail("syntax error: a string is not closed", start - 1);
@@ -412,6 +439,19 @@ private:
             return Fail("syntax error: a malformed number (no leading zeros, one '.')", start);
         JsonNode& n = doc_.nodes_[index];
         // Integers that do not fit 64 bits become floats, as the library reads them.
+        if (integral && p_ - start <= 18) {
+            // Up to 18 digits always fit; most numbers in scenes are short.
+            const bool negative = *start == '-';
+            uint64_t v = 0;
+            for (const char* d = start + negative; d < p_; ++d) v = v * 10 + uint64_t(*d - '0');
+            if (negative) {
+                n.integer = -int64_t(v);
+            } else {
+                n.kind = JsonKind::Unsigned;
+                n.unsignedInteger = v;
+            }
+            return true;
+        }
         if (integral) {
             if (*start == '-') {
                 if (std::from_chars(start, p_, n.integer).ec == std::errc()) return true;
@@ -423,7 +463,7 @@ private:
         n.kind = JsonKind::Float;
         const auto r = std::from_chars(start, p_, n.number);
         if (r.ec == std::errc::result_out_of_range)
-            return Fail("number " + std::string(start, p_) + " is out of range", start);
+            return Fail("number " + std::string(start, p_), start, " is out of range");
         return true;
     }
 
@@ -433,7 +473,7 @@ private:
     const char* end_;
     const char* errorAt_ = nullptr;
     std::string error_;
-    std::unordered_map<uint32_t, std::unordered_set<std::string_view>> bigObjects_;
+    std::unordered_map<uint32_t, std::unordered_set<std::string>> bigObjects_;
 };
 
 bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& error) {
@@ -452,7 +492,7 @@ bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& err
 const JsonNode* JsonDoc::Member(const JsonNode& object, std::string_view key) const {
     if (!object.isObject()) return nullptr;
     for (const JsonNode& m : children(object))
-        if (m.key == key) return &m;
+        if (m.keyLength == key.size() && Key(m) == key) return &m;
     return nullptr;
 }
 
@@ -475,15 +515,17 @@ Json JsonDoc::ToJson(const JsonNode& n) const {
         case JsonKind::Float:
             return n.number;
         case JsonKind::String:
-            return std::string(n.string);
+            return std::string(String(n));
         case JsonKind::Array: {
             Json out = Json::array();
-            for (const JsonNode& c : children(n)) out.push_back(ToJson(c));
+            auto& items = out.get_ref<Json::array_t&>();
+            items.reserve(Size(n));
+            for (const JsonNode& c : children(n)) items.push_back(ToJson(c));
             return out;
         }
         case JsonKind::Object: {
             Json out = Json::object();
-            for (const JsonNode& c : children(n)) out.emplace(std::string(c.key), ToJson(c));
+            for (const JsonNode& c : children(n)) out.emplace(std::string(Key(c)), ToJson(c));
             return out;
         }
     }
@@ -491,19 +533,24 @@ Json JsonDoc::ToJson(const JsonNode& n) const {
 }
 
 std::string JsonDoc::PointerOf(const JsonNode& n) const {
-    std::vector<std::string> steps;
-    for (const JsonNode* at = &n; at != &nodes_[0]; at = &nodes_[at->parent]) {
-        const JsonNode& parent = nodes_[at->parent];
-        if (parent.isObject()) {
-            steps.push_back(PointerStep(at->key));
-        } else {
-            size_t index = 0;
-            for (uint32_t i = parent.first; &nodes_[i] != at; i = nodes_[i].next) ++index;
-            steps.push_back(std::string(1, '/').append(std::to_string(index)));
-        }
-    }
+    // Nodes are stored in document order, so a child's subtree runs from its
+    // index up to its next sibling's: walk down from the root.
+    const uint32_t target = IndexOf(n);
     std::string out;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) out += *it;
+    uint32_t at = 0;
+    while (at != target) {
+        const JsonNode& parent = nodes_[at];
+        uint32_t chosen = 0;
+        size_t index = 0, chosenIndex = 0;
+        for (uint32_t c = parent.first; c && c <= target; c = nodes_[c].next, ++index) {
+            chosen = c;
+            chosenIndex = index;
+        }
+        if (!chosen) return out;
+        out += parent.isObject() ? PointerStep(Key(nodes_[chosen]))
+                                 : std::string(1, '/').append(std::to_string(chosenIndex));
+        at = chosen;
+    }
     return out;
 }
 
@@ -539,8 +586,56 @@ const JsonNode& JsonDoc::Descend(const JsonNode& from, std::string_view pointer)
     return *at;
 }
 
+namespace {
+
+size_t SkipSpaceAt(std::string_view t, size_t p) {
+    while (p < t.size()) {
+        if (t[p] == ' ' || t[p] == '\n' || t[p] == '\r' || t[p] == '\t') {
+            ++p;
+        } else if (t.compare(p, 2, "//") == 0) {
+            const size_t nl = t.find('\n', p);
+            p = nl == std::string_view::npos ? t.size() : nl + 1;
+        } else if (t.compare(p, 2, "/*") == 0) {
+            const size_t close = t.find("*/", p + 2);
+            p = close == std::string_view::npos ? t.size() : close + 2;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+size_t JsonDoc::EndOf(const JsonNode& n) const {
+    const std::string_view t = text_;
+    size_t p = n.begin;
+    switch (n.kind) {
+        case JsonKind::String:
+            for (++p; p < t.size() && t[p] != '"'; ++p)
+                if (t[p] == '\\') ++p;
+            return std::min(p + 1, t.size());
+        case JsonKind::Array:
+        case JsonKind::Object: {
+            if (n.first == 0) {
+                p = SkipSpaceAt(t, p + 1);
+            } else {
+                uint32_t last = n.first;
+                while (nodes_[last].next) last = nodes_[last].next;
+                p = SkipSpaceAt(t, EndOf(nodes_[last]));
+            }
+            return std::min(p + 1, t.size());
+        }
+        default:
+            while (p < t.size() && (std::isalnum(static_cast<unsigned char>(t[p])) || t[p] == '-' ||
+                                    t[p] == '+' || t[p] == '.'))
+                ++p;
+            return p;
+    }
+}
+
 std::string JsonDoc::Source(const JsonNode& n) const {
-    std::string_view s = text_.substr(n.begin, n.end - n.begin);
+    std::string_view s = text_.substr(n.begin, EndOf(n) - n.begin);
     constexpr size_t kShown = 60;
     return s.size() <= kShown ? std::string(s) : std::string(s.substr(0, kShown)) + "...";
 }

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,20 +24,27 @@ inline constexpr int kMaxJsonDepth = 256;
 
 enum class JsonKind : uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
 
+// 32 bytes: the table is written once and read once, so its size is what
+// a load pays for. Keys and strings are offsets into the text (or, when
+// they had escapes, into the document's own buffer); read them through
+// JsonDoc::Key and JsonDoc::String.
 struct JsonNode {
     JsonKind kind = JsonKind::Null;
     bool boolean = false;
-    uint32_t begin = 0, end = 0;   // where the value is written
-    uint32_t parent = 0;           // index; the root (0) is its own parent
+    uint8_t unescaped = 0;         // kKeyUnescaped | kStringUnescaped
+    uint32_t begin = 0;            // where the value is written
     uint32_t first = 0, next = 0;  // first child, next sibling; 0 = none
-    std::string_view key;          // an object member's key
-    std::string_view string;       // a string value, unescaped
+    uint32_t keyOffset = 0, keyLength = 0;
     union {
         int64_t integer = 0;
         uint64_t unsignedInteger;
         double number;
+        struct {
+            uint32_t offset, length;
+        } text;  // a string value
     };
 
+    static constexpr uint8_t kKeyUnescaped = 1, kStringUnescaped = 2;
     [[nodiscard]] bool isObject() const { return kind == JsonKind::Object; }
     [[nodiscard]] bool isArray() const { return kind == JsonKind::Array; }
     [[nodiscard]] bool isString() const { return kind == JsonKind::String; }
@@ -54,6 +60,17 @@ public:
     bool Parse(std::string_view text, size_t& errorOffset, std::string& error);
 
     [[nodiscard]] const JsonNode& root() const { return nodes_[0]; }
+    // An object member's key; a string value.
+    [[nodiscard]] std::string_view Key(const JsonNode& n) const {
+        return {(n.unescaped & JsonNode::kKeyUnescaped ? unescaped_.data() : text_.data()) +
+                    n.keyOffset,
+                n.keyLength};
+    }
+    [[nodiscard]] std::string_view String(const JsonNode& n) const {
+        return {(n.unescaped & JsonNode::kStringUnescaped ? unescaped_.data() : text_.data()) +
+                    n.text.offset,
+                n.text.length};
+    }
     [[nodiscard]] const JsonNode& at(uint32_t index) const { return nodes_[index]; }
     [[nodiscard]] uint32_t IndexOf(const JsonNode& n) const { return uint32_t(&n - nodes_.data()); }
     [[nodiscard]] std::string_view text() const { return text_; }
@@ -89,6 +106,8 @@ public:
     [[nodiscard]] std::string PointerOf(const JsonNode& n) const;
     // The node a JSON pointer below `from` names, as far as it goes.
     [[nodiscard]] const JsonNode& Descend(const JsonNode& from, std::string_view pointer) const;
+    // Where a value's text ends (messages only: it walks the text).
+    [[nodiscard]] size_t EndOf(const JsonNode& n) const;
     // The value as written, shortened for messages.
     [[nodiscard]] std::string Source(const JsonNode& n) const;
     // "a string", "an integer"... as JsonTypeName says it.
@@ -98,7 +117,7 @@ private:
     friend class JsonParser;
     std::string_view text_;
     std::vector<JsonNode> nodes_;
-    std::deque<std::string> unescaped_;  // strings that had escapes; a deque keeps them in place
+    std::string unescaped_;  // keys and strings that had escapes, one after another
 };
 
 // Reads a whole file; false with a reason when it cannot.

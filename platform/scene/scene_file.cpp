@@ -97,9 +97,9 @@ public:
         }
         const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
         for (const Node& m : doc_.children(root)) {
-            if (m.key == top || m.key == "assets") continue;
+            if (doc_.Key(m) == top || doc_.Key(m) == "assets") continue;
             Error(&m, "",
-                  "unknown key " + Quoted(m.key) + " of a " + KindName() + " file; it has " +
+                  "unknown key " + Quoted(doc_.Key(m)) + " of a " + KindName() + " file; it has " +
                       Quoted(top) + " and \"assets\"");
         }
         if (kind_ == FileKind::Scene) {
@@ -303,9 +303,9 @@ private:
     std::string Context(const Node& entry) const {
         std::string out = "object";
         if (const Node* name = doc_.Member(entry, "name"); name && name->isString())
-            out += " " + Quoted(name->string);
+            out += " " + Quoted(doc_.String(*name));
         else if (const Node* t = doc_.Member(entry, "template"); t && t->isString())
-            out += " from template " + Quoted(t->string);
+            out += " from template " + Quoted(doc_.String(*t));
         if (const Node* id = doc_.Member(entry, "id"); id && id->isInteger())
             out += " (id " + doc_.Source(*id) + ")";
         return out + ": ";
@@ -358,8 +358,8 @@ private:
         }
         const Node* n = nullptr;
         for (const Node& m : doc_.children(e)) {
-            if (m.key == "template") return CreateFromTemplate(m, e, parent);
-            if (m.key == "name") n = &m;
+            if (doc_.Key(m) == "template") return CreateFromTemplate(m, e, parent);
+            if (doc_.Key(m) == "name") n = &m;
         }
         std::string name = "GameObject";
         if (!n)
@@ -367,14 +367,14 @@ private:
         else if (!n->isString())
             Error(n, "", "name: expected a string, found " + JsonDoc::TypeName(*n));
         else
-            name = n->string;
+            name = doc_.String(*n);
         GameObject& o = world_.CreateObject(std::move(name), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
-            if (m.key == "name") continue;
+            if (doc_.Key(m) == "name") continue;
             if (!ReadObjectKey(o, e, m))
                 Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(m.key) +
+                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
                           " of an object; it has id, name, tag, active, transform, components, "
                           "children (or template, with overrides)");
         }
@@ -383,12 +383,12 @@ private:
 
     // The keys a plain object and a template copy share; false when unknown.
     bool ReadObjectKey(GameObject& o, const Node& e, const Node& v) {
-        const std::string_view key = v.key;
+        const std::string_view key = doc_.Key(v);
         if (key == "id") {
             RegisterId(e, v, o);
         } else if (key == "tag") {
             if (v.isString())
-                o.SetTag(std::string(v.string));
+                o.SetTag(std::string(doc_.String(v)));
             else
                 Error(&v, "", Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
         } else if (key == "active") {
@@ -442,7 +442,7 @@ private:
         }
         if (!numbers || count != 3) {
             Error(&v, "",
-                  Context(e) + "transform." + std::string(v.key) +
+                  Context(e) + "transform." + std::string(doc_.Key(v)) +
                       ": expected a vector3 of 3 numbers, found " + doc_.Source(v));
             return false;
         }
@@ -459,15 +459,15 @@ private:
         Transform& tr = o.transform();
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
-            if (m.key == "position") {
+            if (doc_.Key(m) == "position") {
                 if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (m.key == "rotation") {
+            } else if (doc_.Key(m) == "rotation") {
                 if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
-            } else if (m.key == "scale") {
+            } else if (doc_.Key(m) == "scale") {
                 if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
             } else {
                 Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(m.key) +
+                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
                           " of a transform; it has position, rotation (Euler degrees) and scale");
             }
         }
@@ -484,7 +484,7 @@ private:
         bool enabled = true;
         bool typed = false;
         for (const Node& v : doc_.children(c)) {
-            if (v.key == "type") {
+            if (doc_.Key(v) == "type") {
                 typed = true;
                 if (!v.isString()) {
                     Error(&v, "",
@@ -492,19 +492,19 @@ private:
                               JsonDoc::TypeName(v));
                     continue;
                 }
-                type = FindClass(v.string);
+                type = FindClass(doc_.String(v));
                 if (!type)
                     Error(&v, "",
-                          Context(e) + "unknown component type " + Quoted(v.string) +
-                              SuggestClass(v.string));
-            } else if (v.key == "enabled") {
+                          Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
+                              SuggestClass(doc_.String(v)));
+            } else if (doc_.Key(v) == "enabled") {
                 if (v.kind == JsonKind::Bool)
                     enabled = v.boolean;
                 else
                     Error(&v, "",
                           Context(e) + "enabled: expected true or false, found " +
                               JsonDoc::TypeName(v));
-            } else if (v.key == "fields") {
+            } else if (doc_.Key(v) == "fields") {
                 if (v.isObject())
                     fields = &v;
                 else
@@ -512,7 +512,7 @@ private:
                           Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
             } else {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(v.key) +
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
                           " of a component; it has type, enabled and fields");
             }
         }
@@ -528,7 +528,7 @@ private:
             Error(&t, "", "template: expected a template name, found " + JsonDoc::TypeName(t));
             return nullptr;
         }
-        const std::string name(t.string);
+        const std::string name(doc_.String(t));
         if (!IsPlainName(name)) {
             Error(&t, "", "template names are plain file names; " + Quoted(name) + " is not");
             return nullptr;
@@ -562,13 +562,13 @@ private:
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
         for (const Node& v : doc_.children(e)) {
-            if (v.key == "template") continue;
-            if (v.key == "name") {
+            if (doc_.Key(v) == "template") continue;
+            if (doc_.Key(v) == "name") {
                 if (v.isString())
-                    o.SetName(std::string(v.string));
+                    o.SetName(std::string(doc_.String(v)));
                 else
                     Error(&v, "", "name: expected a string, found " + JsonDoc::TypeName(v));
-            } else if (v.key == "overrides") {
+            } else if (doc_.Key(v) == "overrides") {
                 if (!v.isArray()) {
                     Error(
                         &v, "",
@@ -578,7 +578,7 @@ private:
                 for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
             } else if (!ReadObjectKey(o, e, v)) {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(v.key) +
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
                           " of a template copy; it has template, id, name, tag, active, "
                           "transform, components, children and overrides");
             }
@@ -600,12 +600,12 @@ private:
                       Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
                 return;
             }
-            if (!path->string.empty())
-                for (std::string_view step : SplitPath(path->string))
+            if (!doc_.String(*path).empty())
+                for (std::string_view step : SplitPath(doc_.String(*path)))
                     if (target) target = ChildNamed(*target, step);
             if (!target) {
                 Error(path, "",
-                      Context(e) + "no object " + Quoted(path->string) + " in template " +
+                      Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
                           Quoted(templateName));
                 return;
             }
@@ -615,28 +615,28 @@ private:
         size_t index = 0;
         const Node* fields = nullptr;
         for (const Node& v : doc_.children(ov)) {
-            if (v.key == "path") continue;
-            if (v.key == "active") {
+            if (doc_.Key(v) == "path") continue;
+            if (doc_.Key(v) == "active") {
                 if (v.kind == JsonKind::Bool)
                     target->SetActive(v.boolean);
                 else
                     Error(&v, "",
                           Context(e) + "active: expected true or false, found " +
                               JsonDoc::TypeName(v));
-            } else if (v.key == "component") {
+            } else if (doc_.Key(v) == "component") {
                 component = &v;
-                type = v.isString() ? FindClass(v.string) : nullptr;
+                type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
                 if (!type)
                     Error(&v, "",
                           Context(e) + "unknown component type " + doc_.Source(v) +
-                              (v.isString() ? SuggestClass(v.string) : ""));
-            } else if (v.key == "index") {
+                              (v.isString() ? SuggestClass(doc_.String(v)) : ""));
+            } else if (doc_.Key(v) == "index") {
                 if (v.kind == JsonKind::Unsigned)
                     index = size_t(v.unsignedInteger);
                 else
                     Error(&v, "",
                           Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
-            } else if (v.key == "fields") {
+            } else if (doc_.Key(v) == "fields") {
                 if (v.isObject())
                     fields = &v;
                 else
@@ -644,7 +644,7 @@ private:
                           Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
             } else {
                 Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(v.key) +
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
                           " of an override; it has path, active, component, index and "
                           "fields");
             }
@@ -666,10 +666,10 @@ private:
         for (const PendingFields& p : pending_) {
             const ClassInfo& type = p.component->classInfo();
             for (const Node& v : doc_.children(*p.fields)) {
-                const FieldInfo* field = type.FindField(v.key);
+                const FieldInfo* field = type.FindField(doc_.Key(v));
                 if (!field) {
                     Error(&v, "",
-                          Context(*p.entry) + "unknown field " + Quoted(v.key) + " of " +
+                          Context(*p.entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " +
                               type.name + FieldList(type));
                     continue;
                 }
@@ -693,7 +693,7 @@ private:
             return;
         }
         for (const Node& section : doc_.children(assets)) {
-            const std::string key(section.key);
+            const std::string key(doc_.Key(section));
             const AssetReader* reader = FindAssetSection(key);
             if (!reader) {
                 std::string known;
