@@ -9,6 +9,7 @@
 
 #include "platform/scene/templates.h"
 #include "platform/scene/validate.h"
+#include "platform/ui/ui.h"
 #include "tests/platform/scene/scene_components.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
@@ -129,6 +130,31 @@ TEST(ValidateTest, CommittedContentIsClean) {
     std::ostringstream out;
     EXPECT_EQ(ValidateContent(std::filesystem::path(SIREN_SOURCE_DIR) / "content", out), 0)
         << out.str();
+}
+
+// The sample scene runs: its button binding, the clip of its assets section
+// and its path mover all came from the file.
+TEST(DemoSceneTest, LoadsAndRuns) {
+    testing::Harness h;
+    const std::filesystem::path content = std::filesystem::path(SIREN_SOURCE_DIR) / "content";
+    ASSERT_TRUE(RegisterContentScenes(h.world, content));
+    h.world.LoadScene("Demo");
+    h.Step();
+    ASSERT_EQ(h.world.activeSceneName(), "Demo");
+    ASSERT_NE(h.world.FindWithTag("Player"), nullptr) << "the car comes from its template";
+    GameObject* walker = h.world.Find("Street/Pedestrian");
+    ASSERT_NE(walker, nullptr);
+    const Vec3 start = walker->transform().position();
+
+    auto* pause = h.world.Find("Canvas/Pause Button")->GetComponent<Button>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->Press());
+    GameObject* panel = h.world.Find("Canvas/Pause Panel");
+    ASSERT_NE(panel, nullptr) << "the binding's true argument switched the panel on";
+    h.Advance(1.0);
+    EXPECT_NEAR(panel->GetComponent<CanvasGroup>()->alpha, 1.0f, 1e-4);
+    EXPECT_GT(walker->transform().position().x, start.x + 0.5f);
+    EXPECT_TRUE(h.log.lines().empty()) << h.log.Texts()[0];
 }
 
 }  // namespace
