@@ -451,7 +451,13 @@ void World::UnindexObject(GameObject& object) {
 
 void World::RetagObject(GameObject& object, const std::string& oldTag) {
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) std::erase(it->second, &object);
+    if (it != tagIndex_.end()) {
+        // The lists are sorted by creation order; a retag must not scan them all.
+        auto& old = it->second;
+        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
+                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
+        if (at != old.end() && *at == &object) old.erase(at);
+    }
     auto& list = tagIndex_[object.tag_];
     auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
                                 [](uint64_t order, GameObject* o) { return order < o->order_; });
@@ -461,7 +467,12 @@ void World::RetagObject(GameObject& object, const std::string& oldTag) {
 void World::RenameObject(GameObject& object, const std::string& oldName) {
     // Finds by the old name must stop seeing it, or they would outlive it.
     auto it = nameIndex_.find(oldName);
-    if (it != nameIndex_.end()) std::erase(it->second, &object);
+    if (it != nameIndex_.end()) {
+        auto& old = it->second;
+        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
+                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
+        if (at != old.end() && *at == &object) old.erase(at);
+    }
     auto& list = nameIndex_[object.name_];
     auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
                                 [](uint64_t order, GameObject* o) { return order < o->order_; });
