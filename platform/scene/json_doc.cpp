@@ -236,6 +236,7 @@ private:
         }
         uint32_t last = 0;
         size_t count = 0;
+        uint64_t signature = 0;
         while (true) {
             if (p_ >= end_ || *p_ != '"')
                 return FailFound("syntax error: expected a \"key\" in an object, found ");
@@ -252,7 +253,14 @@ private:
             if (!Value(key, depth + 1)) return false;
             Link(index, last, child);
             ++count;
-            if (count > 1 && IsDuplicate(index, child, count))
+            // A signature bit per key (length and end letters): only a repeated
+            // bit makes the keys worth comparing.
+            const std::string_view k = View(key);
+            const uint64_t bit =
+                uint64_t(1) << ((k.size() * 7 + (k.empty() ? 0 : k.front() * 3 + k.back())) & 63);
+            const bool maybe = (signature & bit) != 0 || count > 24;
+            signature |= bit;
+            if (maybe && IsDuplicate(index, child, count))
                 return Fail("duplicate key \"" + std::string(View(key)), keyAt, "\" in one object");
             if (!SkipSpace()) return false;
             if (p_ < end_ && *p_ == ',') {

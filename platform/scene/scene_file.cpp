@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -14,6 +15,12 @@ namespace {
 
 // Enough to fix a file in one go without flooding the screen.
 constexpr size_t kMaxErrors = 100;
+
+// A key against a literal: the length is known, so the compare is inlined.
+template <size_t N>
+bool Is(std::string_view key, const char (&literal)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
+}
 
 std::string Quoted(std::string_view s) {
     std::string out;
@@ -97,7 +104,7 @@ public:
         }
         const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
         for (const Node& m : doc_.children(root)) {
-            if (doc_.Key(m) == top || doc_.Key(m) == "assets") continue;
+            if (doc_.Key(m) == top || Is(doc_.Key(m), "assets")) continue;
             Error(&m, "",
                   "unknown key " + Quoted(doc_.Key(m)) + " of a " + KindName() + " file; it has " +
                       Quoted(top) + " and \"assets\"");
@@ -159,11 +166,11 @@ public:
         for (auto it = v.begin(); it != v.end(); ++it) {
             const std::string& key = it.key();
             const Json& value = it.value();
-            if (key == "id") {
+            if (Is(key, "id")) {
                 o = Nested("/id", [&] { return ById(value); });
-            } else if (key == "path") {
+            } else if (Is(key, "path")) {
                 o = Nested("/path", [&] { return ByPath(PathText(value)); });
-            } else if (key == "component") {
+            } else if (Is(key, "component")) {
                 if (!value.is_string())
                     throw FieldError(
                         "component: expected a component type name, found " + JsonTypeName(value),
@@ -173,7 +180,7 @@ public:
                     throw FieldError("unknown component type " + value.dump() +
                                          SuggestClass(value.get_ref<const std::string&>()),
                                      "/component");
-            } else if (key == "index") {
+            } else if (Is(key, "index")) {
                 if (!value.is_number_unsigned())
                     throw FieldError("index: expected a count from 0, found " + value.dump(),
                                      "/index");
@@ -226,11 +233,12 @@ private:
 
     // Scene files name the same few classes over and over.
     const ClassInfo* FindClass(std::string_view name) {
+        if (lastClass_ && lastClass_->name == name) return lastClass_;
         auto it = load_.classes.find(name);
-        if (it != load_.classes.end()) return it->second;
+        if (it != load_.classes.end()) return lastClass_ = it->second;
         const ClassInfo* type = ClassRegistry::Find(name);
         if (type) load_.classes.emplace(type->name, type);
-        return type;
+        return lastClass_ = type;
     }
 
     std::string SuggestClass(std::string_view name) const {
@@ -358,8 +366,8 @@ private:
         }
         const Node* n = nullptr;
         for (const Node& m : doc_.children(e)) {
-            if (doc_.Key(m) == "template") return CreateFromTemplate(m, e, parent);
-            if (doc_.Key(m) == "name") n = &m;
+            if (Is(doc_.Key(m), "template")) return CreateFromTemplate(m, e, parent);
+            if (Is(doc_.Key(m), "name")) n = &m;
         }
         std::string name = "GameObject";
         if (!n)
@@ -371,7 +379,7 @@ private:
         GameObject& o = world_.CreateObject(std::move(name), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
-            if (doc_.Key(m) == "name") continue;
+            if (Is(doc_.Key(m), "name")) continue;
             if (!ReadObjectKey(o, e, m))
                 Error(&m, "",
                       Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
@@ -384,29 +392,29 @@ private:
     // The keys a plain object and a template copy share; false when unknown.
     bool ReadObjectKey(GameObject& o, const Node& e, const Node& v) {
         const std::string_view key = doc_.Key(v);
-        if (key == "id") {
+        if (Is(key, "id")) {
             RegisterId(e, v, o);
-        } else if (key == "tag") {
+        } else if (Is(key, "tag")) {
             if (v.isString())
                 o.SetTag(std::string(doc_.String(v)));
             else
                 Error(&v, "", Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
-        } else if (key == "active") {
+        } else if (Is(key, "active")) {
             if (v.kind == JsonKind::Bool)
                 o.SetActive(v.boolean);
             else
                 Error(&v, "",
                       Context(e) + "active: expected true or false, found " + JsonDoc::TypeName(v));
-        } else if (key == "transform") {
+        } else if (Is(key, "transform")) {
             ReadTransform(o, e, v);
-        } else if (key == "components") {
+        } else if (Is(key, "components")) {
             if (!v.isArray()) {
                 Error(&v, "",
                       Context(e) + "components: expected an array, found " + JsonDoc::TypeName(v));
                 return true;
             }
             for (const Node& c : doc_.children(v)) AddComponentEntry(o, e, c);
-        } else if (key == "children") {
+        } else if (Is(key, "children")) {
             if (!v.isArray()) {
                 Error(&v, "",
                       Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
@@ -459,11 +467,11 @@ private:
         Transform& tr = o.transform();
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
-            if (doc_.Key(m) == "position") {
+            if (Is(doc_.Key(m), "position")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (doc_.Key(m) == "rotation") {
+            } else if (Is(doc_.Key(m), "rotation")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
-            } else if (doc_.Key(m) == "scale") {
+            } else if (Is(doc_.Key(m), "scale")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
             } else {
                 Error(&m, "",
@@ -484,7 +492,7 @@ private:
         bool enabled = true;
         bool typed = false;
         for (const Node& v : doc_.children(c)) {
-            if (doc_.Key(v) == "type") {
+            if (Is(doc_.Key(v), "type")) {
                 typed = true;
                 if (!v.isString()) {
                     Error(&v, "",
@@ -497,14 +505,14 @@ private:
                     Error(&v, "",
                           Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
                               SuggestClass(doc_.String(v)));
-            } else if (doc_.Key(v) == "enabled") {
+            } else if (Is(doc_.Key(v), "enabled")) {
                 if (v.kind == JsonKind::Bool)
                     enabled = v.boolean;
                 else
                     Error(&v, "",
                           Context(e) + "enabled: expected true or false, found " +
                               JsonDoc::TypeName(v));
-            } else if (doc_.Key(v) == "fields") {
+            } else if (Is(doc_.Key(v), "fields")) {
                 if (v.isObject())
                     fields = &v;
                 else
@@ -562,13 +570,13 @@ private:
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
         for (const Node& v : doc_.children(e)) {
-            if (doc_.Key(v) == "template") continue;
-            if (doc_.Key(v) == "name") {
+            if (Is(doc_.Key(v), "template")) continue;
+            if (Is(doc_.Key(v), "name")) {
                 if (v.isString())
                     o.SetName(std::string(doc_.String(v)));
                 else
                     Error(&v, "", "name: expected a string, found " + JsonDoc::TypeName(v));
-            } else if (doc_.Key(v) == "overrides") {
+            } else if (Is(doc_.Key(v), "overrides")) {
                 if (!v.isArray()) {
                     Error(
                         &v, "",
@@ -615,28 +623,28 @@ private:
         size_t index = 0;
         const Node* fields = nullptr;
         for (const Node& v : doc_.children(ov)) {
-            if (doc_.Key(v) == "path") continue;
-            if (doc_.Key(v) == "active") {
+            if (Is(doc_.Key(v), "path")) continue;
+            if (Is(doc_.Key(v), "active")) {
                 if (v.kind == JsonKind::Bool)
                     target->SetActive(v.boolean);
                 else
                     Error(&v, "",
                           Context(e) + "active: expected true or false, found " +
                               JsonDoc::TypeName(v));
-            } else if (doc_.Key(v) == "component") {
+            } else if (Is(doc_.Key(v), "component")) {
                 component = &v;
                 type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
                 if (!type)
                     Error(&v, "",
                           Context(e) + "unknown component type " + doc_.Source(v) +
                               (v.isString() ? SuggestClass(doc_.String(v)) : ""));
-            } else if (doc_.Key(v) == "index") {
+            } else if (Is(doc_.Key(v), "index")) {
                 if (v.kind == JsonKind::Unsigned)
                     index = size_t(v.unsignedInteger);
                 else
                     Error(&v, "",
                           Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
-            } else if (doc_.Key(v) == "fields") {
+            } else if (Is(doc_.Key(v), "fields")) {
                 if (v.isObject())
                     fields = &v;
                 else
@@ -722,6 +730,7 @@ private:
     std::vector<SceneError>& errors_;
 
     GameObject* buildParent_ = nullptr;
+    const ClassInfo* lastClass_ = nullptr;
     bool truncated_ = false;
     std::vector<GameObject*> roots_;  // this file's top objects
     GameObject* templateRoot_ = nullptr;
