@@ -262,6 +262,17 @@ TEST_F(SceneFileTest, ReportsEveryProblemOfAFileNotOnlyTheFirst) {
     EXPECT_TRUE(h.world.AllObjects().empty());
 }
 
+TEST_F(SceneFileTest, AFileFullOfMistakesStopsReportingAtAHundred) {
+    std::string text = "{ \"objects\": [\n";
+    for (int i = 0; i < 150; ++i)
+        text += std::string(i ? "," : "") + "{ \"name\": " + std::to_string(i) + " }\n";
+    const SceneLoad load = Load(text + "] }");
+    ASSERT_EQ(load.errors.size(), 101u);
+    EXPECT_EQ(load.errors[99].line, 101);
+    EXPECT_EQ(load.errors.back().what, "too many errors; stopping here");
+    EXPECT_TRUE(h.world.AllObjects().empty());
+}
+
 TEST_F(SceneFileTest, FailedFileInsideASceneBuildLeavesTheRestOfTheScene) {
     h.world.AddScene({"GamePlay", [](World& w) {
                           w.CreateObject("Made In Code");
