@@ -34,6 +34,12 @@ CrossPromo::CrossPromo()
       crossPromoXMLUrlWeb(GetPromoSettings().crossPromoXMLUrlWeb),
       crossPromoXMLUrlAndroid(GetPromoSettings().crossPromoXMLUrlAndroid) {}
 
+void CrossPromo::Awake() {
+    GameObject* parent = gameObject().parent();
+    thisCanv = parent ? parent->GetComponent<Canvas>() : nullptr;
+    Hide();
+}
+
 void CrossPromo::Start() {
     StartFetch();
 }

@@ -55,6 +55,8 @@ public:
     void goPromoGame();
     void closePromoGame();
 
+    // Hidden from the first frame, whatever the template stored.
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

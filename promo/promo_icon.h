@@ -57,6 +57,8 @@ public:
     void StartFetch();
     void StartThumb();
 
+    // Hidden from the first frame, whatever the scene stored.
+    void Awake() override { SetVisible(false); }
     void Start() override;
 
     [[nodiscard]] const std::string& FeedAddress() const;

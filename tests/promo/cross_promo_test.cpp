@@ -45,7 +45,8 @@ protected:
 TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
     server.PutGames("/feed.xml", 3, 3);
     int banners = 0;
-    ZentaSdk::SetCallObserver([&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
+    ZentaSdk::SetCallObserver(
+        [&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
     h.Object("ZentaSdk").AddComponent<ZentaSdk>();
     CrossPromo& promo = Overlay();
     Settled();
@@ -266,8 +267,8 @@ TEST_F(CrossPromoTest, TakingTheOfferOpensOnlyWebAndStoreLinks) {
         promo->showZentaAds();
         const int fetched = server.Hits("/feed.xml");
         ASSERT_TRUE(PressButton(local.world, "btnPlay"));
-        EXPECT_EQ(opener.opened(), c.opened ? std::vector<std::string>{c.link}
-                                            : std::vector<std::string>{});
+        EXPECT_EQ(opener.opened(),
+                  c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
         EXPECT_EQ(testing::LogHas(local.log, "OpenUrl refused"), !c.opened);
         EXPECT_FALSE(Visible(*promo)) << "the overlay closes either way";
         ASSERT_TRUE(Settle(local));
