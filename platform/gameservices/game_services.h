@@ -5,9 +5,10 @@
 // screen to draw them on).
 //
 // Timing: every call that takes a callback delivers it exactly once, on the
-// main thread, from this service's Update in a later frame, never inside the
-// call. A delivery pass runs only what was queued when it began; callbacks
-// queued meanwhile wait for the next frame.
+// main thread, from this service's Update (the services' pass of the frame
+// phase after the call), never inside the call. A delivery pass runs only
+// what was queued when it began; callbacks queued meanwhile wait for the next
+// frame.
 //
 // Until Activate makes it the world's social service, the calls answer as a
 // platform without one: nobody signed in, every callback false.
