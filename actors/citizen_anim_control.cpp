@@ -16,13 +16,27 @@ SIREN_COMPONENT(CitizenAnimControl) {
 
 const EnumTable& SirenEnumTable(CitizenAnimControl::myEnum*) {
     static const EnumTable table{
-        {"idle", 0},           {"fall", 1},           {"wave", 2},
-        {"sitting", 3},        {"death", 4},          {"runningJump", 5},
-        {"standingJump", 6},   {"idleCheckTime", 7},  {"idleLeaningWall", 8},
-        {"idleSmoking", 9},    {"idleSexyDance", 10}, {"idleWipeMouth", 11},
-        {"walking", 12},       {"running", 13},       {"handWaving", 14},
-        {"Injured", 15},       {"climbing_Ladder", 16}, {"typing", 17},
-        {"talking", 18},       {"walkTalkingPhone", 19}, {"chairSitting", 20},
+        {"idle", 0},
+        {"fall", 1},
+        {"wave", 2},
+        {"sitting", 3},
+        {"death", 4},
+        {"runningJump", 5},
+        {"standingJump", 6},
+        {"idleCheckTime", 7},
+        {"idleLeaningWall", 8},
+        {"idleSmoking", 9},
+        {"idleSexyDance", 10},
+        {"idleWipeMouth", 11},
+        {"walking", 12},
+        {"running", 13},
+        {"handWaving", 14},
+        {"Injured", 15},
+        {"climbing_Ladder", 16},
+        {"typing", 17},
+        {"talking", 18},
+        {"walkTalkingPhone", 19},
+        {"chairSitting", 20},
         {"fightingIdle", 21},
     };
     return table;
@@ -30,8 +44,8 @@ const EnumTable& SirenEnumTable(CitizenAnimControl::myEnum*) {
 
 std::optional<int> CitizenAnimControl::AnimatorValue(myEnum state) {
     // walking sits at 7 in the controllers; the idle variants after it.
-    static constexpr std::array<int, 22> kAnimatorValue{
-        0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    static constexpr std::array<int, 22> kAnimatorValue{0,  1, 2,  3,  4,  5,  6,  8,  9,  10, 11,
+                                                        12, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     const int index = int(state);
     if (index < 0 || index >= int(kAnimatorValue.size())) return std::nullopt;
     return kAnimatorValue[size_t(index)];

@@ -12,8 +12,8 @@ namespace siren {
 
 class CitizenMovement : public Component {
 public:
-    Vec3 a{0};         // start of the current leg, world; re-read at every leg
-    Vec3 b{0};         // the walk offset, world units
+    Vec3 a{0};            // start of the current leg, world; re-read at every leg
+    Vec3 b{0};            // the walk offset, world units
     float deltaTime = 5;  // seconds per leg
 
     void OnEnable() override;

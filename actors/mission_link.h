@@ -16,6 +16,7 @@ class MissionLink {
 public:
     MissionLink() = default;
     MissionLink(ObjectRef object) : object_(object) {}  // NOLINT: a reference, like ObjectRef
+    MissionLink(const GameObject* object) : object_(object) {}  // NOLINT
 
     // The component on the object that has a "task" field, or null.
     [[nodiscard]] Component* manager() const;
@@ -46,7 +47,9 @@ struct FieldCodec<MissionLink> {
         out = MissionLink(r.ReadObject(j));
     }
     static Json Save(const MissionLink& link) { return FieldCodec<ObjectRef>::Save(link.object()); }
-    static void Remap(MissionLink& link, RefRemapper& m) { link = MissionLink(m.Map(link.object())); }
+    static void Remap(MissionLink& link, RefRemapper& m) {
+        link = MissionLink(m.Map(link.object()));
+    }
 };
 
 }  // namespace siren

@@ -86,8 +86,7 @@ void TimeScale::OnDisable() {
 
 void MovingEnvTexture::Start() {
     rend = GetComponent<MeshRenderer>();
-    if (!rend)
-        Log::Error("MovingEnvTexture on \"" + name() + "\" has no MeshRenderer to scroll.");
+    if (!rend) Log::Error("MovingEnvTexture on \"" + name() + "\" has no MeshRenderer to scroll.");
 }
 
 void MovingEnvTexture::Update() {

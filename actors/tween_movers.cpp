@@ -82,7 +82,8 @@ void DoTweenMoves::SetFasleMe() {
     if (other)
         other->SetActive(true);
     else
-        Log::Error("DoTweenMoves.SetFasleMe on \"" + name() + "\" has no other to show; set other.");
+        Log::Error("DoTweenMoves.SetFasleMe on \"" + name() +
+                   "\" has no other to show; set other.");
 }
 
 void DoTweenMoves::CallAnother() {

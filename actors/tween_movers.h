@@ -12,10 +12,10 @@ namespace siren {
 
 class DoTweenMoves : public Component {
 public:
-    Vec3 a{0};          // start position, world; recorded at enable and 0.5 s later
-    Vec3 b{0};          // the move's offset
-    ObjectRef other;    // activated by SetFasleMe; the manager's object for CallAnother
-    MissionLink brf;    // the mission manager
+    Vec3 a{0};             // start position, world; recorded at enable and 0.5 s later
+    Vec3 b{0};             // the move's offset
+    ObjectRef other;       // activated by SetFasleMe; the manager's object for CallAnother
+    MissionLink brf;       // the mission manager
     float timeToCall = 0;  // seconds from recording the start to the move
     std::string funcName;  // own operation to call after the move (levels 3, 4)
     float deltaTime = 5;   // seconds the move takes
