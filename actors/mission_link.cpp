@@ -14,6 +14,17 @@ public:
 
 }  // namespace
 
+void FieldCodec<MissionLink>::Load(MissionLink& out, const Json& j, FieldReader& r) {
+    if (!j.is_object()) {
+        out = MissionLink(r.ReadObject(j));
+        return;
+    }
+    Json object = j;
+    object.erase("component");
+    object.erase("index");
+    out = MissionLink(r.ReadObject(object));
+}
+
 Component* MissionLink::manager() const {
     GameObject* o = object_.get();
     if (!o) return nullptr;

@@ -39,13 +39,13 @@ private:
     ObjectRef object_;
 };
 
-// In scene files a link reads like any component reference: the object.
+// In scene files a link reads like a component reference: the object, by
+// id or path, with an optional "component" and "index" that the link does
+// not need, since it finds the manager on the object itself.
 template <>
 struct FieldCodec<MissionLink> {
     static constexpr const char* kType = "component reference";
-    static void Load(MissionLink& out, const Json& j, FieldReader& r) {
-        out = MissionLink(r.ReadObject(j));
-    }
+    static void Load(MissionLink& out, const Json& j, FieldReader& r);
     static Json Save(const MissionLink& link) { return FieldCodec<ObjectRef>::Save(link.object()); }
     static void Remap(MissionLink& link, RefRemapper& m) {
         link = MissionLink(m.Map(link.object()));

@@ -177,6 +177,37 @@ TEST(ActorFadeCalls, MissingManagerSaysWhereToPointIt) {
         "Manager\" object."));
 }
 
+// Resolves the scene ids it is given: 1 is the manager's object.
+class OneObjectReader final : public FieldReader {
+public:
+    explicit OneObjectReader(GameObject& o) : object_(&o) {}
+    std::vector<Json> asked;
+    ObjectRef ReadObject(const Json& j) override {
+        asked.push_back(j);
+        return j == Json(1) || j == Json{{"id", 1}} ? object_ : ObjectRef();
+    }
+    Component* ReadComponent(const Json&, const ClassInfo&) override { return nullptr; }
+
+private:
+    ObjectRef object_;
+};
+
+TEST(ActorMissionLink, ReadsFromSceneFilesLikeAComponentReference) {
+    testing::Harness h;
+    StandInManager& gm = StandInManager::Create(h, 2, 3);
+    auto& fader = h.Object("fader").AddComponent<CallFadeAnim_Rescue>();
+    const FieldInfo* field = fader.classInfo().FindField("gm");
+    ASSERT_NE(field, nullptr);
+    OneObjectReader reader(gm.gameObject());
+    for (const Json& j : {Json(1), Json{{"id", 1}, {"component", "GameManager"}, {"index", 0}}}) {
+        fader.gm = {};
+        field->load(&fader, j, reader);
+        EXPECT_EQ(fader.gm.manager(), &gm) << j.dump();
+    }
+    EXPECT_EQ(reader.asked.back(), (Json{{"id", 1}})) << "the object part only";
+    EXPECT_EQ(field->save(&fader), Json("Game Manager"));
+}
+
 TEST(ActorFadeCoroutine, AlphaStepsDownToAboutATenth) {
     testing::Harness h;
     GameObject& o = h.Object("veil");
