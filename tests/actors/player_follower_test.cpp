@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/anim/animation.h"
+#include "platform/physics/physics_world.h"
 #include "tests/support/harness.h"
 
 namespace siren {
@@ -110,6 +111,59 @@ TEST_F(ActorPlayerFollower, InTheAirGravityBuildsUpEveryStep) {
     const Vec3 landed = follower.transform().forward() * 60.0f - Vec3(0, 0.4f, 0);
     EXPECT_NEAR(glm::distance(follow.moveDirection(), landed), 0, 1e-3)
         << "on the ground the motion starts afresh along its facing";
+}
+
+// On the physics layer's own character controller: a capsule dropped from 3
+// units falls under the follower's gravity, lands, then walks the ground.
+struct PhysicsStepper : WorldService {
+    explicit PhysicsStepper(World& w) : world(w) {}
+    void FixedStep() override { physics.Step(world.time().fixedDeltaTime); }
+    World& world;
+    PhysicsWorld physics;
+};
+
+TEST(ActorPlayerFollowerPhysics, FallsLandsAndWalksOnTheCharacterController) {
+    testing::Harness h;
+    PhysicsWorld& physics = h.world.Service<PhysicsStepper>().physics;
+    BodyDef ground;
+    ground.type = BodyType::Static;
+    ground.shapes = {ShapeDef::Plane()};
+    ASSERT_TRUE(physics.CreateBody(ground));
+    CharacterDef def;
+    def.position = {0, 3, 0};
+    const CharacterId character = physics.CreateCharacter(def);
+    h.world.Service<CharacterLinks>().finder = [&](GameObject& o) {
+        Transform* t = &o.transform();
+        return CharacterLink{[&physics, character] { return physics.IsGrounded(character); },
+                             [&physics, character, t](Vec3 d) {
+                                 physics.Move(character, d);
+                                 t->SetPosition(physics.GetPosition(character));
+                             }};
+    };
+    GameObject& player = h.Object("player");
+    player.transform().SetPosition({0, 1, 12});
+    GameObject& follower = h.Object("follower");
+    follower.transform().SetPosition(def.position);
+    auto& follow = follower.AddComponent<PlayerFollower>();
+    follow.targetPlayer = &player;
+
+    int airSteps = 0;
+    while (!physics.IsGrounded(character) && airSteps < 100) {
+        h.world.RunFrames(1, 0.02f);
+        ++airSteps;
+        ASSERT_NEAR(follow.moveDirection().y, -0.4f * float(airSteps), 1e-4) << "step " << airSteps;
+    }
+    ASSERT_TRUE(physics.IsGrounded(character)) << "it never landed";
+    EXPECT_GT(airSteps, 15);
+    EXPECT_NEAR(follower.transform().position().y, 1, 0.05f);
+    EXPECT_FALSE(h.log.Contains("Inside Inner IF"));
+
+    h.world.RunFrames(1, 0.02f);
+    EXPECT_TRUE(h.log.Contains("Inside Inner IF"));
+    h.world.RunFrames(30, 0.02f);
+    EXPECT_TRUE(follow.isNear()) << "walked the 12 units and arrived";
+    EXPECT_LT(glm::distance(follower.transform().position(), player.transform().position()), 3.1f);
+    EXPECT_NEAR(follower.transform().position().y, 1, 0.05f) << "on the ground all the way";
 }
 
 }  // namespace
