@@ -80,8 +80,7 @@ void PlayerFollower::PlayClip(const std::string& clip, WrapMode wrap) {
     ClipPlayer* player = GetComponent<ClipPlayer>();
     if (!player) return;
     player->wrapMode = wrap;
-    // Asking for the clip that is playing lets it run on rather than rewind.
-    if (player->clip != clip || !player->isPlaying()) player->Play(clip);
+    player->Play(clip);  // the clip that is playing already runs on, not from the start
 }
 
 }  // namespace siren

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "actors/fades.h"
@@ -32,6 +33,10 @@ struct MoveCase {
     float walkieVolume;
     bool logsMoveMe;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
 
 class ActorDoTweenMoves : public ::testing::TestWithParam<MoveCase> {};
 
@@ -123,6 +128,10 @@ struct FadeCase {
     std::vector<StandInManager::Briefing> briefings;
     std::vector<double> fades;
 };
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ActorFadeCalls : public ::testing::TestWithParam<FadeCase> {};
 
