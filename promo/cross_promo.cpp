@@ -6,6 +6,7 @@
 #include "ads/zenta_sdk.h"
 #include "platform/core/log.h"
 #include "platform/net/download_service.h"
+#include "platform/net/url.h"
 #include "platform/net/url_opener.h"
 #include "promo/promo_settings.h"
 
@@ -119,7 +120,8 @@ Routine CrossPromo::fetchFeed() {
     }
     XmlParseResult parsed = XmlDocument::Parse(state->text);
     if (!parsed.ok()) {
-        Log::Error(std::string(kWho) + " feed \"" + url + "\" is not XML: " + parsed.error);
+        Log::Error(std::string(kWho) + " feed \"" + UrlForLog(url) +
+                   "\" is not XML: " + parsed.error);
         co_return;
     }
     PromoFeed feed{url, std::move(parsed.document)};
@@ -186,7 +188,7 @@ void CrossPromo::StopSelfOnlyTurn() {
     // The picture is of this very game: nothing is left to advertise.
     world().Service<DownloadService>().Release(www);
     www = {};
-    Log::Warning(std::string(kWho) + " feed \"" + FeedAddress() +
+    Log::Warning(std::string(kWho) + " feed \"" + UrlForLog(FeedAddress()) +
                  "\" offers no game but this one over a whole turn of the rotation; not "
                  "fetching it again until the next request.");
 }

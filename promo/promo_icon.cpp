@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/net/download_service.h"
+#include "platform/net/url.h"
 #include "platform/net/url_opener.h"
 
 namespace siren {
@@ -71,7 +72,8 @@ Routine PromoIcon<Variant>::fetchFeed() {
     }
     XmlParseResult parsed = XmlDocument::Parse(state->text);
     if (!parsed.ok()) {
-        Log::Error(std::string(kWho) + " feed \"" + url + "\" is not XML: " + parsed.error);
+        Log::Error(std::string(kWho) + " feed \"" + UrlForLog(url) +
+                   "\" is not XML: " + parsed.error);
         co_return;
     }
     PromoFeed feed{url, std::move(parsed.document)};
@@ -138,7 +140,7 @@ void PromoIcon<Variant>::StopSelfOnlyTurn() {
     selfMatches_ = 0;
     ++thumbGeneration_;  // a picture of this very game still on its way must not show
     SetVisible(false);
-    Log::Warning(std::string(kWho) + " feed \"" + FeedAddress() +
+    Log::Warning(std::string(kWho) + " feed \"" + UrlForLog(FeedAddress()) +
                  "\" offers no game but this one over a whole turn of the rotation; not "
                  "fetching it again until the next tap.");
 }

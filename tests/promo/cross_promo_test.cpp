@@ -47,7 +47,10 @@ TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
     int banners = 0;
     ZentaSdk::SetCallObserver(
         [&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
-    h.Object("ZentaSdk").AddComponent<ZentaSdk>();
+    // The kit's registration outlives its world, so it gets a world that
+    // lives as long as the test program.
+    static auto* kitWorld = new testing::Harness;
+    if (!ZentaSdk::Instance()) kitWorld->Object("ZentaSdk").AddComponent<ZentaSdk>();
     CrossPromo& promo = Overlay();
     Settled();
     EXPECT_TRUE(promo.network);
