@@ -21,7 +21,7 @@ namespace siren {
 enum class DownloadKind { Text, Picture };
 
 // A decoded picture: rows top to bottom, 4 bytes (R, G, B, A) per pixel.
-struct Image {
+struct DownloadedImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
@@ -70,7 +70,7 @@ struct DownloadState {
     float progress = 0;
     std::string text;            // the body, for Text requests
     std::vector<uint8_t> bytes;  // the raw body, for both kinds
-    Image image;                 // the decoded picture, for Picture requests that succeeded
+    DownloadedImage image;       // the decoded picture, for Picture requests that succeeded
 };
 
 class Downloads {
