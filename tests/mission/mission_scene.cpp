@@ -1,5 +1,7 @@
 #include "tests/mission/mission_scene.h"
 
+#include <algorithm>
+
 #include "mission/animation_event.h"
 #include "mission/arrow_head.h"
 #include "mission/count_down.h"
@@ -35,6 +37,10 @@ MissionScene::MissionScene() {
         if (HasArg(arg)) call += "(" + ArgToString(arg) + ")";
         adCalls.push_back(std::move(call));
     });
+
+    h.world.observers().onCall = [this](const Component&, const OpInfo& op, const Arg&, CallVia) {
+        byName.push_back(op.name);
+    };
 
     // The fade: a short clip whose end event is the phase step and whose
     // last event switches the fade off again.
@@ -224,7 +230,31 @@ void MissionScene::UntilBriefingHides(double limit) {
 
 void MissionScene::UntilFadeEnds(double limit) {
     const double end = h.world.time().unscaledTime + limit;
+    while (!fade->activeSelf() && h.world.time().unscaledTime < end) Step();
     while (fade->activeSelf() && h.world.time().unscaledTime < end) Step();
+}
+
+std::string MissionScene::LineUntilHidden(double limit) {
+    std::string longest;
+    const double end = h.world.time().unscaledTime + limit;
+    while (briefing->activeSelf() && h.world.time().unscaledTime < end) {
+        if (typed().size() > longest.size()) longest = typed();
+        Step();
+    }
+    return longest;
+}
+
+int MissionScene::Calls(std::string_view op) const {
+    return int(std::count(byName.begin(), byName.end(), op));
+}
+
+void MissionScene::StartDrive(int level) {
+    Load(level);
+    if (gm().task != 2) {
+        gm().task = 2;
+        gm().Player_GamePlay();
+    }
+    UntilBriefingHides();
 }
 
 GameObject* MissionScene::arrowTarget() const {

@@ -52,8 +52,14 @@ public:
     void Step(int frames = 1) { h.Step(frames); }
     // Until the briefing panel has hidden itself (or `limit` seconds).
     void UntilBriefingHides(double limit = 10);
-    // Until the fade object has played and switched itself off.
+    // Until the fade has come (if it has not yet), played and switched itself off.
     void UntilFadeEnds(double limit = 10);
+    // Runs until the briefing panel hides; returns the longest text it showed.
+    std::string LineUntilHidden(double limit = 10);
+    // How often a by-name operation ran (deferred calls, messages, events).
+    [[nodiscard]] int Calls(std::string_view op) const;
+    // Starts the level and enters its first drive (task 2), briefing done.
+    void StartDrive(int level);
 
     [[nodiscard]] GameManager& gm() const { return *manager_; }
     [[nodiscard]] const Layout& layout(int n) const { return layouts_[size_t(n)]; }
@@ -70,6 +76,7 @@ public:
     Harness h;
     TempDir dir;
     std::vector<std::string> adCalls;  // "ShowSequence(1)", "HideBanner", ...
+    std::vector<std::string> byName;   // every by-name call, in order
 
     GameObject* car = nullptr;  // Player[0], with the door animator and siren
     GameObject* van = nullptr;  // Player[1]
