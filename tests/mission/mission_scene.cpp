@@ -70,6 +70,7 @@ void MissionScene::Load(int level, Options options) {
     Preferences::Instance().SetLevel(level);
     h.world.LoadScene("GamePlay");
     h.Step();  // the scene is built at the end of this frame: every Awake
+    if (options.beforeStart) options.beforeStart(*this);
     h.Step();  // every Start
 }
 

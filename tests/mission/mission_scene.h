@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     struct Options {
         bool withAdKit = true;
         int levelElements = 9;
+        // Runs once the scene is built (every Awake done), before any Start.
+        std::function<void(MissionScene&)> beforeStart;
     };
 
     MissionScene();
