@@ -1,5 +1,7 @@
 #include "tests/mission/mission_scene.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "mission/animation_event.h"
@@ -50,12 +52,17 @@ MissionScene::MissionScene() {
     clip.events = {{kFadeLength, "AnimationOver", {}}, {kFadeLength, "SetMeFalse", {}}};
     h.world.Service<AnimationLibrary>().AddClip(clip);
 
+    h.world.Service<Audio>().AddClip({"walkie", 44100, std::vector<float>(4410, 0.0f)});
+
     h.world.AddScene({"GamePlay", [this](World& w) { Build(w); }});
     h.world.AddScene({"Loading", [](World& w) { w.CreateObject("Loading Screen"); }});
     h.world.AddScene({"MainMenu", [](World& w) { w.CreateObject("Main Menu"); }});
 }
 
 MissionScene::~MissionScene() {
+    // Every path of the mission is meant to run without an engine error.
+    for (const LogLine& line : h.log.lines())
+        EXPECT_NE(line.level, LogLevel::Error) << "unexpected error line: " << line.text;
     ZentaSdk::SetCallObserver(nullptr);
     Preferences::ForgetInstanceForTests();
 }

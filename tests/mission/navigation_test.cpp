@@ -269,6 +269,7 @@ struct CameraPathFixture {
     WayPointEventManager& wp = events.AddComponent<WayPointEventManager>();
 
     CameraPathFixture() {
+        h.world.Service<Audio>().AddClip({"walkie", 44100, std::vector<float>(4410, 0.0f)});
         light.SetEnabled(false);
         panel.SetActive(false);
         mover.speed = 0;
