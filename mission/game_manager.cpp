@@ -129,7 +129,10 @@ void GameManager::SpawnSmoke() {
     GameObject* vehicle = Vehicle();
     GameObject* original = smoke.get();
     if (!vehicle || !original) return;
-    world().Instantiate(*original, vehicle->transform().position(), Quat{1, 0, 0, 0});
+    // The template is usually kept switched off in the scene; its copy shows.
+    world()
+        .Instantiate(*original, vehicle->transform().position(), Quat{1, 0, 0, 0})
+        .SetActive(true);
 }
 
 // Health and water failures show their line two seconds in.

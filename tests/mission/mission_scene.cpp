@@ -277,10 +277,16 @@ float MissionScene::healthFill() const {
     return healthBar->GetComponent<Image>()->fillAmount();
 }
 
+GameObject* MissionScene::firstSmoke() const {
+    for (GameObject* o : h.world.AllObjects())
+        if (o->CompareTag("Smoke") && o != smokeTemplate && o->activeSelf()) return o;
+    return nullptr;
+}
+
 int MissionScene::smokeCount() const {
     int count = 0;
     for (GameObject* o : h.world.AllObjects())
-        if (o->CompareTag("Smoke") && o != smokeTemplate) ++count;
+        if (o->CompareTag("Smoke") && o != smokeTemplate && o->activeSelf()) ++count;
     return count;
 }
 

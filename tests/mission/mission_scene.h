@@ -73,8 +73,9 @@ public:
     [[nodiscard]] float healthFill() const;
     [[nodiscard]] GameObject* actor2() const { return actor2_; }
     [[nodiscard]] GameObject* actor3() const { return actor3_; }
-    // Objects spawned from the smoke template.
+    // Shown copies of the smoke template.
     [[nodiscard]] int smokeCount() const;
+    [[nodiscard]] GameObject* firstSmoke() const;
 
     Harness h;
     TempDir dir;

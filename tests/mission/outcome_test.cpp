@@ -119,13 +119,17 @@ TEST(MissionOutcome, CrashesAfterTheTargetHitOnlyLowerTheBar) {
 TEST(MissionOutcome, WaterReportedEveryStepActsOnce) {
     MissionScene s;
     s.StartDrive(3);
+    s.car->transform().SetPosition({7, 0.5f, -3});
+    s.car->transform().SetEulerAngles({0, 40, 0});
     for (int step = 0; step < 30; ++step) {
         Report(s, "OnPlayerCollision_Water");
         s.Step();
     }
     EXPECT_EQ(s.healthFill(), 0);
     EXPECT_EQ(s.gm().task, 11);
-    EXPECT_EQ(s.smokeCount(), 1);
+    ASSERT_EQ(s.smokeCount(), 1);
+    EXPECT_EQ(s.firstSmoke()->transform().position(), s.car->transform().position());
+    EXPECT_EQ(s.firstSmoke()->transform().rotation(), Quat(1, 0, 0, 0));
     s.Advance(5);
     EXPECT_EQ(s.Calls("OnMissionBriefings"), 1);
     EXPECT_EQ(s.Calls("OnFadeAnimation"), 1);
