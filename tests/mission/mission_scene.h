@@ -39,7 +39,7 @@ public:
         bool withAdKit = true;
         int levelElements = 9;
         // Runs once the scene is built (every Awake done), before any Start.
-        std::function<void(MissionScene&)> beforeStart;
+        std::function<void(MissionScene&)> beforeStart = {};
     };
 
     MissionScene();

@@ -82,7 +82,9 @@ TEST(MissionOutcome, FifteenCrashesWarnAtTheTwelfthAndFailAtTheFifteenth) {
         ASSERT_EQ(s.healthFill(), expected) << "crash " << crash;
         EXPECT_EQ(warning->enabled(), crash >= 12) << "crash " << crash;
         EXPECT_EQ(s.gm().task, 2) << "crash " << crash;
-        if (crash == 12) EXPECT_NEAR(s.healthFill(), 0.28f, 1e-5);
+        if (crash == 12) {
+            EXPECT_NEAR(s.healthFill(), 0.28f, 1e-5);
+        }
     }
     EXPECT_NEAR(s.healthFill(), 0.16f, 1e-5);
 
