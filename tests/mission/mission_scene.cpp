@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actors/fades.h"
 #include "mission/animation_event.h"
 #include "mission/arrow_head.h"
 #include "mission/count_down.h"
@@ -106,6 +107,13 @@ void MissionScene::Build(World& w) {
         MakeFigure(*l.actor);
         l.gamePlayObjects = &Child(w, *l.root, "Traffic", "GamePlayObjects");
         m.level.push_back(l.root);
+        if (n >= 1 && n <= 3) {
+            l.fadeCaller = &Child(w, *l.starUp, "Fade Caller");
+            l.fadeCaller->SetActive(false);
+            l.fadeCaller->AddComponent<callFadeAnimation>().gm = &managerObject;
+            l.rescueFader = &Child(w, *l.rescue, "Rescue Fader");
+            l.rescueFader->AddComponent<CallFadeAnim_Rescue>().gm = &managerObject;
+        }
     }
 
     auto levelRoot = [&](int n) -> GameObject* {

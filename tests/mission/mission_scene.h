@@ -30,6 +30,10 @@ struct Layout {
     GameObject* marker2 = nullptr;
     GameObject* actor = nullptr;
     GameObject* gamePlayObjects = nullptr;
+    // Levels 1 to 3: the opening's fade caller (switched on by the test when
+    // the opening has shown its first lines) and the arrival set's fader.
+    GameObject* fadeCaller = nullptr;
+    GameObject* rescueFader = nullptr;
 };
 
 class MissionScene {

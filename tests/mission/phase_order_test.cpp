@@ -28,7 +28,11 @@ Beat OpeningLine() {
     return {"opening line", [](MissionScene& s) { s.current().starUp->SendMessage("AtAnimStart"); },
             5};
 }
-Beat ThirdLineThenFade() {  // the opening's start-up component
+Beat FadeCallerComesOn() {  // shows the third line 2 s in, fades 3 s later
+    return {"opening's fade caller",
+            [](MissionScene& s) { s.current().fadeCaller->SetActive(true); }, 6};
+}
+Beat ThirdLineThenFade() {  // as level 4's start-up mover does
     return {"third line, fade 3 s later",
             [](MissionScene& s) {
                 s.gm().starupBrief = 3;
@@ -49,13 +53,8 @@ Beat ZoneSetsFive() {
             },
             2};
 }
-Beat ArrivalSetFades() {  // the arrival set's own fade, 6 s in
-    return {"arrival set fades",
-            [](MissionScene& s) {
-                s.Advance(6);
-                s.gm().OnFadeAnimation();
-            },
-            2};
+Beat ArrivalSetFades() {  // its fader, 2 s and then 4 s after it came on
+    return Beat{"arrival set fades", [](MissionScene&) {}, 7};
 }
 Beat HitTarget() {  // the vehicle retags its target, then reports it
     return {"hit target",
@@ -133,19 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
     EightMissions, MissionPhaseOrder,
     ::testing::Values(
         MissionCase{1,
-                    {OpeningLine(), OpeningLine(), ThirdLineThenFade(), ReachZone(),
+                    {OpeningLine(), OpeningLine(), FadeCallerComesOn(), ReachZone(),
                      ArrivalSetFades(), HitTarget()},
                     {"1", "2>Marker 1", "3", "4>Target", "5>Target", "6"},
                     "Police Car"},
         MissionCase{2,
-                    {OpeningLine(), OpeningLine(), ThirdLineThenFade(), ReachZone(),
+                    {OpeningLine(), OpeningLine(), FadeCallerComesOn(), ReachZone(),
                      ArrivalSetFades(), HitTarget()},
                     {"1", "2>Marker 1", "3", "4>Target", "5>Target", "6"},
                     "Police Car"},
         // Task 4 passes within one call: the convoy drive is task 5 at once.
         MissionCase{
             3,
-            {OpeningLine(), ThirdLineThenFade(), ReachZone(), ArrivalSetFades(), ReachZone()},
+            {OpeningLine(), FadeCallerComesOn(), ReachZone(), ArrivalSetFades(), ReachZone()},
             {"1", "2>Marker 1", "3", "5>Marker 2", "6"},
             "Police Car"},
         MissionCase{4,
