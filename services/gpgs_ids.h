@@ -10,24 +10,24 @@
 namespace siren {
 
 struct GPGSIds {
-    static constexpr std::string_view achievement_plowing_twice = "CgkIs7rEn5cYEAIQAQ";
-    static constexpr std::string_view achievement_grow_sugarcane = "CgkIs7rEn5cYEAIQAg";
-    static constexpr std::string_view achievement_eat_crops = "CgkIs7rEn5cYEAIQAw";
-    static constexpr std::string_view achievement_play_game = "CgkIs7rEn5cYEAIQBA";
-    static constexpr std::string_view achievement_watch_video = "CgkIs7rEn5cYEAIQBQ";
-    static constexpr std::string_view achievement_fast_done = "CgkIs7rEn5cYEAIQBg";
-    static constexpr std::string_view achievement_complete_training = "CgkIs7rEn5cYEAIQBw";
-    static constexpr std::string_view achievement_village_2 = "CgkIs7rEn5cYEAIQCA";
-    static constexpr std::string_view achievement_quick_harvester = "CgkIs7rEn5cYEAIQCQ";
-    static constexpr std::string_view achievement_eat_carrot = "CgkIs7rEn5cYEAIQCg";
-    static constexpr std::string_view achievement_game_over_5_times = "CgkIs7rEn5cYEAIQCw";
-    static constexpr std::string_view achievement_9_minutes = "CgkIs7rEn5cYEAIQDA";
-    static constexpr std::string_view achievement_village_1 = "CgkIs7rEn5cYEAIQDQ";
-    static constexpr std::string_view achievement_15_minutes = "CgkIs7rEn5cYEAIQDg";
-    static constexpr std::string_view achievement_continue_1_time = "CgkIs7rEn5cYEAIQDw";
+    static constexpr std::string_view achievement_plowing_twice = "SRNCITYACH00000001";
+    static constexpr std::string_view achievement_grow_sugarcane = "SRNCITYACH00000002";
+    static constexpr std::string_view achievement_eat_crops = "SRNCITYACH00000003";
+    static constexpr std::string_view achievement_play_game = "SRNCITYACH00000004";
+    static constexpr std::string_view achievement_watch_video = "SRNCITYACH00000005";
+    static constexpr std::string_view achievement_fast_done = "SRNCITYACH00000006";
+    static constexpr std::string_view achievement_complete_training = "SRNCITYACH00000007";
+    static constexpr std::string_view achievement_village_2 = "SRNCITYACH00000008";
+    static constexpr std::string_view achievement_quick_harvester = "SRNCITYACH00000009";
+    static constexpr std::string_view achievement_eat_carrot = "SRNCITYACH00000010";
+    static constexpr std::string_view achievement_game_over_5_times = "SRNCITYACH00000011";
+    static constexpr std::string_view achievement_9_minutes = "SRNCITYACH00000012";
+    static constexpr std::string_view achievement_village_1 = "SRNCITYACH00000013";
+    static constexpr std::string_view achievement_15_minutes = "SRNCITYACH00000014";
+    static constexpr std::string_view achievement_continue_1_time = "SRNCITYACH00000015";
 
     // The leaderboard of btnPostLB.
-    static constexpr std::string_view leaderboard_high_score = "CgkIs7rEn5cYEAIQEA";
+    static constexpr std::string_view leaderboard_high_score = "SRNCITYLBD00000001";
 
     // The 15 in declaration order.
     static const std::array<std::string_view, 15>& Achievements();
