@@ -40,7 +40,8 @@ KitTest::~KitTest() {
 ZentaSdk& KitTest::BuildKitIn(World& w, const Configure& configure) {
     w.BeginBuild();
     GameObject& kitObject = w.CreateObject("ZentaSdk");
-    AnalyticsClient& analytics = w.CreateObject("Analytics", &kitObject).AddComponent<AnalyticsClient>();
+    AnalyticsClient& analytics =
+        w.CreateObject("Analytics", &kitObject).AddComponent<AnalyticsClient>();
     GameObject& overlayTemplate = w.CreateObject("ZentaCrossPromo", &kitObject);
     overlayTemplate.SetActive(false);
     w.CreateObject("CrossPromo", &overlayTemplate).AddComponent<TestOverlay>();

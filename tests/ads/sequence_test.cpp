@@ -23,11 +23,11 @@ struct SequenceCase {
     AdNetwork failOver = E;
     AdNetwork failOver2 = E;
     bool skipFirst = false;
-    std::vector<AdNetwork> noFill;      // networks that never have an ad
-    std::vector<Attempts> requests;     // what each request tried
-    std::vector<std::string> counts;    // the count lines, over all requests
-    std::vector<std::string> logs;      // lines that appear, in this order
-    std::vector<std::string> absent;    // lines that must not appear
+    std::vector<AdNetwork> noFill;    // networks that never have an ad
+    std::vector<Attempts> requests;   // what each request tried
+    std::vector<std::string> counts;  // the count lines, over all requests
+    std::vector<std::string> logs;    // lines that appear, in this order
+    std::vector<std::string> absent;  // lines that must not appear
     int overlayShows = 0;
 };
 
@@ -48,7 +48,8 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
 std::vector<std::string> CountLines(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& l : lines)
-        if (!l.empty() && std::all_of(l.begin(), l.end(), [](unsigned char ch) { return std::isdigit(ch); }))
+        if (!l.empty() &&
+            std::all_of(l.begin(), l.end(), [](unsigned char ch) { return std::isdigit(ch); }))
             out.push_back(l);
     return out;
 }
@@ -148,8 +149,10 @@ TEST_P(SequenceTest, RequestsTryTheirNetworksInTurn) {
     const SequenceCase& c = GetParam();
     for (AdNetwork n : c.noFill) {
         AdSdkSettings& s = settings();
-        (n == A ? s.interstitial : n == B ? s.preloadInterstitial : s.zoneVideo).fill =
-            AdFill::Never();
+        (n == A   ? s.interstitial
+         : n == B ? s.preloadInterstitial
+                  : s.zoneVideo)
+            .fill = AdFill::Never();
     }
     ZentaSdk& kit = BuildKit([&](ZentaSdk& k) {
         AdSequence s;
@@ -172,8 +175,8 @@ TEST_P(SequenceTest, RequestsTryTheirNetworksInTurn) {
     if (!c.counts.empty()) EXPECT_EQ(CountLines(LogTexts()), c.counts);
     EXPECT_TRUE(InOrder(LogTexts(), c.logs)) << ::testing::PrintToString(LogTexts());
     for (const std::string& line : c.absent) EXPECT_FALSE(h.log.Contains(line)) << line;
-    EXPECT_EQ(Overlays(), (std::vector<std::string>{"ZentaCrossPromo:" +
-                                                    std::to_string(c.overlayShows)}));
+    EXPECT_EQ(Overlays(),
+              (std::vector<std::string>{"ZentaCrossPromo:" + std::to_string(c.overlayShows)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SequenceTest, ::testing::ValuesIn(kCases),
@@ -195,8 +198,8 @@ TEST_F(SequenceRequestTest, IdsOutsideTheSequencesAreIgnoredSilently) {
     Settle();
     EXPECT_TRUE(attempts.empty());
     EXPECT_TRUE(LogTexts().empty()) << ::testing::PrintToString(LogTexts());
-    EXPECT_EQ(calls, (std::vector<std::string>{"ShowSequence(5)", "ShowSequence(3)",
-                                               "ShowSequence(-1)"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"ShowSequence(5)", "ShowSequence(3)", "ShowSequence(-1)"}));
     for (const AdSequence& s : kit.adSequences) EXPECT_EQ(s.Count(), 0);
 }
 
