@@ -13,6 +13,7 @@ AdSdks::AdSdks(World& world)
 }
 
 void AdSdks::Update() {
+    video_.Begin();
     runtime_.Advance(world_.time().unscaledDeltaTime);
     runtime_.Flush();
 }

@@ -7,11 +7,14 @@
 namespace siren {
 
 TestModeVideoSdk::TestModeVideoSdk(AdRuntime& runtime) : runtime_(runtime) {
-    // The network initialises itself: both placements start loading at once.
-    for (std::string_view name : {kDefaultPlacement, kRewardedPlacement}) {
+    for (std::string_view name : {kDefaultPlacement, kRewardedPlacement})
         placements_[std::string(name)];
-        Load(std::string(name));
-    }
+}
+
+void TestModeVideoSdk::Begin() {
+    if (begun_) return;
+    begun_ = true;
+    for (auto& [name, placement] : placements_) Load(name);
 }
 
 const AdFormatBehaviour& TestModeVideoSdk::BehaviourOf(std::string_view placement) const {

@@ -1,6 +1,6 @@
 // The engine vendor's video-ad network: a default placement and named ones
-// (the kit's rewarded placement is one). It initialises itself and keeps
-// each placement loaded: a shown video is spent, and the next one starts
+// (the kit's rewarded placement is one). It initialises itself (in the
+// first frame) and keeps each placement loaded: a shown video is spent, and the next one starts
 // loading when it closes. A show's result reaches its callback through the
 // runtime's queue, on the main thread in the frame loop.
 #pragma once
@@ -43,6 +43,10 @@ public:
     void Show(std::string_view placement, ResultCallback onResult) override;
     [[nodiscard]] std::string gameId() const override { return runtime_.settings().videoGameId; }
 
+    // The network initialises itself when the app first runs a frame, with
+    // the settings in place by then.
+    void Begin();
+
     [[nodiscard]] int shows(std::string_view placement) const;
     [[nodiscard]] int loadsRequested(std::string_view placement) const;
 
@@ -59,6 +63,7 @@ private:
 
     AdRuntime& runtime_;
     std::map<std::string, Placement, std::less<>> placements_;
+    bool begun_ = false;
 };
 
 }  // namespace siren
