@@ -249,11 +249,12 @@ bool ZentaSdk::Ready() {
     if (!ZentaCrossPromo) missing.emplace_back("the cross-promotion template (ZentaCrossPromo)");
     if (missing.empty()) return true;
     // Checked before any step runs, so a failed start leaves nothing half
-    // done; said once, and tried again at every later use.
+    // done; said once, and tried again at every later use. A warning: the
+    // game runs on, only without ads.
     if (!failureReported_) {
         failureReported_ = true;
         const bool both = missing.size() == 2;
-        Log::Error("ZentaSdk on \"" + name() + "\" cannot initialise: " + missing[0] +
+        Log::Warning("ZentaSdk on \"" + name() + "\" cannot initialise: " + missing[0] +
                    (both ? " and " + missing[1] + " are" : " is") +
                    " not set. Set them on the kit's component in the scene file.");
     }

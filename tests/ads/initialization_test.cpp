@@ -227,7 +227,7 @@ TEST_F(InitializationTest, MissingReferencesKeepTheKitUninitialisedUntilTheyAreS
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ZentaSdk::Instance(), &kit);
         EXPECT_FALSE(kit.isInitialized());
         EXPECT_EQ(run.log.Texts(), Lines{c.error});
-        EXPECT_EQ(run.log.lines()[0].level, LogLevel::Error);
+        EXPECT_EQ(run.log.lines()[0].level, LogLevel::Warning);
         EXPECT_EQ(kit.RateUsURL(), "");
         EXPECT_EQ(run.world.Service<AdSdks>().testPreload().initializations(), 0);
 
