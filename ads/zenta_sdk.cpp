@@ -255,8 +255,8 @@ bool ZentaSdk::Ready() {
         failureReported_ = true;
         const bool both = missing.size() == 2;
         Log::Warning("ZentaSdk on \"" + name() + "\" cannot initialise: " + missing[0] +
-                   (both ? " and " + missing[1] + " are" : " is") +
-                   " not set. Set them on the kit's component in the scene file.");
+                     (both ? " and " + missing[1] + " are" : " is") +
+                     " not set. Set them on the kit's component in the scene file.");
     }
     return false;
 }
