@@ -149,12 +149,12 @@ std::vector<PropPart> Car() {
          {0, 0, 0},
          {0.92f, 0.92f, 0.92f, 1}},
         {MeshKind::Cube, {0, 1.17f, -0.25f}, {1.64f, 0.4f, 2.26f}, {0, 0, 0}, kGlass},
-        {MeshKind::Cube, {0.6f, 0.72f, 2.1f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {-0.6f, 0.72f, 2.1f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {0.6f, 0.72f, -2.1f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
-        {MeshKind::Cube, {-0.6f, 0.72f, -2.1f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
+        {MeshKind::Cube, {0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
+        {MeshKind::Cube, {-0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
+        {MeshKind::Cube, {0.6f, 0.72f, -2.08f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
+        {MeshKind::Cube, {-0.6f, 0.72f, -2.08f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
     };
-    for (const PropPart& w : Wheels(0.8f, 1.35f, 0.36f, 0.3f)) p.push_back(w);
+    for (const PropPart& w : Wheels(0.75f, 1.35f, 0.36f, 0.3f)) p.push_back(w);
     return p;
 }
 
@@ -164,8 +164,8 @@ std::vector<PropPart> Van() {
         {MeshKind::Cube, {0, 1.0f, 2.2f}, {2.0f, 1.2f, 0.6f}},
         {MeshKind::Cube, {0, 1.75f, 1.95f}, {1.9f, 0.6f, 0.1f}, {0, 0, 0}, kGlass},
         {MeshKind::Cube, {0, 1.75f, 1.2f}, {2.04f, 0.5f, 1.2f}, {0, 0, 0}, kGlass},
-        {MeshKind::Cube, {0.65f, 1.0f, 2.51f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {-0.65f, 1.0f, 2.51f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
+        {MeshKind::Cube, {0.65f, 1.0f, 2.49f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
+        {MeshKind::Cube, {-0.65f, 1.0f, 2.49f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
     };
     for (const PropPart& w : Wheels(0.85f, 1.6f, 0.4f, 0.32f)) p.push_back(w);
     return p;
