@@ -33,6 +33,8 @@ struct DesktopOptions {
     int width = 1280, height = 720;  // window size in screen points
     bool fullscreen = false;
     bool vsync = true;
+    // Multisampling; 0 is much faster on software GL (Xvfb runs, the bot).
+    int antialiasSamples = 4;
 
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;

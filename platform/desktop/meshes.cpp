@@ -152,7 +152,12 @@ std::vector<PropPart> Car() {
         {MeshKind::Cube, {0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
         {MeshKind::Cube, {-0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
         {MeshKind::Cube, {0.6f, 0.72f, -2.08f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
-        {MeshKind::Cube, {-0.6f, 0.72f, -2.08f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
+        {MeshKind::Cube,
+         {-0.6f, 0.72f, -2.08f},
+         {0.35f, 0.12f, 0.05f},
+         {0, 0, 0},
+         kTaillight,
+         0.6f},
     };
     for (const PropPart& w : Wheels(0.75f, 1.35f, 0.36f, 0.3f)) p.push_back(w);
     return p;

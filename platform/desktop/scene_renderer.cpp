@@ -50,6 +50,8 @@ uniform int uLightCount;
 uniform vec3 uLightPos[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
+uniform vec3 uLightDir[8];
+uniform float uLightCos[8];  // a spot's cone; -1 for a point light
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -63,6 +65,8 @@ void main() {
         vec3 d = uLightPos[i] - vWorld;
         float dist = length(d);
         float att = clamp(1.0 - dist / uLightRange[i], 0.0, 1.0);
+        float cone = dot(-d / max(dist, 1e-4), uLightDir[i]);
+        att *= smoothstep(uLightCos[i], uLightCos[i] + 0.05, cone);
         light += uLightColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
     vec3 c = base.rgb * light + base.rgb * uEmission;
@@ -182,12 +186,18 @@ struct SceneRenderer::Frame {
     Vec3 lightPos[8];
     Vec3 lightColor[8];
     float lightRange[8];
+    Vec3 lightDir[8];
+    float lightCos[8];
 };
 
 SceneRenderer::SceneRenderer() {
     litProgram_ = gl::MakeProgram(kLitVertex, kLitFragment, "scene");
     skyProgram_ = gl::MakeProgram(kSkyVertex, kSkyFragment, "sky");
     shadowProgram_ = gl::MakeProgram(kLitVertex, kShadowFragment, "shadow");
+    lit_ = {Loc(litProgram_, "uModel"),   Loc(litProgram_, "uNormalMat"),
+            Loc(litProgram_, "uColor"),   Loc(litProgram_, "uEmission"),
+            Loc(litProgram_, "uTexMode"), Loc(litProgram_, "uUVScale"),
+            Loc(litProgram_, "uUVOffset")};
     glGenVertexArrays(1, &emptyVao_);
     for (size_t k = 0; k < meshes_.size(); ++k) {
         const MeshData data = BuildPrimitive(MeshKind(k));
@@ -270,6 +280,11 @@ void SceneRenderer::Draw(World& world, int width, int height) {
             f.lightPos[f.lightCount] = l->transform().position();
             f.lightColor[f.lightCount] = c;
             f.lightRange[f.lightCount] = std::max(l->range, 0.1f);
+            f.lightDir[f.lightCount] = glm::normalize(l->transform().forward());
+            f.lightCos[f.lightCount] =
+                l->kind == LightKind::Spot
+                    ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) / 2))
+                    : -2.0f;
             ++f.lightCount;
         }
     }
@@ -301,6 +316,8 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         glUniform3fv(Loc(litProgram_, "uLightPos"), f.lightCount, &f.lightPos[0][0]);
         glUniform3fv(Loc(litProgram_, "uLightColor"), f.lightCount, &f.lightColor[0][0]);
         glUniform1fv(Loc(litProgram_, "uLightRange"), f.lightCount, f.lightRange);
+        glUniform3fv(Loc(litProgram_, "uLightDir"), f.lightCount, &f.lightDir[0][0]);
+        glUniform1fv(Loc(litProgram_, "uLightCos"), f.lightCount, f.lightCos);
     }
     glUniform1i(Loc(litProgram_, "uTex"), 0);
 
@@ -349,13 +366,13 @@ void SceneRenderer::DrawRenderer(const Frame&, World& world, const MeshRenderer&
     auto draw = [&](MeshKind kind, const Mat4& matrix, Color color, float emission, int texMode,
                     GLuint texture) {
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(matrix)));
-        glUniformMatrix4fv(Loc(litProgram_, "uModel"), 1, GL_FALSE, &matrix[0][0]);
-        glUniformMatrix3fv(Loc(litProgram_, "uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
-        glUniform4f(Loc(litProgram_, "uColor"), color.r, color.g, color.b, color.a);
-        glUniform1f(Loc(litProgram_, "uEmission"), emission);
-        glUniform1i(Loc(litProgram_, "uTexMode"), texMode);
-        glUniform2f(Loc(litProgram_, "uUVScale"), m.mainTextureScale.x, m.mainTextureScale.y);
-        glUniform2f(Loc(litProgram_, "uUVOffset"), m.mainTextureOffset.x, m.mainTextureOffset.y);
+        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &matrix[0][0]);
+        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
+        glUniform4f(lit_.color, color.r, color.g, color.b, color.a);
+        glUniform1f(lit_.emission, emission);
+        glUniform1i(lit_.texMode, texMode);
+        glUniform2f(lit_.uvScale, m.mainTextureScale.x, m.mainTextureScale.y);
+        glUniform2f(lit_.uvOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         const GpuMesh& g = meshes_[size_t(kind)];

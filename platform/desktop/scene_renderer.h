@@ -34,6 +34,10 @@ private:
     void DrawShadows(const Frame& f, const std::vector<const MeshRenderer*>& renderers);
 
     std::array<GpuMesh, size_t(MeshKind::Prop)> meshes_{};
+    struct DrawUniforms {
+        GLint model, normalMat, color, emission, texMode, uvScale, uvOffset;
+    };
+    DrawUniforms lit_{};  // set per draw call: looked up once
     GLuint litProgram_ = 0, skyProgram_ = 0, shadowProgram_ = 0;
     GLuint emptyVao_ = 0;
     GLuint detailTexture_ = 0;  // stands in for a named texture that has no picture

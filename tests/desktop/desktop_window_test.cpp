@@ -110,8 +110,8 @@ struct City {
 // A street with buildings, a river, a car and street furniture, under a HUD.
 void BuildCity(World& w, City& city) {
     GameObject& cam = w.CreateObject("Main Camera");
-    cam.transform().SetPosition({14, 11, -22});
-    cam.transform().LookAt({0, 1, 12});
+    cam.transform().SetPosition({12, 16, -24});
+    cam.transform().LookAt({0, 0, 24});
     cam.AddComponent<Camera>().farClip = 400;
     GameObject& sun = w.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, -30, 0});
@@ -131,7 +131,7 @@ void BuildCity(World& w, City& city) {
         Renderer(walk, MeshKind::Cube, {0.7f, 0.7f, 0.68f, 1});
     }
     GameObject& river = w.CreateObject("River");
-    river.transform().SetPosition({0, -0.3f, 40});
+    river.transform().SetPosition({0, 0.02f, 40});
     river.transform().SetLocalScale({20, 1, 1.5f});
     city.water = &Renderer(river, MeshKind::Plane, {0.2f, 0.45f, 0.7f, 1});
     city.water->material.mainTexture = "test-missing-water";
@@ -291,6 +291,19 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         EXPECT_GT(Variance(shot), 200) << name << " looks blank";
     }
     const Picture shot = LoadPicture(folder / "city.png");
+    // Between the two shots only the water's texture offset moved.
+    const Picture early = LoadPicture(folder / "city-early.png");
+    auto change = [&](int x0, int y0, int x1, int y1) {
+        long sum = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y) {
+                const Pixel a = At(shot, x, y), b = At(early, x, y);
+                sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        return double(sum) / double((x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(change(1040, 360, 1270, 385), 2.0) << "the river's texture does not scroll";
+    EXPECT_LT(change(300, 100, 500, 200), 0.5) << "the road should not change";
     // Health bar: left part of the 400-wide bar at x 20..420, y 605..635 (up).
     const Pixel filled = At(shot, 120, 620), empty = At(shot, 370, 620);
     EXPECT_GT(filled.r, 180);
