@@ -24,6 +24,7 @@
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
@@ -126,6 +127,7 @@ private:
     void ApplyInput();
     void Render();
     Vec2 ToCanvas(int x, int y) const;
+    bool OverlayTakesClick(Vec2 point);
     bool PadHeld(SDL_GameControllerButton b) const;
     float PadAxis(SDL_GameControllerAxis a) const;
 
@@ -231,6 +233,16 @@ Vec2 DesktopLoop::ToCanvas(int x, int y) const {
             (1 - float(y) / float(std::max(h, 1))) * canvas.y};
 }
 
+bool DesktopLoop::OverlayTakesClick(Vec2 point) {
+    auto* overlays = world_.FindService<DesktopOverlays>();
+    if (!overlays) return false;
+    // A handler may add another while it runs: walk a copy.
+    const auto handlers = overlays->clickHandlers;
+    for (const auto& handler : handlers)
+        if (handler && handler(point)) return true;
+    return false;
+}
+
 bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
     for (const auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
@@ -247,18 +259,20 @@ float DesktopLoop::PadAxis(SDL_GameControllerAxis a) const {
 void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode s = key.keysym.scancode;
     if (!key.repeat) latched_[size_t(s)] = true;
+    // In a paused game the arrows are free for the menus; in play they drive.
+    const bool mayShow = world_.timeScale() == 0;
     if (s == SDL_SCANCODE_TAB)
         interaction_.Tab(frame_, (key.keysym.mod & KMOD_SHIFT) != 0);
     else if (s == SDL_SCANCODE_UP)
-        interaction_.Navigate(frame_, {0, 1});
+        interaction_.Navigate(frame_, {0, 1}, mayShow);
     else if (s == SDL_SCANCODE_DOWN)
-        interaction_.Navigate(frame_, {0, -1});
+        interaction_.Navigate(frame_, {0, -1}, mayShow);
     else if (s == SDL_SCANCODE_LEFT)
-        interaction_.Navigate(frame_, {-1, 0});
+        interaction_.Navigate(frame_, {-1, 0}, mayShow);
     else if (s == SDL_SCANCODE_RIGHT)
-        interaction_.Navigate(frame_, {1, 0});
+        interaction_.Navigate(frame_, {1, 0}, mayShow);
     if (key.repeat) return;
-    if (controls_.Binds(Action::Press, s)) interaction_.PressFocused();
+    if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
     if (controls_.Binds(Action::Fullscreen, s)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -269,19 +283,19 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
 void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
     switch (button.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            interaction_.Navigate(frame_, {0, 1});
+            interaction_.Navigate(frame_, {0, 1}, true);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            interaction_.Navigate(frame_, {0, -1});
+            interaction_.Navigate(frame_, {0, -1}, true);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            interaction_.Navigate(frame_, {-1, 0});
+            interaction_.Navigate(frame_, {-1, 0}, true);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            interaction_.Navigate(frame_, {1, 0});
+            interaction_.Navigate(frame_, {1, 0}, true);
             break;
         case SDL_CONTROLLER_BUTTON_A:
-            interaction_.PressFocused();
+            interaction_.Submit(frame_);
             break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
@@ -304,8 +318,10 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
             interaction_.PointerMove(frame_, ToCanvas(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                interaction_.PointerDown(frame_, ToCanvas(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                const Vec2 at = ToCanvas(e.button.x, e.button.y);
+                if (!OverlayTakesClick(at)) interaction_.PointerDown(frame_, at);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT)

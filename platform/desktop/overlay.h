@@ -15,10 +15,12 @@
 
 namespace siren {
 
-// Drawing in UI reference units (1280 x 720, y up, origin bottom left).
+// Drawing in canvas units (the 1280 x 720 reference, widened to the
+// window's shape; y up, origin bottom left).
 class OverlayPainter {
 public:
     virtual ~OverlayPainter() = default;
+    [[nodiscard]] virtual Vec2 canvasSize() const = 0;
     virtual void FillRect(RectTransform::Rect rect, Color color) = 0;
     virtual void DrawPicture(RectTransform::Rect rect,
                              const std::shared_ptr<const Picture>& picture, Color tint) = 0;
@@ -30,8 +32,12 @@ class DesktopOverlays : public WorldService {
 public:
     explicit DesktopOverlays(World&) {}
     using Drawer = std::function<void(OverlayPainter&)>;
-    std::vector<Drawer> drawers;
+    // A mouse press at a canvas point; true takes it from the UI below.
+    using ClickHandler = std::function<bool(Vec2 point)>;
+    std::vector<Drawer> drawers;              // drawn in order, after every canvas
+    std::vector<ClickHandler> clickHandlers;  // asked in order, before the UI
     void Add(Drawer drawer) { drawers.push_back(std::move(drawer)); }
+    void AddClickHandler(ClickHandler handler) { clickHandlers.push_back(std::move(handler)); }
 };
 
 }  // namespace siren

@@ -117,7 +117,12 @@ void UiInteraction::Update(const UiFrame& frame) {
         return b && std::any_of(frame.buttons.begin(), frame.buttons.end(),
                                 [&](const UiButtonPlace& p) { return p.button == b; });
     };
-    if (!onScreen(focused_)) focused_ = {};
+    if (!onScreen(focused_)) {
+        // The focused screen went away (a scene change, a closed panel): in
+        // play, the arrows drive again until the focus is asked for.
+        focused_ = {};
+        focusVisible_ = false;
+    }
     if (!onScreen(hovered_)) hovered_ = {};
     if (!onScreen(pressed_)) pressed_ = {};
 }
@@ -137,22 +142,26 @@ void UiInteraction::PointerUp(const UiFrame& frame, Vec2 point) {
     if (down && HitTest(frame, point) == down) down->Press();
 }
 
-void UiInteraction::Navigate(const UiFrame& frame, Vec2 direction) {
-    // The first key press shows where the focus is before moving it.
-    focused_ =
-        Ref<Button>(focusVisible_ || !focused_.get() ? FocusToward(frame, focused_.get(), direction)
-                                                     : focused_.get());
+void UiInteraction::Navigate(const UiFrame& frame, Vec2 direction, bool mayShow) {
+    if (focusVisible_ && focused_.get()) {
+        focused_ = Ref<Button>(FocusToward(frame, focused_.get(), direction));
+        return;
+    }
+    if (!mayShow) return;
+    // The first press shows where the focus is before moving it.
+    if (!focused_.get()) focused_ = Ref<Button>(FocusToward(frame, nullptr, direction));
     focusVisible_ = focused_.get() != nullptr;
 }
 
 void UiInteraction::Tab(const UiFrame& frame, bool backwards) {
-    focused_ = Ref<Button>(FocusNext(frame, focused_.get(), backwards));
+    focused_ = Ref<Button>(FocusNext(frame, focused(), backwards));
     focusVisible_ = focused_.get() != nullptr;
 }
 
-bool UiInteraction::PressFocused() {
-    Button* b = focused();
-    return b && b->Press();
+bool UiInteraction::Submit(const UiFrame& frame) {
+    if (Button* b = focused()) return b->Press();
+    Navigate(frame, {0, -1}, true);
+    return false;
 }
 
 }  // namespace siren

@@ -59,9 +59,13 @@ public:
     void PointerDown(const UiFrame& frame, Vec2 point);
     // A click presses the button when released over the one it went down on.
     void PointerUp(const UiFrame& frame, Vec2 point);
-    void Navigate(const UiFrame& frame, Vec2 direction);
+    // Moves a shown focus. A hidden one is shown (on the first button) only
+    // when `mayShow`: the arrows also drive, so in play they wait for Tab,
+    // Enter or the gamepad to bring the focus up.
+    void Navigate(const UiFrame& frame, Vec2 direction, bool mayShow);
     void Tab(const UiFrame& frame, bool backwards);
-    bool PressFocused();
+    // Presses the shown focus; with none shown, shows it instead.
+    bool Submit(const UiFrame& frame);
 
     [[nodiscard]] Button* hovered() const { return hovered_.get(); }
     [[nodiscard]] Button* pressed() const { return pressed_.get(); }

@@ -93,6 +93,7 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
     scale_ = float(pixelWidth) / canvas.x;
+    canvas_ = canvas;
     glViewport(0, 0, pixelWidth, pixelHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

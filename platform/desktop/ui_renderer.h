@@ -30,6 +30,7 @@ public:
     void Draw(World& world, const UiFrame& frame, const UiInteraction& interaction, int pixelWidth,
               int pixelHeight);
 
+    [[nodiscard]] Vec2 canvasSize() const override { return canvas_; }
     void FillRect(RectTransform::Rect rect, Color color) override;
     void DrawPicture(RectTransform::Rect rect, const std::shared_ptr<const Picture>& picture,
                      Color tint) override;
@@ -52,6 +53,7 @@ private:
     GLuint texture_ = 0;
     int mode_ = 0;
     float scale_ = 1;  // pixels per canvas unit
+    Vec2 canvas_{kUiReferenceWidth, kUiReferenceHeight};
     std::vector<Vertex> vertices_;
     std::unique_ptr<Font> font_;
     gl::TextureCache textures_;

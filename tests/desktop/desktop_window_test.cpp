@@ -20,6 +20,8 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/ui_layout.h"
 #include "platform/render/images.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -253,6 +255,16 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     world.Service<Audio>().AddClip(GenerateTone("siren", 660, 0.5f));
     world.Service<Audio>().Start(*world.Service<Audio>().FindClip("siren"), 0.3f, true, "test");
 
+    // An overlay module's square in the bottom-left corner, taking its own clicks.
+    int overlayClicks = 0;
+    auto& overlays = world.Service<DesktopOverlays>();
+    overlays.Add([](OverlayPainter& p) { p.FillRect({20, 20, 80, 80}, {1, 0, 1, 1}); });
+    overlays.AddClickHandler([&](Vec2 at) {
+        const bool inside = Contains({20, 20, 80, 80}, at);
+        overlayClicks += inside;
+        return inside;
+    });
+
     DesktopOptions options;
     options.screenshots = {{0.5, folder / "city-early.png"}, {1.8, folder / "city.png"}};
     options.controlsFile = folder / "no-controls.json";
@@ -267,6 +279,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         if (frames == 8) PushKey(SDL_SCANCODE_TAB);
         if (frames == 10) PushKey(SDL_SCANCODE_RETURN);
         if (frames == 12) PushKey(SDL_SCANCODE_ESCAPE);
+        if (frames == 14) PushClick(60, 720 - 60);
     };
     options.stop = [](World& w, int&) { return w.time().unscaledTime >= 2.1; };
     DesktopStats stats;
@@ -280,6 +293,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     EXPECT_EQ(stats.screenshotsWritten, 2);
     EXPECT_EQ(city.presses, 2) << "one click and one Tab + Enter on the pause button";
     EXPECT_EQ(city.escape->downs, 1);
+    EXPECT_EQ(overlayClicks, 1);
     EXPECT_TRUE(realAudio);
     EXPECT_NE(dynamic_cast<NullAudioBackend*>(&world.Service<Audio>().backend()), nullptr)
         << "the device backend is handed back when the window closes";
@@ -315,6 +329,9 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     EXPECT_GT(clockRight.r, 200);
     EXPECT_GT(clockRight.g, 150);
     EXPECT_FALSE(clockUpperLeft.r > 200 && clockUpperLeft.g > 150 && clockUpperLeft.b < 100);
+    const Pixel overlay = At(shot, 60, 60);
+    EXPECT_TRUE(overlay.r > 240 && overlay.g < 20 && overlay.b > 240)
+        << "the overlay is drawn last";
     // Title text: some bright pixels across the top band.
     int bright = 0;
     for (int x = 400; x < 880; ++x)

@@ -109,13 +109,38 @@ TEST_F(UiLayoutTest, AClickPressesOnlyWhenReleasedOnTheSameButton) {
     ui.PointerDown(f, {200, 200});
     ui.PointerUp(f, {210, 205});
     EXPECT_EQ(presses, 1);
-    // Keys: the first move shows the focus, Enter presses it.
-    ui.Navigate(f, {0, 1});
+    // Keys: in play the arrows leave the focus hidden; Enter shows it, the
+    // next Enter presses it, and then the arrows move it.
+    ui.Navigate(f, {0, 1}, false);
+    EXPECT_EQ(ui.focused(), nullptr);
+    EXPECT_FALSE(ui.Submit(f));
     EXPECT_EQ(ui.focused(), &a);
-    EXPECT_TRUE(ui.PressFocused());
+    EXPECT_TRUE(ui.Submit(f));
     EXPECT_EQ(presses, 2);
+    ui.Navigate(f, {1, 0}, false);
+    EXPECT_NE(ui.focused(), &a);
     ui.PointerMove(f, {0, 0});
     EXPECT_EQ(ui.focused(), nullptr) << "the mouse hides the focus";
+    // On a paused screen the arrows bring it up themselves.
+    ui.Navigate(f, {0, 1}, true);
+    EXPECT_NE(ui.focused(), nullptr);
+}
+
+TEST_F(UiLayoutTest, AFocusThatLeavesTheScreenIsForgotten) {
+    GameObject& canvas = CanvasObject("Pause", 0);
+    Button& resume = ButtonBox("Resume", canvas, {640, 360});
+    h.Step();
+    UiInteraction ui;
+    ui.Tab(Frame(), false);
+    ASSERT_EQ(ui.focused(), &resume);
+    canvas.SetActive(false);  // back to play
+    h.Step();
+    ui.Update(Frame());
+    canvas.SetActive(true);
+    h.Step();
+    ui.Update(Frame());
+    ui.Navigate(Frame(), {0, 1}, false);
+    EXPECT_EQ(ui.focused(), nullptr) << "driving with the arrows does not bring it back";
 }
 
 TEST_F(UiLayoutTest, TheCanvasWidensForOtherWindowShapes) {
