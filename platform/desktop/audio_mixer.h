@@ -65,6 +65,7 @@ public:
     void SetVolume(uint64_t voice, float volume) override { mixer_->SetVolume(voice, volume); }
     void Stop(uint64_t voice) override { mixer_->Stop(voice); }
     void SetListener(float volume, bool paused) override { mixer_->SetListener(volume, paused); }
+    [[nodiscard]] size_t voiceCount() const { return mixer_->voiceCount(); }
 
 private:
     SdlAudioBackend() = default;

@@ -200,7 +200,16 @@ int DesktopLoop::Open() {
     }
     if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
     if (auto backend = SdlAudioBackend::Open()) {
-        world_.Service<Audio>().SetBackend(std::move(backend));
+        // Loops started before the window opened (a scene's music) carry over.
+        Audio& audio = world_.Service<Audio>();
+        std::vector<NullAudioBackend::Voice> loops;
+        if (auto* silent = dynamic_cast<NullAudioBackend*>(&audio.backend()))
+            for (const auto& v : silent->voices)
+                if (v.loop && !v.stopped) loops.push_back(v);
+        audio.SetBackend(std::move(backend));
+        for (const auto& v : loops)
+            if (const AudioClip* clip = audio.FindClip(v.clip))
+                audio.backend().Play(*clip, v.volume, true, v.voice);
         audioSet_ = true;
     }
     controls_ =

@@ -19,6 +19,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/ui_layout.h"
@@ -270,16 +271,29 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     options.controlsFile = folder / "no-controls.json";
     int frames = 0;
     bool realAudio = false;
+    bool screensaverOff = false;
+    int focusLost = 0;
+    options.onFocusLost = [&](World&) { ++focusLost; };
     options.onFrame = [&](World& w) {
         ++frames;
         city.water->material.SetTextureOffset("_MainTex", {0, float(w.time().time) * 0.1f});
-        if (!dynamic_cast<NullAudioBackend*>(&w.Service<Audio>().backend())) realAudio = true;
+        // The siren loop started before the window opened plays on the device.
+        if (auto* device = dynamic_cast<SdlAudioBackend*>(&w.Service<Audio>().backend()))
+            realAudio = device->voiceCount() == 1;
+        if (frames == 3) w.application().sleepTimeout = -1;
+        if (frames == 4) screensaverOff = !SDL_IsScreenSaverEnabled();
         // The pause button's centre: 80 up from the bottom of a 1280 x 720 window.
         if (frames == 5) PushClick(640, 720 - 80);
         if (frames == 8) PushKey(SDL_SCANCODE_TAB);
         if (frames == 10) PushKey(SDL_SCANCODE_RETURN);
         if (frames == 12) PushKey(SDL_SCANCODE_ESCAPE);
         if (frames == 14) PushClick(60, 720 - 60);
+        if (frames == 16) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&e);
+        }
     };
     options.stop = [](World& w, int&) { return w.time().unscaledTime >= 2.1; };
     DesktopStats stats;
@@ -295,6 +309,8 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     EXPECT_EQ(city.escape->downs, 1);
     EXPECT_EQ(overlayClicks, 1);
     EXPECT_TRUE(realAudio);
+    EXPECT_TRUE(screensaverOff) << "\"never sleep\" keeps the screensaver away";
+    EXPECT_EQ(focusLost, 1);
     EXPECT_NE(dynamic_cast<NullAudioBackend*>(&world.Service<Audio>().backend()), nullptr)
         << "the device backend is handed back when the window closes";
 
