@@ -205,7 +205,8 @@ void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect
 void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int fontSize, Color color,
                           TextAnchor alignment) {
     if (!font_ || text.empty() || fontSize <= 0) return;
-    Font::Atlas& atlas = font_->AtlasFor(int(std::lround(float(fontSize) * scale_)));
+    const float pixels = float(fontSize) * scale_;
+    Font::Atlas& atlas = font_->AtlasFor(int(std::lround(pixels)));
     if (atlas.texture == 0) {
         // Coverage goes in red; the shader reads it as alpha.
         GLuint t = 0;
@@ -221,8 +222,9 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
         atlas.texture = t;
     }
     Use(atlas.texture, 1);
-    // Layout in pixels, then back to canvas units.
-    const float s = scale_;
+    // Layout in the atlas's pixels, then back to canvas units. They are the
+    // screen's pixels unless the size was beyond the atlas's range.
+    const float s = scale_ * float(atlas.pixelSize) / pixels;
     const std::vector<Font::Line> lines = Font::Wrap(text, atlas, r.width * s);
     const float blockHeight = atlas.lineHeight * float(lines.size());
     const float top = r.y + r.height;
