@@ -120,7 +120,7 @@ MeshData Capsule() {
     return m;
 }
 
-// Colours of the props' fixed parts.
+// Colours of the props' fixed parts (glass stays glass on a red car).
 constexpr Color kGlass{0.15f, 0.2f, 0.28f, 1};
 constexpr Color kTyre{0.08f, 0.08f, 0.08f, 1};
 constexpr Color kHeadlight{1, 0.95f, 0.8f, 1};
@@ -136,7 +136,9 @@ std::vector<PropPart> Wheels(float x, float z, float radius, float width) {
                          {sx, radius, sz},
                          {radius * 2, width / 2, radius * 2},
                          {0, 0, 90},
-                         kTyre});
+                         kTyre,
+                         0,
+                         false});
     return w;
 }
 
@@ -148,18 +150,37 @@ std::vector<PropPart> Car() {
          {1.6f, 0.6f, 2.2f},
          {0, 0, 0},
          {0.92f, 0.92f, 0.92f, 1}},
-        {MeshKind::Cube, {0, 1.17f, -0.25f}, {1.64f, 0.4f, 2.26f}, {0, 0, 0}, kGlass},
-        {MeshKind::Cube, {0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {-0.6f, 0.72f, 2.08f}, {0.35f, 0.15f, 0.05f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {0.6f, 0.72f, -2.08f}, {0.35f, 0.12f, 0.05f}, {0, 0, 0}, kTaillight, 0.6f},
+        {MeshKind::Cube, {0, 1.17f, -0.25f}, {1.64f, 0.4f, 2.26f}, {0, 0, 0}, kGlass, 0, false},
+        {MeshKind::Cube,
+         {0.6f, 0.72f, 2.08f},
+         {0.35f, 0.15f, 0.05f},
+         {0, 0, 0},
+         kHeadlight,
+         1,
+         false},
+        {MeshKind::Cube,
+         {-0.6f, 0.72f, 2.08f},
+         {0.35f, 0.15f, 0.05f},
+         {0, 0, 0},
+         kHeadlight,
+         1,
+         false},
+        {MeshKind::Cube,
+         {0.6f, 0.72f, -2.08f},
+         {0.35f, 0.12f, 0.05f},
+         {0, 0, 0},
+         kTaillight,
+         0.6f,
+         false},
         {MeshKind::Cube,
          {-0.6f, 0.72f, -2.08f},
          {0.35f, 0.12f, 0.05f},
          {0, 0, 0},
          kTaillight,
-         0.6f},
+         0.6f,
+         false},
     };
-    for (const PropPart& w : Wheels(0.75f, 1.35f, 0.36f, 0.3f)) p.push_back(w);
+    for (const PropPart& w : Wheels(0.77f, 1.35f, 0.36f, 0.3f)) p.push_back(w);
     return p;
 }
 
@@ -167,12 +188,24 @@ std::vector<PropPart> Van() {
     std::vector<PropPart> p{
         {MeshKind::Cube, {0, 1.35f, -0.3f}, {2.0f, 1.9f, 4.4f}},
         {MeshKind::Cube, {0, 1.0f, 2.2f}, {2.0f, 1.2f, 0.6f}},
-        {MeshKind::Cube, {0, 1.75f, 1.95f}, {1.9f, 0.6f, 0.1f}, {0, 0, 0}, kGlass},
-        {MeshKind::Cube, {0, 1.75f, 1.2f}, {2.04f, 0.5f, 1.2f}, {0, 0, 0}, kGlass},
-        {MeshKind::Cube, {0.65f, 1.0f, 2.49f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
-        {MeshKind::Cube, {-0.65f, 1.0f, 2.49f}, {0.35f, 0.18f, 0.02f}, {0, 0, 0}, kHeadlight, 1},
+        {MeshKind::Cube, {0, 1.75f, 1.95f}, {1.9f, 0.6f, 0.1f}, {0, 0, 0}, kGlass, 0, false},
+        {MeshKind::Cube, {0, 1.75f, 1.2f}, {2.04f, 0.5f, 1.2f}, {0, 0, 0}, kGlass, 0, false},
+        {MeshKind::Cube,
+         {0.65f, 1.0f, 2.49f},
+         {0.35f, 0.18f, 0.02f},
+         {0, 0, 0},
+         kHeadlight,
+         1,
+         false},
+        {MeshKind::Cube,
+         {-0.65f, 1.0f, 2.49f},
+         {0.35f, 0.18f, 0.02f},
+         {0, 0, 0},
+         kHeadlight,
+         1,
+         false},
     };
-    for (const PropPart& w : Wheels(0.85f, 1.6f, 0.4f, 0.32f)) p.push_back(w);
+    for (const PropPart& w : Wheels(0.86f, 1.6f, 0.4f, 0.32f)) p.push_back(w);
     return p;
 }
 
@@ -182,7 +215,9 @@ std::vector<PropPart> Tree() {
          {0, 1.25f, 0},
          {0.35f, 1.25f, 0.35f},
          {0, 0, 0},
-         {0.4f, 0.27f, 0.15f, 1}},
+         {0.4f, 0.27f, 0.15f, 1},
+         0,
+         false},
         {MeshKind::Sphere, {0, 4.1f, 0}, {3.0f, 3.6f, 3.0f}, {0, 0, 0}, {0.25f, 0.55f, 0.2f, 1}},
         {MeshKind::Sphere,
          {0.3f, 5.2f, -0.2f},
@@ -196,7 +231,13 @@ std::vector<PropPart> Lamp() {
     return {
         {MeshKind::Cylinder, {0, 2.4f, 0}, {0.16f, 2.4f, 0.16f}, {0, 0, 0}, kMetal},
         {MeshKind::Cylinder, {0, 0.15f, 0}, {0.4f, 0.15f, 0.4f}, {0, 0, 0}, kMetal},
-        {MeshKind::Sphere, {0, 4.85f, 0}, {0.4f, 0.3f, 0.4f}, {0, 0, 0}, {1, 0.9f, 0.65f, 1}, 0.9f},
+        {MeshKind::Sphere,
+         {0, 4.85f, 0},
+         {0.4f, 0.3f, 0.4f},
+         {0, 0, 0},
+         {1, 0.9f, 0.65f, 1},
+         0.9f,
+         false},
     };
 }
 
@@ -204,22 +245,40 @@ std::vector<PropPart> Building() {
     std::vector<PropPart> p{
         {MeshKind::Cube, {0, 7.5f, 0}, {10, 15, 10}, {0, 0, 0}, {0.85f, 0.82f, 0.76f, 1}},
         {MeshKind::Cube, {0, 14.9f, 0}, {10.4f, 0.4f, 10.4f}, {0, 0, 0}, {0.6f, 0.58f, 0.55f, 1}},
-        {MeshKind::Cube, {0, 1.2f, 5.01f}, {2.0f, 2.4f, 0.1f}, {0, 0, 0}, {0.3f, 0.22f, 0.15f, 1}},
+        {MeshKind::Cube,
+         {0, 1.2f, 5.01f},
+         {2.0f, 2.4f, 0.1f},
+         {0, 0, 0},
+         {0.3f, 0.22f, 0.15f, 1},
+         0,
+         false},
     };
     // Window bands: boxes a little wider than the walls on one axis only.
     for (int floor = 0; floor < 4; ++floor) {
         const float y = 4.0f + 3.0f * float(floor);
-        p.push_back({MeshKind::Cube, {0, y, 0}, {10.06f, 1.3f, 8.4f}, {0, 0, 0}, kGlass});
-        p.push_back({MeshKind::Cube, {0, y, 0}, {8.4f, 1.3f, 10.06f}, {0, 0, 0}, kGlass});
+        p.push_back({MeshKind::Cube, {0, y, 0}, {10.06f, 1.3f, 8.4f}, {0, 0, 0}, kGlass, 0, false});
+        p.push_back({MeshKind::Cube, {0, y, 0}, {8.4f, 1.3f, 10.06f}, {0, 0, 0}, kGlass, 0, false});
     }
     return p;
 }
 
 std::vector<PropPart> Person() {
     return {
-        {MeshKind::Cube, {0, 0.45f, 0}, {0.34f, 0.9f, 0.22f}, {0, 0, 0}, {0.2f, 0.22f, 0.35f, 1}},
+        {MeshKind::Cube,
+         {0, 0.45f, 0},
+         {0.34f, 0.9f, 0.22f},
+         {0, 0, 0},
+         {0.2f, 0.22f, 0.35f, 1},
+         0,
+         false},
         {MeshKind::Cube, {0, 1.18f, 0}, {0.5f, 0.6f, 0.3f}},
-        {MeshKind::Sphere, {0, 1.64f, 0}, {0.28f, 0.3f, 0.28f}, {0, 0, 0}, {0.9f, 0.72f, 0.58f, 1}},
+        {MeshKind::Sphere,
+         {0, 1.64f, 0},
+         {0.28f, 0.3f, 0.28f},
+         {0, 0, 0},
+         {0.9f, 0.72f, 0.58f, 1},
+         0,
+         false},
     };
 }
 
@@ -235,7 +294,9 @@ std::vector<PropPart> Barrier() {
                          {-0.75f + 0.5f * float(i), y, 0},
                          {0.5f, 0.2f, 0.1f},
                          {0, 0, 0},
-                         i % 2 ? kWhite : Color{0.85f, 0.1f, 0.1f, 1}});
+                         i % 2 ? kWhite : Color{0.85f, 0.1f, 0.1f, 1},
+                         0,
+                         false});
     return p;
 }
 

@@ -27,8 +27,9 @@ struct MeshData {
 // Kind must be a primitive (not Prop).
 [[nodiscard]] MeshData BuildPrimitive(MeshKind kind);
 
-// One piece of a prop: a primitive with its local placement and a colour
-// that multiplies the renderer's material colour.
+// One piece of a prop: a primitive with its local placement and colour.
+// A tinted part's colour multiplies the renderer's material colour (a
+// livery); every part takes the material's alpha (fades).
 struct PropPart {
     MeshKind mesh;
     Vec3 position;
@@ -36,6 +37,7 @@ struct PropPart {
     Vec3 euler{0, 0, 0};  // degrees
     Color color{1, 1, 1, 1};
     float emission = 0;
+    bool tinted = true;
     [[nodiscard]] Mat4 matrix() const;
 };
 

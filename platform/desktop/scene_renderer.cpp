@@ -381,8 +381,9 @@ void SceneRenderer::DrawRenderer(const Frame&, World& world, const MeshRenderer&
     };
     if (r.mesh == MeshKind::Prop) {
         for (const PropPart& p : PropParts(r.prop)) {
-            const Color c{p.color.r * m.color.r, p.color.g * m.color.g, p.color.b * m.color.b,
-                          p.color.a * m.color.a};
+            const Color tint = p.tinted ? m.color : Color{1, 1, 1, m.color.a};
+            const Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
+                          p.color.a * tint.a};
             draw(p.mesh, model * p.matrix(), c, std::max(p.emission, m.emission), 0, 0);
         }
         return;
