@@ -47,8 +47,8 @@ TEST_F(UiLayoutTest, ItemsComeInCanvasOrderThenTreeOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"B", "B child", "A", "Nested"}));
     // A child's anchors are in its parent's rectangle: B spans 95..105, so the
     // child's centre is 5 in from B's corner.
-    const UiItem& child = Frame().items[1];
-    EXPECT_EQ(child.rect, (RectTransform::Rect{99, 99, 2, 2}));
+    const UiFrame frame = Frame();
+    EXPECT_EQ(frame.items[1].rect, (RectTransform::Rect{99, 99, 2, 2}));
 }
 
 TEST_F(UiLayoutTest, ThePointerReachesTheTopmostThing) {
