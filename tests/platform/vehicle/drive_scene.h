@@ -48,10 +48,11 @@ inline void Release(Harness& h) {
     in.brake = false;
 }
 
-// Full throttle until the first crash, for at most `seconds`.
+// Full throttle until the next crash, for at most `seconds`.
 inline void DriveUntilCrash(Harness& h, const VehicleController& car, float seconds = 4) {
     h.world.input().throttle = 1;
-    for (int i = 0; i < StepsIn(seconds) && car.crashes() == 0; ++i) Steps(h, 1);
+    const int before = car.crashes();
+    for (int i = 0; i < StepsIn(seconds) && car.crashes() == before; ++i) Steps(h, 1);
     Release(h);
 }
 
