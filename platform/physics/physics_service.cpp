@@ -23,6 +23,18 @@ Vec3 Abs(Vec3 v) {
     return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
 }
 
+// The world pose; a root's is its local one, read without walking parents
+// (most bodies are roots, and every body is looked at every step).
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+Pose WorldPose(const Transform& t) {
+    if (!t.gameObject().parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+    return {t.position(), t.rotation(), t.lossyScale()};
+}
+
 float Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<float>(d).count();
 }
@@ -322,30 +334,35 @@ void PhysicsService::BuildCharacter(Entry& e, GameObject& owner,
 }
 
 void PhysicsService::RememberPose(Entry& e, const Transform& t) {
-    e.position = t.position();
-    e.rotation = t.rotation();
-    e.scale = t.lossyScale();
+    const Pose pose = WorldPose(t);
+    e.position = pose.position;
+    e.rotation = pose.rotation;
+    e.scale = pose.scale;
 }
 
 // ---------------------------------------------------------------- queries
 
-BodyId PhysicsService::BodyOf(GameObject& object) {
+PhysicsService::Entry* PhysicsService::BuiltEntryOf(GameObject& object) {
+    // The common case, an owner asking for its own body, needs no walk up.
+    if (Entry* own = EntryFor(object); own && !own->dirty) return own;
     GameObject& owner = BodyOwnerOf(object);
     Entry* e = EntryFor(owner);
     if (e && e->dirty) Rebuild(*e);
-    e = EntryFor(owner);
+    return EntryFor(owner);
+}
+
+BodyId PhysicsService::BodyOf(GameObject& object) {
+    const Entry* e = BuiltEntryOf(object);
     return e ? e->body : BodyId{};
 }
 
 VehicleId PhysicsService::VehicleOf(GameObject& object) {
-    (void)BodyOf(object);
-    Entry* e = EntryFor(BodyOwnerOf(object));
+    const Entry* e = BuiltEntryOf(object);
     return e ? e->vehicle : VehicleId{};
 }
 
 CharacterId PhysicsService::CharacterOf(GameObject& object) {
-    (void)BodyOf(object);
-    Entry* e = EntryFor(BodyOwnerOf(object));
+    const Entry* e = BuiltEntryOf(object);
     return e ? e->character : CharacterId{};
 }
 
@@ -392,17 +409,18 @@ void PhysicsService::SyncIn() {
             continue;
         }
         const Transform& t = o->transform();
-        Rigidbody* rb = e.rigidbody.get();
+        const Pose pose = WorldPose(t);
+        Rigidbody* rb = e.kind == Kind::Static ? nullptr : e.rigidbody.get();
         const bool rigid = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
-        const bool reshaped = e.kind != Kind::Vehicle && t.lossyScale() != e.scale;
+        const bool reshaped = e.kind != Kind::Vehicle && pose.scale != e.scale;
         const bool retyped = rigid && (!rb || rb->isKinematic != e.kinematic || rb->mass != e.mass);
         if (reshaped || retyped) {
             e.dirty = true;
             dirty_.push_back(e.object);
             continue;
         }
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
+        const Vec3 p = pose.position;
+        const Quat q = pose.rotation;
         if (p != e.position || q != e.rotation) {
             switch (e.kind) {
                 case Kind::Kinematic:
@@ -441,8 +459,9 @@ void PhysicsService::SyncOut() {
         t.SetPosition(p);
         t.SetRotation(q);
         // What the transform reads back, so the next step sees no move by code.
-        e.position = t.position();
-        e.rotation = t.rotation();
+        const Pose pose = WorldPose(t);
+        e.position = pose.position;
+        e.rotation = pose.rotation;
     }
 }
 

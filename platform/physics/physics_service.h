@@ -95,6 +95,7 @@ private:
     };
 
     Entry* EntryFor(const GameObject& owner);
+    Entry* BuiltEntryOf(GameObject& object);
     Entry& AcquireEntry(GameObject& owner);
     void ReleaseEntry(Entry& e);
     void DropBody(Entry& e);

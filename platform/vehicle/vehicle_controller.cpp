@@ -121,6 +121,11 @@ void VehicleController::OnDisable() {
     }
 }
 
+void VehicleController::OnDestroy() {
+    // Without its controller the object's body is built from its colliders again.
+    if (auto* physics = world().FindService<PhysicsService>()) physics->MarkDirty(gameObject());
+}
+
 // ---------------------------------------------------------------- contacts
 
 void VehicleController::OnCollisionEnter(const Collision& collision) {

@@ -79,6 +79,7 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerStay(const Collider& other) override;
 

@@ -140,8 +140,9 @@ TEST(SensorTriggerZoneTest, TheZoneFadesWhileThePlayerIsInsideByLevel) {
         EXPECT_EQ(gm.task, c.taskAfter);
         EXPECT_EQ(zone.activeSelf(), c.zoneActive);
         EXPECT_EQ(next.activeSelf(), c.nextActive);
-        if (c.fades == 10)
+        if (c.fades == 10) {
             EXPECT_EQ(gm.StepsOf("OnFadeAnimation").back(), testing::StepNumber(h.world));
+        }
     }
 }
 
