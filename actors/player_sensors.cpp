@@ -108,7 +108,10 @@ void PlayerOnCollision::OnCollisionEnter(const Collision& collision) {
             Log::Error("PlayerOnCollision: GameManager.Player has no vehicle at index " +
                        std::to_string(pN) + "; no smoke was spawned.");
         else if (vehicle)
-            world().Instantiate(*smoke, vehicle->transform().position(), Quat{1, 0, 0, 0});
+            // Templates are kept switched off in the scene; the copy shows.
+            world()
+                .Instantiate(*smoke, vehicle->transform().position(), Quat{1, 0, 0, 0})
+                .SetActive(true);
         Invoke("CallingLevelFail", 4);
         Log::Info("Env");
         if (manager) WriteInt(*manager, "task", 11);

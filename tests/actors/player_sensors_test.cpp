@@ -89,6 +89,7 @@ TEST(SensorPlayerOnCollisionTest, EachCrashSpawnsSmokeAtTheActiveVehicleAndFails
     ASSERT_EQ(puffs.size(), 1u);
     EXPECT_LT(glm::distance(puffs[0]->transform().position(), at), 0.3f);
     EXPECT_EQ(puffs[0]->transform().rotation(), Quat(1, 0, 0, 0));
+    EXPECT_TRUE(puffs[0]->activeSelf());  // the template is kept switched off
 
     // A second crash within the 4 s opens the briefing again: nothing is cancelled.
     Drive(h, -1, 1);
