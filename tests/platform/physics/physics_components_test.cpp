@@ -229,6 +229,70 @@ TEST(PhysicsComponentsTest, ConstraintsReadFromSceneFilesByName) {
     EXPECT_NE(ClassRegistry::Find("Rigidbody")->FindField("constraints"), nullptr);
 }
 
+TEST(PhysicsComponentsTest, SceneFilesSetEveryFieldByName) {
+    Harness h;
+    struct NoRefs final : FieldReader {
+        ObjectRef ReadObject(const Json&) override { return {}; }
+        Component* ReadComponent(const Json&, const ClassInfo&) override { return nullptr; }
+    } refs;
+    auto load = [&](Component& c, const char* json) {
+        LoadFields(&c, c.classInfo().fields, Json::parse(json), refs, c.classInfo().name);
+    };
+    h.world.BeginBuild();  // as a scene file builds: fields first, then Awake
+    GameObject& o = h.Object("Crate");
+    auto& rb = o.AddComponent<Rigidbody>();
+    load(rb, R"({"mass": 40, "drag": 0.1, "angularDrag": 0.2, "isKinematic": true,
+                 "constraints": ["FreezePositionY", "FreezeRotation"], "velocity": [1, 2, 3],
+                 "angularVelocity": [0, 1, 0]})");
+    auto& box = o.AddComponent<BoxCollider>();
+    load(box, R"({"size": [2, 1, 4], "center": [0, 0.5, 0], "isTrigger": true,
+                  "friction": 0.7, "bounciness": 0.3})");
+    auto& capsule = o.AddComponent<CapsuleCollider>();
+    load(capsule, R"({"radius": 0.3, "height": 1.8, "direction": 2})");
+    auto& sphere = o.AddComponent<SphereCollider>();
+    load(sphere, R"({"radius": 2})");
+    auto& mesh = o.AddComponent<MeshCollider>();
+    load(mesh, R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1, 2]})");
+    auto& walker = h.Object("Walker").AddComponent<CharacterController>();
+    load(walker, R"({"radius": 0.4, "height": 1.7, "center": [0, 0.9, 0], "slopeLimit": 30,
+                     "skinWidth": 0.05})");
+    h.world.EndBuild();
+
+    EXPECT_EQ(rb.mass, 40);
+    EXPECT_FLOAT_EQ(rb.drag, 0.1f);
+    EXPECT_FLOAT_EQ(rb.angularDrag, 0.2f);
+    EXPECT_TRUE(rb.isKinematic);
+    EXPECT_EQ(rb.constraints, Constraints::FreezePositionY | Constraints::FreezeRotation);
+    EXPECT_EQ(rb.startVelocity, Vec3(1, 2, 3));
+    EXPECT_EQ(rb.startAngularVelocity, Vec3(0, 1, 0));
+    EXPECT_EQ(box.size, Vec3(2, 1, 4));
+    EXPECT_EQ(box.center, Vec3(0, 0.5f, 0));
+    EXPECT_TRUE(box.isTrigger);
+    EXPECT_FLOAT_EQ(box.friction, 0.7f);
+    EXPECT_FLOAT_EQ(box.bounciness, 0.3f);
+    EXPECT_FLOAT_EQ(capsule.radius, 0.3f);
+    EXPECT_FLOAT_EQ(capsule.height, 1.8f);
+    EXPECT_EQ(capsule.direction, 2);
+    EXPECT_EQ(sphere.radius, 2);
+    EXPECT_EQ(mesh.triangles, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(walker.radius, 0.4f);
+    EXPECT_FLOAT_EQ(walker.height, 1.7f);
+    EXPECT_EQ(walker.center, Vec3(0, 0.9f, 0));
+    EXPECT_EQ(walker.slopeLimit, 30);
+    EXPECT_FLOAT_EQ(walker.skinWidth, 0.05f);
+    EXPECT_NE(ClassRegistry::Find("PlaneCollider"), nullptr);
+
+    try {
+        load(rb, R"({"constraints": "FreezeEverything"})");
+        ADD_FAILURE() << "an unknown constraint must be refused";
+    } catch (const FieldError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(
+            "constraints: unknown constraint \"FreezeEverything\"; expected names from: None,"))
+            << e.what();
+    }
+}
+
 // ---------------------------------------------------------------- callbacks
 
 TEST(PhysicsComponentsTest, CollisionBeginTellsBothSidesOnceWithTheOtherObject) {

@@ -87,6 +87,44 @@ TEST(VehicleControllerTest, PresetsGiveTheCarAndTheVan) {
     EXPECT_EQ(preset->save(&van), Json("PoliceVan"));
 }
 
+TEST(VehicleControllerTest, SceneFilesSetItsFieldsByName) {
+    Harness h;
+    struct NoRefs final : FieldReader {
+        ObjectRef ReadObject(const Json&) override { return {}; }
+        Component* ReadComponent(const Json&, const ClassInfo&) override { return nullptr; }
+    } refs;
+    h.world.BeginBuild();
+    auto& van = h.Object("Prison Van").AddComponent<VehicleController>();
+    LoadFields(&van, van.classInfo().fields, Json::parse(R"({"preset": "PoliceVan",
+        "useWorldInput": false, "crashClip": "bang", "crashVolume": 0.5, "damagePerSpeed": 0.02,
+        "dentPerSpeed": 0.01, "maxDent": 0.2, "shakePerSpeed": 0.3, "shakeDecay": 1,
+        "contactEffect": null, "bodyMesh": null})"),
+               refs, "VehicleController");
+    h.world.EndBuild();
+    EXPECT_EQ(van.preset, VehiclePreset::PoliceVan);
+    EXPECT_FALSE(van.useWorldInput);
+    EXPECT_EQ(van.crashClip, "bang");
+    EXPECT_FLOAT_EQ(van.crashVolume, 0.5f);
+    EXPECT_FLOAT_EQ(van.damagePerSpeed, 0.02f);
+    EXPECT_FLOAT_EQ(van.dentPerSpeed, 0.01f);
+    EXPECT_FLOAT_EQ(van.maxDent, 0.2f);
+    EXPECT_FLOAT_EQ(van.shakePerSpeed, 0.3f);
+    EXPECT_FLOAT_EQ(van.shakeDecay, 1);
+    // Awake came after the fields: the added collider has the van's chassis.
+    EXPECT_EQ(van.GetComponent<BoxCollider>()->size,
+              VehicleDef::PoliceVan().chassisHalfExtents * 2.0f);
+    EXPECT_EQ(van.GetComponent<Rigidbody>()->mass, VehicleDef::PoliceVan().mass);
+    EXPECT_THROW(LoadFields(&van, van.classInfo().fields, Json::parse(R"({"preset": "Tank"})"),
+                            refs, "VehicleController"),
+                 FieldError);
+
+    const ClassInfo* chase = ClassRegistry::Find("ChaseCamera");
+    ASSERT_NE(chase, nullptr);
+    for (const char* field : {"target", "distance", "height", "lookHeight", "positionDamping",
+                              "rotationDamping", "shakeMagnitude"})
+        EXPECT_NE(chase->FindField(field), nullptr) << field;
+}
+
 TEST(VehicleControllerTest, FrozenVehicleHoldsWhenPushedAndDrivesWhenReleased) {
     Harness h;
     Ground(h);
