@@ -50,7 +50,9 @@ struct Collision {
 // first; on one object, components in the order they were added.
 // OnTriggerStay runs in every step while the two overlap, the enter step
 // included. Both sides of a trigger contact are told, each with the other's
-// collider.
+// collider. Contacts between an object and its own parents or children are
+// not reported, and a body that goes (disabled, destroyed) ends its contacts
+// without an exit.
 class PhysicsListener {
 public:
     virtual ~PhysicsListener() = default;
@@ -141,8 +143,8 @@ public:
     [[nodiscard]] bool MakeShape(Vec3 scale, ShapeDef& out) const override;
 };
 
-// An endless plane through the object's origin, facing its local up; static
-// bodies only. For the ground and water surfaces.
+// An endless plane through the object's origin, facing its local up (center
+// and scale do not apply); static bodies only. For the ground and water.
 class PlaneCollider : public Collider {
 public:
     [[nodiscard]] bool MakeShape(Vec3 scale, ShapeDef& out) const override;

@@ -386,7 +386,7 @@ void PhysicsService::PushCharacter(GameObject& object) {
     RememberPose(*e, t);
 }
 
-bool PhysicsService::Raycast(Vec3 from, Vec3 to, RayHit& hit) {
+bool PhysicsService::Raycast(Vec3 from, Vec3 to, RaycastHit& hit) {
     const auto found = physics_.Raycast(from, to);
     if (!found) return false;
     hit.gameObject = ObjectOf(found->body);

@@ -63,12 +63,12 @@ public:
     void PushCharacter(GameObject& object);
 
     // The object hit first along from..to, skipping triggers.
-    struct RayHit {
+    struct RaycastHit {
         GameObject* gameObject = nullptr;
         Vec3 point{0}, normal{0};
         float distance = 0;
     };
-    [[nodiscard]] bool Raycast(Vec3 from, Vec3 to, RayHit& hit);
+    [[nodiscard]] bool Raycast(Vec3 from, Vec3 to, RaycastHit& hit);
 
     void FixedStep() override;
 

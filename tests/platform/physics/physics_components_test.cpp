@@ -94,7 +94,7 @@ TEST(PhysicsComponentsTest, KinematicAndStaticBodiesFollowTheirTransform) {
     // A static collider moved by code is found where it now stands.
     post.transform().SetPosition({10, 0.5f, 20});
     Steps(h, 1);
-    PhysicsService::RayHit hit;
+    PhysicsService::RaycastHit hit;
     ASSERT_TRUE(testing::Physics(h).Raycast({10, 0.5f, 25}, {10, 0.5f, 15}, hit));
     EXPECT_EQ(hit.gameObject, &post);
     EXPECT_FALSE(testing::Physics(h).Raycast({10, 0.5f, 5}, {10, 0.5f, -5}, hit));
@@ -117,7 +117,7 @@ TEST(PhysicsComponentsTest, DisabledAndDestroyedObjectsLeaveTheSimulation) {
     Ground(h);
     GameObject& wall = Box(h, "Wall", {0, 1, 0}, {1, 2, 4});
     PhysicsService& physics = testing::Physics(h);
-    PhysicsService::RayHit hit;
+    PhysicsService::RaycastHit hit;
     auto blocked = [&] { return physics.Raycast({-5, 1, 0}, {5, 1, 0}, hit); };
     Steps(h, 1);
     ASSERT_TRUE(blocked());
