@@ -145,8 +145,12 @@ void VehicleController::Crash(const Collision& collision) {
     if (auto* audio = GetComponent<AudioSource>(); audio && !crashClip.empty())
         audio->PlayOneShot(crashClip, crashVolume * std::clamp(strength / 10, 0.1f, 1.0f));
 
-    if (GameObject* effect = contactEffect.get())
-        world().Instantiate(*effect, collision.point, Quat{1, 0, 0, 0});
+    if (!contactEffect.empty()) {
+        // A template object is usually kept switched off in the scene.
+        if (GameObject* effect =
+                Instantiate(world(), contactEffect, collision.point, Quat{1, 0, 0, 0}))
+            effect->SetActive(true);
+    }
 
     damage_ = std::min(1.0f, damage_ + strength * damagePerSpeed);
     shake_ = std::min(1.0f, shake_ + strength * shakePerSpeed);

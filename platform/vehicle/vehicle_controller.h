@@ -16,6 +16,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/physics_components.h"
+#include "platform/scene/templates.h"
 
 namespace siren {
 
@@ -41,8 +42,8 @@ public:
     // Crash handling, on every collision begin. A crash's strength is the
     // speed change the contact impulse gives the vehicle, in m/s.
     std::string crashClip = "crash";
-    float crashVolume = 1;    // at a crash of 10 m/s or more
-    ObjectRef contactEffect;  // copied at the contact point when set
+    float crashVolume = 1;      // at a crash of 10 m/s or more
+    TemplateRef contactEffect;  // copied (and shown) at the contact point when set
     float damagePerSpeed = 0.01f;
     ObjectRef bodyMesh;           // the visual body that dents, optional
     float dentPerSpeed = 0.004f;  // share of the body's size per m/s

@@ -160,7 +160,7 @@ TEST(VehicleControllerTest, CrashHandlingOnEveryCollisionBegin) {
     GameObject& sparks = h.Object("Sparks");
     sparks.SetActive(false);  // a template
     VehicleController& car = Car(h);
-    car.contactEffect = &sparks;
+    car.contactEffect.object = &sparks;
     GameObject& body = h.Object("Body", &car.gameObject());
     car.bodyMesh = &body;
     Wall(h);
@@ -176,7 +176,8 @@ TEST(VehicleControllerTest, CrashHandlingOnEveryCollisionBegin) {
     EXPECT_EQ(car.dent().x, 0);
     EXPECT_LT(body.transform().localScale().z, 1);
     int effects = 0;
-    for (GameObject* o : h.world.AllObjects()) effects += o->name() == "Sparks" && o != &sparks;
+    for (GameObject* o : h.world.AllObjects())
+        effects += o->name() == "Sparks" && o != &sparks && o->activeSelf();
     EXPECT_EQ(effects, 1);
 
     // The camera shake fades on game time.
