@@ -1,12 +1,13 @@
 // What PlayerFollower needs of its character controller: whether it stands
-// on the ground, and a swept move. The engine's character controller is not
-// wired in yet; each world's CharacterLinks finds the link for an object,
-// and its finder is pointed at the engine's controller once that exists.
+// on the ground, and a swept move. Each world's CharacterLinks finds the link
+// for an object: the object's CharacterController, unless a finder is set
+// (tests put stand-ins there).
 #pragma once
 
 #include <functional>
 
 #include "platform/core/world.h"
+#include "platform/physics/physics_components.h"
 
 namespace siren {
 
@@ -22,7 +23,14 @@ public:
     // Returns an empty link for an object without a controller.
     std::function<CharacterLink(GameObject&)> finder;
     [[nodiscard]] CharacterLink Find(GameObject& object) const {
-        return finder ? finder(object) : CharacterLink{};
+        if (finder) return finder(object);
+        Ref<CharacterController> controller = object.GetComponent<CharacterController>();
+        if (!controller) return {};
+        // Through the reference: a controller destroyed later reads as not grounded.
+        return {[controller] { return controller && controller->isGrounded(); },
+                [controller](Vec3 motion) {
+                    if (controller) controller->Move(motion);
+                }};
     }
 };
 

@@ -1,25 +1,71 @@
-// One physics step of a city: PhysicsWorld::Step, events included, against a
-// bare library step of the same world built directly with the library.
+// One physics step of a city, three ways: the engine's fixed step (objects
+// with physics components: body sync, PhysicsWorld::Step, transforms and
+// contact callbacks), PhysicsWorld::Step alone, and a bare library step of
+// the same world built directly with the library.
 //
 // The city: a ground plane, a 20 x 20 grid of blocks with a building on all
 // but 20 of them; in each empty lot a police car drives circles through five
-// trigger zones. 200 pedestrians walk to and fro in the streets. Both worlds
-// use the same library settings (collision classes, plane contacts, bounds
-// refresh), so the ratio is the cost of our layer alone.
+// trigger zones. 200 pedestrians walk to and fro in the streets. All use the
+// same library settings (collision classes, plane contacts, bounds refresh),
+// so the ratios are the cost of our layers alone.
 //
-// Prints `ratio physics_step <ours / bare> target <=1.2` and the step cost
-// against a 60 Hz frame.
+// Prints
+//   ratio physics_engine_step <engine / bare> target <=1.2
+//   ratio physics_step <PhysicsWorld / bare> target <=1.2
+// the engine step's cost against a 60 Hz frame, and the allocations an
+// engine step makes once warmed up (there should be none).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics_components.h"
+#include "platform/physics/physics_service.h"
 #include "platform/physics/physics_world.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+// GCC takes the counting operators below for a mismatched pair once inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every allocation of the process is counted, to show that a warmed-up
+// engine step makes none.
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -347,11 +393,106 @@ struct BareCity {
     }
 };
 
+// --- The engine: objects and components ------------------------------------
+
+// A pedestrian walked by its transform, as the game's movers do.
+struct BenchWalker : siren::Component {
+    Pedestrian path{};
+    void FixedUpdate() override {
+        transform().SetPosition(PedestrianAt(path, float(world().time().fixedTime)));
+    }
+};
+
+// Holds a car on its circle: the throttle keeps it at cruising speed.
+struct BenchCruise : siren::Component {
+    siren::VehicleController* car = nullptr;
+    void Start() override { car = GetComponent<siren::VehicleController>(); }
+    void FixedUpdate() override {
+        car->input.throttle = Throttle(car->speedKmh());
+        car->input.steer = kSteer;
+    }
+};
+
+// Game work on a trigger: counts the cars passing.
+struct BenchCheckpoint : siren::Component, siren::PhysicsListener {
+    long long stays = 0;
+    void OnTriggerStay(const siren::Collider&) override { ++stays; }
+};
+
+struct EngineCity {
+    siren::World world;
+    const City& city;
+
+    explicit EngineCity(const City& c) : city(c) {
+        using siren::GameObject;
+        // The cars have no AudioSource, and their controllers would say so.
+        siren::Log::SetEchoToStderr(false);
+        world.BeginBuild();
+        world.CreateObject("Ground").AddComponent<siren::PlaneCollider>();
+        for (const Building& b : city.buildings) {
+            GameObject& o = world.CreateObject("Building");
+            o.transform().SetPosition(b.centre);
+            o.AddComponent<siren::BoxCollider>().size = b.half * 2.0f;
+        }
+        for (glm::vec3 at : city.triggers) {
+            GameObject& o = world.CreateObject("Checkpoint");
+            o.transform().SetPosition(at);
+            auto& box = o.AddComponent<siren::BoxCollider>();
+            box.size = {3, 2, 3};
+            box.isTrigger = true;
+            o.AddComponent<BenchCheckpoint>();
+        }
+        for (const Pedestrian& p : city.pedestrians) {
+            GameObject& o = world.CreateObject("Pedestrian");
+            o.transform().SetPosition(PedestrianAt(p, 0));
+            auto& capsule = o.AddComponent<siren::CapsuleCollider>();
+            capsule.radius = 0.3f;
+            capsule.height = 1.8f;
+            o.AddComponent<siren::Rigidbody>().isKinematic = true;
+            o.AddComponent<BenchWalker>().path = p;
+        }
+        for (const Lot& lot : city.lots) {
+            GameObject& o = world.CreateObject("Police Car");
+            o.SetTag("Player");
+            o.transform().SetPosition(CarStart(lot));
+            o.AddComponent<BenchCruise>();  // first, so its input is used in the same step
+            o.AddComponent<siren::VehicleController>().useWorldInput = false;
+        }
+        world.EndBuild();
+    }
+
+    // One frame of exactly one physics step.
+    void Step() { world.Frame(kStep); }
+    [[nodiscard]] long long PhysicsSteps() const {
+        return std::llround(world.time().fixedTime / double(kStep));
+    }
+};
+
 // --- Benchmarks and the ratio -------------------------------------------------
 
 const City& TheCity() {
     static const City city = BuildCity();
     return city;
+}
+
+void BM_EngineStep(benchmark::State& state) {
+    EngineCity city(TheCity());
+    for (int i = 0; i < kWarmUpSteps; ++i) city.Step();
+    const long long before = city.PhysicsSteps();
+    const siren::PhysicsStepStats& stats = city.world.Service<siren::PhysicsService>().lastStep();
+    double sync = 0, dispatch = 0, callbacks = 0;
+    for (auto _ : state) {
+        city.Step();
+        sync += stats.syncSeconds;
+        dispatch += stats.dispatchSeconds;
+        callbacks += stats.callbacks;
+    }
+    if (city.PhysicsSteps() - before != static_cast<long long>(state.iterations()))
+        state.SkipWithError("a frame did not run exactly one physics step");
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["sync_us"] = sync / steps * 1e6;
+    state.counters["dispatch_us"] = dispatch / steps * 1e6;
+    state.counters["callbacks_per_step"] = callbacks / steps;
 }
 
 void BM_PhysicsWorldStep(benchmark::State& state) {
@@ -369,34 +510,49 @@ void BM_BareLibraryStep(benchmark::State& state) {
     for (auto _ : state) city.Step();
 }
 
+// Allocations of warmed-up engine steps, counted outside the timed runs.
+double EngineAllocationsPerStep() {
+    EngineCity city(TheCity());
+    for (int i = 0; i < 2 * kWarmUpSteps; ++i) city.Step();
+    constexpr int kSteps = 500;
+    const long long before = allocations.load();
+    for (int i = 0; i < kSteps; ++i) city.Step();
+    return static_cast<double>(allocations.load() - before) / kSteps;
+}
+
 // Keeps the fastest round of each side: the other users of the machine only
-// ever make a round slower.
+// ever make a round slower. Sides are named by the benchmark's second part.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+                continue;
             const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const bool ours = run.benchmark_name().find("PhysicsWorld") != std::string::npos;
-            double& best = ours ? ours_ : bare_;
+            const std::string name = run.benchmark_name();
+            const size_t from = name.find('/') + 1;
+            double& best = best_[name.substr(from, name.find('/', from) - from)];
             best = best == 0 ? seconds : std::min(best, seconds);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double ours() const { return ours_; }
-    double bare() const { return bare_; }
+    [[nodiscard]] double best(const std::string& side) const {
+        auto it = best_.find(side);
+        return it == best_.end() ? 0 : it->second;
+    }
 
 private:
-    double ours_ = 0;
-    double bare_ = 0;
+    std::map<std::string, double> best_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Alternate the two sides so that load on the machine falls on both alike.
+    // Alternate the sides so that load on the machine falls on all alike.
     for (int round = 1; round <= 3; ++round) {
         const std::string suffix = "/round:" + std::to_string(round);
+        benchmark::RegisterBenchmark(("physics_step/engine" + suffix).c_str(), BM_EngineStep)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("physics_step/PhysicsWorld" + suffix).c_str(),
                                      BM_PhysicsWorldStep)
             ->Unit(benchmark::kMillisecond);
@@ -407,12 +563,21 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.ours() <= 0 || reporter.bare() <= 0) return 1;
+    const double engine = reporter.best("engine");
+    const double ours = reporter.best("PhysicsWorld");
+    const double bare = reporter.best("bare");
+    if (engine <= 0 || ours <= 0 || bare <= 0) return 1;
+    const double allocationsPerStep = EngineAllocationsPerStep();
     const City& city = TheCity();
     std::printf("info physics_step city: %zu buildings, %d cars, %zu pedestrians, %zu triggers\n",
                 city.buildings.size(), kVehicles, city.pedestrians.size(), city.triggers.size());
-    std::printf("info physics_step %.3f ms per step (bare library %.3f ms), frame budget 16.7 ms\n",
-                reporter.ours() * 1e3, reporter.bare() * 1e3);
-    std::printf("ratio physics_step %.2f target <=1.2\n", reporter.ours() / reporter.bare());
-    return 0;
+    std::printf(
+        "info physics_engine_step %.3f ms per step, %.1f%% of the 16.7 ms frame budget "
+        "(PhysicsWorld %.3f ms, bare library %.3f ms)\n",
+        engine * 1e3, engine * 1e3 / 16.7 * 100, ours * 1e3, bare * 1e3);
+    std::printf("info physics_engine_step %.2f allocations per step once warmed up\n",
+                allocationsPerStep);
+    std::printf("ratio physics_engine_step %.2f target <=1.2\n", engine / bare);
+    std::printf("ratio physics_step %.2f target <=1.2\n", ours / bare);
+    return allocationsPerStep == 0 ? 0 : 1;
 }
