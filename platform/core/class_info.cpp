@@ -11,8 +11,13 @@
 namespace siren {
 namespace {
 
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct Interner {
-    std::unordered_map<std::string, OpName> ids;
+    std::unordered_map<std::string, OpName, StringHash, std::equal_to<>> ids;
     std::deque<std::string> names{""};  // id 0 is no name; deque keeps references stable
 };
 
@@ -34,11 +39,28 @@ Registry& Classes() {
 
 }  // namespace
 
+static OpName InternSlow(std::string_view name);
+
 OpName InternOpName(std::string_view name) {
+    // Messages name the same few operations again and again: a small
+    // direct-mapped cache answers them without hashing the whole name.
+    struct CacheEntry {
+        std::string name;
+        OpName id = 0;
+    };
+    static CacheEntry cache[64];
+    const size_t slot =
+        name.empty() ? 0 : (name.size() * 31 + size_t(name.front()) * 7 + size_t(name.back())) & 63;
+    if (cache[slot].id != 0 && cache[slot].name == name) return cache[slot].id;
+    const OpName id = InternSlow(name);
+    cache[slot] = {std::string(name), id};
+    return id;
+}
+
+static OpName InternSlow(std::string_view name) {
     Interner& in = Names();
-    // Heterogeneous lookup would avoid this string for known names; interning
-    // happens at registration and schedule time, not per message.
-    auto it = in.ids.find(std::string(name));
+    // Looked up by view: a message to a known name allocates nothing.
+    auto it = in.ids.find(name);
     if (it != in.ids.end()) return it->second;
     const OpName id = OpName(in.names.size());
     in.names.emplace_back(name);
@@ -48,12 +70,6 @@ OpName InternOpName(std::string_view name) {
 
 const std::string& OpNameText(OpName id) {
     return Names().names.at(size_t(id));
-}
-
-const OpInfo* ClassInfo::FindOp(OpName id) const {
-    for (const OpInfo& op : ops)
-        if (op.id == id) return &op;
-    return nullptr;
 }
 
 const OpInfo* ClassInfo::FindOp(std::string_view opName) const {

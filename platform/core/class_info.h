@@ -31,7 +31,13 @@ struct OpInfo {
     std::string name;
     OpName id = 0;
     ArgKind arg = ArgKind::None;
-    std::function<void(Component&, const Arg&)> call;  // the argument already converted
+    // A plain thunk and the member function's bytes, rather than a
+    // std::function: a message is one indirect call plus the member call.
+    void (*thunk)(const OpInfo&, Component&, const Arg&) = nullptr;
+    alignas(std::max_align_t) unsigned char member[16] = {};
+
+    // The argument must already be of the operation's kind.
+    void call(Component& c, const Arg& a) const { thunk(*this, c, a); }
 };
 
 // Where a component class's instances live: chunks that never move, so
@@ -59,7 +65,11 @@ public:
     int index = 0;  // dense, for per-world pool tables
     bool registered = false;
 
-    [[nodiscard]] const OpInfo* FindOp(OpName id) const;
+    [[nodiscard]] const OpInfo* FindOp(OpName id) const {
+        for (const OpInfo& op : ops)
+            if (op.id == id) return &op;
+        return nullptr;
+    }
     [[nodiscard]] const OpInfo* FindOp(std::string_view name) const;
     [[nodiscard]] const FieldInfo* FindField(std::string_view name) const;
     // True when c is an instance of this class or of one derived from it.

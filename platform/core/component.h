@@ -37,7 +37,7 @@ public:
     virtual void OnDestroy() {}
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
-    [[nodiscard]] Transform& transform() const;
+    [[nodiscard]] Transform& transform() const { return *transform_; }
     [[nodiscard]] World& world() const { return *world_; }
     [[nodiscard]] const ClassInfo& classInfo() const { return *class_; }
     [[nodiscard]] SlotId slot() const { return slot_; }
@@ -67,6 +67,7 @@ private:
     friend class World;
     friend class GameObject;
     GameObject* owner_ = nullptr;
+    Transform* transform_ = nullptr;  // the owner's, cached for the per-frame hooks
     World* world_ = nullptr;
     const ClassInfo* class_ = nullptr;
     SlotId slot_;

@@ -10,7 +10,7 @@ namespace siren {
 // ---------------------------------------------------------------- Transform
 
 Transform* Transform::parent() const {
-    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+    return owner_->parent_ ? owner_->parent_->transform_ : nullptr;
 }
 
 Mat4 Transform::localToWorld() const {
@@ -103,7 +103,7 @@ int Transform::childCount() const {
 }
 
 Transform& Transform::GetChild(int index) const {
-    return owner_->children_.at(size_t(index))->transform_;
+    return *owner_->children_.at(size_t(index))->transform_;
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -111,16 +111,18 @@ Transform* Transform::Find(std::string_view path) const {
     const std::string_view head = path.substr(0, slash);
     for (GameObject* child : owner_->children_) {
         if (child->name_ != head || child->destroyQueued_) continue;
-        if (slash == std::string_view::npos) return &child->transform_;
-        if (Transform* t = child->transform_.Find(path.substr(slash + 1))) return t;
+        if (slash == std::string_view::npos) return child->transform_;
+        if (Transform* t = child->transform_->Find(path.substr(slash + 1))) return t;
     }
     return nullptr;
 }
 
 // ---------------------------------------------------------------- GameObject
 
-GameObject::GameObject(World& world, SlotId slot, std::string name)
-    : world_(&world), slot_(slot), name_(std::move(name)) {}
+GameObject::GameObject(World& world, SlotId slot, std::string name, Transform* transform)
+    : world_(&world), slot_(slot), name_(std::move(name)), transform_(transform) {
+    transform_->owner_ = this;
+}
 
 void GameObject::SetTag(std::string tag) {
     if (tag == tag_) return;
@@ -183,10 +185,6 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
 }
 
 // ---------------------------------------------------------------- Component
-
-Transform& Component::transform() const {
-    return owner_->transform();
-}
 
 void Component::SetEnabled(bool enabled) {
     world_->SetComponentEnabled(*this, enabled);

@@ -21,6 +21,7 @@ inline constexpr SceneId kPersistentScene = 0;  // objects kept across loads
 
 class Transform {
 public:
+    Transform() = default;
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
@@ -61,7 +62,9 @@ public:
     [[nodiscard]] Transform* Find(std::string_view path) const;  // "a/b/c" under this
 
 private:
-    GameObject* owner_;
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
@@ -69,14 +72,14 @@ private:
 
 class GameObject {
 public:
-    GameObject(World& world, SlotId slot, std::string name);
+    GameObject(World& world, SlotId slot, std::string name, Transform* transform);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
     [[nodiscard]] World& world() const { return *world_; }
     [[nodiscard]] SlotId slot() const { return slot_; }
-    [[nodiscard]] Transform& transform() { return transform_; }
-    [[nodiscard]] const Transform& transform() const { return transform_; }
+    [[nodiscard]] Transform& transform() { return *transform_; }
+    [[nodiscard]] const Transform& transform() const { return *transform_; }
 
     [[nodiscard]] const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -129,7 +132,7 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;
-    Transform transform_{*this};
+    Transform* transform_;  // in the world's transform pool, so Update walks them densely
 };
 
 template <class T>

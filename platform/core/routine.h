@@ -75,9 +75,18 @@ private:
 namespace detail {
 // Records the wait in the routine's promise and suspends.
 struct WaitAwaiter {
-    RoutineWait wait;
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
+    double seconds = 0;
+    std::function<bool()> condition;  // only for Kind::Until
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h) {
+        RoutineWait& w = h.promise().wait;
+        w.kind = kind;
+        w.seconds = seconds;
+        // Frame and seconds waits leave the old condition alone: it is
+        // ignored for them, and not touching it keeps a resume cheap.
+        if (kind == RoutineWait::Kind::Until) w.condition = std::move(condition);
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -85,20 +94,18 @@ struct WaitAwaiter {
 struct WaitForSeconds {
     double seconds;
     detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::Seconds, seconds, 0, 0, {}}};
+        return {RoutineWait::Kind::Seconds, seconds, {}};
     }
 };
 
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::Frame, 0, 0, 0, {}}};
-    }
+    detail::WaitAwaiter operator co_await() const { return {RoutineWait::Kind::Frame, 0, {}}; }
 };
 
 struct WaitUntil {
     std::function<bool()> condition;
     detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::Until, 0, 0, 0, condition}};
+        return {RoutineWait::Kind::Until, 0, condition};
     }
 };
 

@@ -21,7 +21,7 @@ Component* ResolveComponent(const World* world, SlotId id) {
 GameObject* World::ResolveObjectSlot(SlotId id) const {
     if (id.index == 0 || id.index >= objectSlots_.size()) return nullptr;
     const ObjectSlot& s = objectSlots_[id.index];
-    return s.generation == id.generation ? s.object.get() : nullptr;
+    return s.generation == id.generation ? s.object : nullptr;
 }
 
 Component* World::ResolveComponentSlot(SlotId id) const {
@@ -76,8 +76,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         objectSlots_.emplace_back();
     }
     ObjectSlot& slot = objectSlots_[index];
-    slot.object =
-        std::make_unique<GameObject>(*this, SlotId{index, slot.generation}, std::move(name));
+    slot.object = objectPool_.New(*this, SlotId{index, slot.generation}, std::move(name),
+                                  transformPool_.New());
     GameObject& object = *slot.object;
     object.order_ = nextOrder_++;
     object.scene_ = activeSceneId_;
@@ -215,6 +215,7 @@ Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
     }
     componentSlots_[index].component = c;
     c->owner_ = &object;
+    c->transform_ = object.transform_;
     c->world_ = this;
     c->class_ = &type;
     c->slot_ = {index, componentSlots_[index].generation};
@@ -278,9 +279,9 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
         GameObject& copy = CreateObject(from.name(), to);
         copy.SetTag(from.tag());
         copy.activeSelf_ = from.activeSelf_;
-        copy.transform_.SetLocalPosition(from.transform_.localPosition());
-        copy.transform_.SetLocalRotation(from.transform_.localRotation());
-        copy.transform_.SetLocalScale(from.transform_.localScale());
+        copy.transform_->SetLocalPosition(from.transform_->localPosition());
+        copy.transform_->SetLocalRotation(from.transform_->localRotation());
+        copy.transform_->SetLocalScale(from.transform_->localScale());
         map.objects[&from] = &copy;
         for (Component* c : from.components_) {
             if (c->destroying_) continue;
@@ -297,6 +298,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
             }
             componentSlots_[index].component = cc;
             cc->owner_ = &copy;
+            cc->transform_ = copy.transform_;
             cc->world_ = this;
             cc->slot_ = {index, componentSlots_[index].generation};
             cc->activeAndEnabled_ = cc->awoken_ = cc->started_ = cc->startQueued_ = false;
@@ -313,8 +315,8 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
     };
     GameObject& root = copyTree(original, parent);
     for (auto& [from, to] : map.components) RemapFields(to, to->class_->fields, map);
-    root.transform_.SetPosition(position);
-    root.transform_.SetRotation(rotation);
+    root.transform_->SetPosition(position);
+    root.transform_->SetRotation(rotation);
     if (parent && buildDepth_ == 1) builtRoots_.push_back(&root);
     EndBuild();
     return root;
@@ -351,7 +353,9 @@ void World::DestroyTree(GameObject& object) {
     ObjectSlot& slot = objectSlots_[object.slot_.index];
     ++slot.generation;
     freeObjectSlots_.push_back(object.slot_.index);
-    slot.object.reset();
+    slot.object = nullptr;
+    transformPool_.Delete(object.transform_);
+    objectPool_.Delete(&object);
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -461,7 +465,7 @@ GameObject* World::Find(std::string_view name) const {
 std::vector<GameObject*> World::AllObjects() const {
     std::vector<GameObject*> out;
     for (const ObjectSlot& s : objectSlots_)
-        if (s.object) out.push_back(s.object.get());
+        if (s.object) out.push_back(s.object);
     std::sort(out.begin(), out.end(),
               [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
     return out;
@@ -560,7 +564,12 @@ void GameObject::SendMessage(std::string_view op, const Arg& arg, bool requireRe
         if (c->destroying_) continue;
         if (const OpInfo* info = c->classInfo().FindOp(id)) {
             received = true;
-            world_->CallOp(*c, *info, arg, CallVia::Message);
+            // The common case (no trace, argument already right) skips CallOp.
+            if (!world_->observers().onCall &&
+                (info->arg == ArgKind::None || arg.index() == size_t(info->arg)))
+                info->call(*c, arg);
+            else
+                world_->CallOp(*c, *info, arg, CallVia::Message);
         }
     }
     if (!received && requireReceiver)
@@ -614,19 +623,17 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     h.promise().world = this;
     RoutineId id{nextRoutineId_++};
     routines_.push_back({id, owner.slot_, h});
-    ResumeRoutine(routines_.back());
+    ResumeRoutine(routines_.size() - 1);
     return id;
 }
 
-void World::ResumeRoutine(RunningRoutine& entry) {
-    // `entry` may move while the routine runs (it can start routines).
-    const RoutineId id = entry.id;
-    Routine::Handle h = entry.handle;
-    entry.running = true;
-    h.promise().wait = {};
+void World::ResumeRoutine(size_t index) {
+    // The entry may move in memory while the routine runs (it can start
+    // routines), but never changes index: entries are only erased after a pass.
+    Routine::Handle h = routines_[index].handle;
+    routines_[index].running = true;
     h.resume();
-    auto it = std::find_if(routines_.begin(), routines_.end(),
-                           [id](const RunningRoutine& r) { return r.id == id; });
+    RunningRoutine* it = &routines_[index];
     it->running = false;
     RoutineWait& wait = h.promise().wait;
     wait.sinceFrame = time_.frameCount;
@@ -658,7 +665,7 @@ void World::RunRoutines() {
                 ready = !wait.condition || wait.condition();
                 break;
         }
-        if (ready) ResumeRoutine(routines_[i]);
+        if (ready) ResumeRoutine(i);
     }
     std::erase_if(routines_, [](const RunningRoutine& r) { return r.stopped && !r.running; });
 }
@@ -736,7 +743,7 @@ float AsyncOperation::progress() const {
 }
 detail::WaitAwaiter AsyncOperation::operator co_await() const {
     AsyncOperation self = *this;
-    return {{RoutineWait::Kind::Until, 0, 0, 0, [self] { return self.isDone() || !self.valid(); }}};
+    return {RoutineWait::Kind::Until, 0, [self] { return self.isDone() || !self.valid(); }};
 }
 
 void World::ReplaceScene(const std::string& name) {

@@ -22,6 +22,7 @@
 //   6. end of frame: destructions, then a pending scene change
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -36,6 +37,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
+#include "platform/core/pool.h"
 #include "platform/core/routine.h"
 
 namespace siren {
@@ -205,7 +207,7 @@ public:
 
 private:
     struct ObjectSlot {
-        std::unique_ptr<GameObject> object;
+        GameObject* object = nullptr;
         uint32_t generation = 1;
     };
     struct ComponentSlot {
@@ -250,7 +252,7 @@ private:
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& c);
     void ReplaceScene(const std::string& name);
-    void ResumeRoutine(RunningRoutine& r);
+    void ResumeRoutine(size_t index);
     void IndexObject(GameObject& object);
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);
@@ -263,6 +265,8 @@ private:
     WorldObservers observers_;
     std::mt19937_64 random_{0};
 
+    ChunkPool<GameObject> objectPool_;
+    ChunkPool<Transform, 1024> transformPool_;
     std::vector<ObjectSlot> objectSlots_;
     std::vector<uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
@@ -351,43 +355,61 @@ public:
     explicit ClassBuilder(ClassInfo& info) : Fields<T>(info.fields), info_(info) {}
 
     ClassBuilder& op(std::string name, void (T::*fn)()) {
-        return Add(std::move(name), ArgKind::None,
-                   [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
+        return Add(std::move(name), ArgKind::None, fn,
+                   [](const OpInfo& op, Component& c, const Arg&) {
+                       (static_cast<T&>(c).*Member<void (T::*)()>(op))();
+                   });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(int)) {
-        return Add(std::move(name), ArgKind::Int, [fn](Component& c, const Arg& a) {
-            (static_cast<T&>(c).*fn)(std::get<int>(a));
-        });
+        return Add(std::move(name), ArgKind::Int, fn,
+                   [](const OpInfo& op, Component& c, const Arg& a) {
+                       (static_cast<T&>(c).*Member<void (T::*)(int)>(op))(std::get<int>(a));
+                   });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(float)) {
-        return Add(std::move(name), ArgKind::Float, [fn](Component& c, const Arg& a) {
-            (static_cast<T&>(c).*fn)(std::get<float>(a));
-        });
+        return Add(std::move(name), ArgKind::Float, fn,
+                   [](const OpInfo& op, Component& c, const Arg& a) {
+                       (static_cast<T&>(c).*Member<void (T::*)(float)>(op))(std::get<float>(a));
+                   });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(bool)) {
-        return Add(std::move(name), ArgKind::Bool, [fn](Component& c, const Arg& a) {
-            (static_cast<T&>(c).*fn)(std::get<bool>(a));
-        });
+        return Add(std::move(name), ArgKind::Bool, fn,
+                   [](const OpInfo& op, Component& c, const Arg& a) {
+                       (static_cast<T&>(c).*Member<void (T::*)(bool)>(op))(std::get<bool>(a));
+                   });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(std::string)) {
-        return Add(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        return Add(std::move(name), ArgKind::String, fn,
+                   [](const OpInfo& op, Component& c, const Arg& a) {
+                       (static_cast<T&>(c).*
+                        Member<void (T::*)(std::string)>(op))(std::get<std::string>(a));
+                   });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
-        return Add(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        return Add(std::move(name), ArgKind::String, fn,
+                   [](const OpInfo& op, Component& c, const Arg& a) {
+                       (static_cast<T&>(c).*
+                        Member<void (T::*)(const std::string&)>(op))(std::get<std::string>(a));
+                   });
     }
 
 private:
-    ClassBuilder& Add(std::string name, ArgKind kind,
-                      std::function<void(Component&, const Arg&)> f) {
+    template <class F>
+    static F Member(const OpInfo& op) {
+        F f;
+        std::memcpy(&f, op.member, sizeof f);
+        return f;
+    }
+    template <class F>
+    ClassBuilder& Add(std::string name, ArgKind kind, F fn,
+                      void (*thunk)(const OpInfo&, Component&, const Arg&)) {
+        static_assert(sizeof(F) <= sizeof(OpInfo::member), "member function pointer too large");
         OpInfo op;
         op.id = InternOpName(name);
         op.name = std::move(name);
         op.arg = kind;
-        op.call = std::move(f);
+        op.thunk = thunk;
+        std::memcpy(op.member, &fn, sizeof fn);
         info_.ops.push_back(std::move(op));
         return *this;
     }

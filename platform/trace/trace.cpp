@@ -1,0 +1,76 @@
+#include "platform/trace/trace.h"
+
+#include <stdexcept>
+
+#include "platform/core/log.h"
+
+namespace siren {
+
+Json ArgToJson(const Arg& arg) {
+    struct Visitor {
+        Json operator()(std::monostate) const { return nullptr; }
+        Json operator()(int v) const { return v; }
+        Json operator()(float v) const { return v; }
+        Json operator()(const std::string& v) const { return v; }
+        Json operator()(bool v) const { return v; }
+    };
+    return std::visit(Visitor{}, arg);
+}
+
+TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world) {
+    if (path == "-") {
+        file_ = stdout;
+    } else {
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) throw std::runtime_error("cannot write the trace file \"" + path + "\"");
+        ownsFile_ = true;
+    }
+}
+
+TraceWriter::~TraceWriter() {
+    if (logSink_) Log::RemoveSink(logSink_);
+    Flush();
+    if (ownsFile_) std::fclose(file_);
+}
+
+void TraceWriter::AttachToWorld() {
+    WorldObservers& o = world_.observers();
+    o.onCall = [this](const Component& c, const OpInfo& op, const Arg& arg, CallVia via) {
+        if (via == CallVia::Direct) return;
+        Json fields = {{"object", c.name()}, {"op", op.name}};
+        if (HasArg(arg)) fields["arg"] = ArgToJson(arg);
+        fields["via"] = CallViaName(via);
+        Event("call", std::move(fields));
+    };
+    o.onSceneLoaded = [this](const std::string& name) { Scene(name); };
+    o.onTimeScale = [this](float scale) { Event("timescale", {{"value", scale}}); };
+    logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+        if (writing_) return;
+        Event("log", {{"level", LogLevelName(level)}, {"text", text}});
+    });
+}
+
+void TraceWriter::Ad(std::string_view op, const Arg& arg) {
+    Json fields = {{"op", op}};
+    if (HasArg(arg)) fields["arg"] = ArgToJson(arg);
+    Event("ad", std::move(fields));
+}
+
+void TraceWriter::Event(std::string_view ev, Json fields) {
+    writing_ = true;
+    Json line = {{"t", world_.time().time},
+                 {"frame", world_.time().frameCount},
+                 {"scene", world_.activeSceneName()},
+                 {"ev", ev}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fputc('\n', file_);
+    writing_ = false;
+}
+
+void TraceWriter::Flush() {
+    if (file_) std::fflush(file_);
+}
+
+}  // namespace siren
