@@ -2,35 +2,59 @@
 // a backend; the headless one records what played, for tests.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/audio/wav.h"
 #include "platform/core/world.h"
 
 namespace siren {
-
-struct AudioClip {
-    std::string name;
-    int sampleRate = 44100;
-    std::vector<float> samples;  // mono
-    [[nodiscard]] float length() const { return samples.empty() ? 0 : float(samples.size()) / float(sampleRate); }
-};
 
 struct PlayedSound {
     std::string clip;
     std::string source;  // object name
     float volume = 1;
     bool loop = false;
-    double time = 0;     // game time it started
+    double time = 0;  // game time it started
 };
 
+// Where sound goes. Voices are numbered by the caller; volumes are 0..1.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void Play(const AudioClip& clip, float volume, bool loop, uint64_t voice) = 0;
+    virtual void SetVolume(uint64_t voice, float volume) = 0;
     virtual void Stop(uint64_t voice) = 0;
     virtual void SetListener(float volume, bool paused) = 0;
+};
+
+// The headless backend: plays nothing, keeps every call for tests.
+class NullAudioBackend final : public AudioBackend {
+public:
+    struct Voice {
+        uint64_t voice = 0;
+        std::string clip;
+        float volume = 1;
+        bool loop = false;
+        bool stopped = false;
+    };
+    std::vector<Voice> voices;  // every Play, in order; volume follows SetVolume
+    float listenerVolume = 1;
+    bool listenerPaused = false;
+    int listenerUpdates = 0;
+
+    void Play(const AudioClip& clip, float volume, bool loop, uint64_t voice) override;
+    void SetVolume(uint64_t voice, float volume) override;
+    void Stop(uint64_t voice) override;
+    void SetListener(float volume, bool paused) override;
+    [[nodiscard]] const Voice* Find(uint64_t voice) const;
+
+private:
+    Voice* FindMutable(uint64_t voice);
 };
 
 // Per-world audio: the clip table, the listener and the backend.
@@ -38,27 +62,37 @@ class Audio : public WorldService {
 public:
     explicit Audio(World& world);
 
+    std::filesystem::path contentRoot;  // clips load from <contentRoot>/audio/
+
     // Clips by name: loaded from content/audio/<name>.wav on first use, or
-    // added by code (generated sounds).
+    // added by code (generated sounds). A clip that cannot load logs one
+    // error and reads as nullptr from then on. Pointers stay valid for the
+    // world's life; AddClip with a known name replaces the clip in place.
     void AddClip(AudioClip clip);
     [[nodiscard]] const AudioClip* FindClip(const std::string& name);
 
-    // The global listener.
-    float listenerVolume = 1;
+    // The global listener: reaches the backend at the next frame's update.
+    float listenerVolume = 1;  // 0..1
     bool listenerPaused = false;
 
+    // Starts with a NullAudioBackend; the desktop sets the real one.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
+    [[nodiscard]] AudioBackend& backend() { return *backend_; }
     // Everything that started playing, in order (headless record).
     [[nodiscard]] const std::vector<PlayedSound>& played() const { return played_; }
     void ClearPlayed() { played_.clear(); }
 
     uint64_t Start(const AudioClip& clip, float volume, bool loop, const std::string& source);
+    void SetVolume(uint64_t voice, float volume);
     void Stop(uint64_t voice);
     void Update() override;
 
 private:
+    void SendListener();
+
     World& world_;
-    std::vector<AudioClip> clips_;
+    std::unordered_map<std::string, AudioClip> clips_;
+    std::unordered_set<std::string> failed_;
     std::vector<PlayedSound> played_;
     std::unique_ptr<AudioBackend> backend_;
     uint64_t nextVoice_ = 1;
@@ -66,24 +100,45 @@ private:
     bool lastPaused_ = false;
 };
 
+// Plays clips by name. Playing state runs on game time: a clip that is not
+// looping stops counting as playing its length after it started.
 class AudioSource : public Component {
 public:
+    AudioSource() = default;
+    // A copy (Instantiate) has the settings, not the original's voices.
+    AudioSource(const AudioSource& other);
+
     std::string clip;
-    float volume = 1;
+    float volume = 1;  // follows into the sounds already playing
     bool loop = false;
-    bool playOnAwake = false;
+    bool playOnAwake = false;  // plays each time the source becomes enabled
     bool mute = false;
 
+    // Plays `clip` from the start, replacing what Play started before.
     void Play();
+    // Stops every sound of this source, one-shots too.
     void Stop();
+    // Plays another clip once beside the current one, at volume × volumeScale.
     void PlayOneShot(const std::string& clipName, float volumeScale = 1);
     [[nodiscard]] bool isPlaying() const;
-    void Awake() override;
+
+    void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
-    uint64_t voice_ = 0;
-    double endsAt_ = 0;  // game time the current non-looping play ends
+    struct Voice {
+        uint64_t id = 0;
+        double endsAt = 0;  // game time; infinity when looping
+        float scale = 1;
+        float sent = -1;  // the volume the backend has
+    };
+    [[nodiscard]] bool CanPlay(std::string_view what) const;
+    [[nodiscard]] float VolumeFor(const Voice& v) const;
+    void StopVoice(Voice& v);
+
+    Voice main_;
+    std::vector<Voice> oneShots_;
 };
 
 }  // namespace siren

@@ -1,5 +1,6 @@
 #include "platform/core/reflect.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/core/game_object.h"
@@ -80,6 +81,37 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, FieldReader&) {
     float v[4];
     LoadFloats(v, 4, j, "colour");
     c = {v[0], v[1], v[2], v[3]};
+}
+
+void FieldCodec<Arg>::Load(Arg& out, const Json& j, FieldReader&) {
+    if (j.is_null())
+        out = std::monostate{};
+    else if (j.is_boolean())
+        out = j.get<bool>();
+    else if (j.is_number_integer()) {
+        const bool fits = j.is_number_unsigned()
+                              ? j.get<uint64_t>() <= uint64_t(INT32_MAX)
+                              : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+        if (!fits) throw FieldError("the integer " + j.dump() + " does not fit a 32-bit argument");
+        out = int(j.get<int64_t>());
+    } else if (j.is_number())
+        out = j.get<float>();
+    else if (j.is_string())
+        out = j.get<std::string>();
+    else
+        throw FieldError("expected null, a number, a string or true/false, found " +
+                         JsonTypeName(j));
+}
+
+Json FieldCodec<Arg>::Save(const Arg& a) {
+    struct Visitor {
+        Json operator()(std::monostate) const { return nullptr; }
+        Json operator()(int v) const { return v; }
+        Json operator()(float v) const { return v; }
+        Json operator()(const std::string& v) const { return v; }
+        Json operator()(bool v) const { return v; }
+    };
+    return std::visit(Visitor{}, a);
 }
 
 Json FieldCodec<ObjectRef>::Save(const ObjectRef& ref) {

@@ -127,6 +127,15 @@ struct FieldCodec<std::string> {
     static Json Save(const std::string& v) { return v; }
 };
 
+// A by-name call's argument: null (none), an integer, a number, a string or
+// true/false. The call converts it to what the operation takes.
+template <>
+struct FieldCodec<Arg> {
+    static constexpr const char* kType = "argument";
+    static void Load(Arg& out, const Json& j, FieldReader&);
+    static Json Save(const Arg& a);
+};
+
 void LoadFloats(float* out, int count, const Json& j, const char* what);
 
 template <>

@@ -24,7 +24,7 @@ struct Finished {
     DownloadId id;
     std::string error;
     std::vector<uint8_t> bytes;
-    Image image;
+    Picture image;
 };
 
 struct Job {
@@ -139,7 +139,7 @@ bool Configure(Job& job, const DownloadSettings& settings) {
 }
 
 std::string DecodePicture(const std::vector<uint8_t>& body, const DownloadSettings& settings,
-                          Image& out) {
+                          Picture& out) {
     if (body.empty()) return "the picture is empty";
     if (body.size() > size_t(INT_MAX)) return "the picture is too large to decode";
     const int size = int(body.size());

@@ -16,16 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/picture.h"
+
 namespace siren {
 
 enum class DownloadKind { Text, Picture };
-
-// A decoded picture: rows top to bottom, 4 bytes (R, G, B, A) per pixel.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
 
 // Index and generation; zero is null. A released request's id stops being
 // valid, and a later request in the same slot gets a new generation.
@@ -70,7 +65,7 @@ struct DownloadState {
     float progress = 0;
     std::string text;            // the body, for Text requests
     std::vector<uint8_t> bytes;  // the raw body, for both kinds
-    Image image;                 // the decoded picture, for Picture requests that succeeded
+    Picture image;               // the decoded picture, for Picture requests that succeeded
 };
 
 class Downloads {

@@ -3,20 +3,25 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/world.h"
 
 namespace siren {
 
+// A renderer's own material: a value, so changing one renderer's colour or
+// texture offset never touches another's.
 struct Material {
     Color color{1, 1, 1, 1};
-    std::string mainTexture;     // texture asset name, or empty
+    std::string mainTexture;  // texture asset name (content/images/), or empty
     Vec2 mainTextureOffset{0, 0};
     Vec2 mainTextureScale{1, 1};
     float emission = 0;
     static void Describe(Fields<Material>& f);
 
-    // Texture offset by shader property name; only "_MainTex" exists.
+    // Texture offset by shader property name; only "_MainTex" exists. Another
+    // name changes nothing and logs an error (once per name).
     void SetTextureOffset(std::string_view property, Vec2 offset);
     [[nodiscard]] Vec2 GetTextureOffset(std::string_view property) const;
 };
@@ -24,21 +29,42 @@ struct Material {
 enum class MeshKind { Cube, Plane, Cylinder, Sphere, Capsule, Quad, Prop };
 const EnumTable& SirenEnumTable(MeshKind*);
 
+// Composite props: shapes the desktop renderer builds from primitives.
+enum class PropKind { Car, Van, Tree, Lamp, Building, Person, Barrier };
+const EnumTable& SirenEnumTable(PropKind*);  // "car", "van", "tree", ...
+
+struct PropInfo {
+    PropKind kind;
+    const char* name;
+    Vec3 size;  // nominal extent in metres, standing on y = 0, facing +z
+};
+[[nodiscard]] const std::vector<PropInfo>& PropTable();
+[[nodiscard]] const PropInfo& PropInfoOf(PropKind kind);
+
+// The local extent of a primitive: unit cube, sphere and quad; cylinder and
+// capsule 2 tall; the plane 10 x 10 and flat.
+[[nodiscard]] Vec3 MeshSize(MeshKind mesh);
+
 class MeshRenderer : public Component {
 public:
     MeshKind mesh = MeshKind::Cube;
-    std::string prop;  // a composite prop's name when mesh is Prop ("car", "tree", ...)
+    PropKind prop = PropKind::Car;  // which composite, when mesh is Prop
     Material material;
     bool castShadows = true;
+
+    // The local extent of what this renderer draws (before the transform's scale).
+    [[nodiscard]] Vec3 localSize() const;
 };
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;
+    float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
     Color background{0.55f, 0.7f, 0.9f, 1};
-    int depth = 0;  // the enabled camera with the highest depth is drawn
+    int depth = 0;
+    // The drawn camera: highest depth among enabled cameras on active
+    // objects, the first created on a tie; nullptr when there is none.
     [[nodiscard]] static Camera* Main(const World& world);
 };
 
@@ -51,6 +77,7 @@ public:
     Color color{1, 1, 1, 1};
     float intensity = 1;
     float range = 10;
+    float spotAngle = 30;  // degrees, spot lights only
 };
 
 }  // namespace siren

@@ -22,15 +22,15 @@ constexpr const char* kFeed =
     "<games><count id=\"1\"/><game id=\"1\"><promoText>Chase</promoText></game></games>";
 
 // A 3x2 picture with a different colour in every pixel.
-Image SamplePicture() {
-    Image image{3, 2, {}};
+Picture SamplePicture() {
+    Picture image{3, 2, {}};
     for (int i = 0; i < 6; ++i) {
         image.rgba.insert(image.rgba.end(), {uint8_t(40 * i), uint8_t(255 - 30 * i), 7, 255});
     }
     return image;
 }
 
-std::string EncodePng(const Image& image) {
+std::string EncodePng(const Picture& image) {
     std::string png;
     stbi_write_png_to_func(
         [](void* out, void* data, int size) {
@@ -144,7 +144,7 @@ TEST_F(DownloadsTest, PictureIsDecodedToRgba) {
     const DownloadState state =
         Fetch(downloads, server_.Url("/picture.png"), DownloadKind::Picture);
     ASSERT_EQ(state.error, "");
-    const Image expected = SamplePicture();
+    const Picture expected = SamplePicture();
     EXPECT_EQ(state.image.width, 3);
     EXPECT_EQ(state.image.height, 2);
     EXPECT_EQ(state.image.rgba, expected.rgba);

@@ -1,0 +1,118 @@
+#include "app/cli.h"
+
+#include <charconv>
+
+namespace siren::app {
+namespace {
+
+const char* const kBotModes[] = {"win", "hit-citizen", "crash", "water", "idle", "pause"};
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool IsBotMode(const std::string& mode) {
+    for (const char* m : kBotModes)
+        if (mode == m) return true;
+    return false;
+}
+
+std::string UsageText() {
+    return "usage: siren-city [COMMAND] [OPTIONS]\n"
+           "\n"
+           "commands:\n"
+           "  (none)             open the game window at the splash\n"
+           "  play --level N     play mission N (1-8) headless until its complete or fail screen\n"
+           "  campaign           play missions 1 to 8 from the splash through the menus\n"
+           "  validate [FOLDER]  check every scene and template file (default: the content folder)\n"
+           "  --help, --version\n"
+           "\n"
+           "options:\n"
+           "  --bot MODE         win, hit-citizen, crash, water, idle or pause (default win)\n"
+           "  --seed S           random seed (default 1); the same seed gives the same run\n"
+           "  --trace FILE       write the run as JSON Lines to FILE (- for standard output)\n"
+           "  --data-dir DIR     keep the saved preferences in DIR\n"
+           "  --time-limit SEC   game seconds before a run counts as ended by nothing (default 900)\n"
+           "  --screenshot-at SECONDS FILE.png   (window) save a screenshot; repeatable\n"
+           "\n"
+           "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
+}
+
+ParseResult ParseArguments(const std::vector<std::string>& args) {
+    Options o;
+    size_t i = 0;
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    if (i < args.size() && !args[i].starts_with("-")) {
+        const std::string& c = args[i++];
+        if (c == "play") o.command = Command::Play;
+        else if (c == "campaign") o.command = Command::Campaign;
+        else if (c == "validate") {
+            o.command = Command::Validate;
+            if (i < args.size() && !args[i].starts_with("-")) o.folder = args[i++];
+        } else
+            return fail("unknown command \"" + c + "\"; expected play, campaign or validate");
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.command = Command::Help;
+        } else if (a == "--version") {
+            o.command = Command::Version;
+        } else if (a == "--level") {
+            if (!value(v) || !ParseNumber(v, o.level) || o.level < 1 || o.level > 8)
+                return fail("--level expects a mission number from 1 to 8" +
+                            (v.empty() ? std::string() : ", not \"" + v + "\""));
+        } else if (a == "--bot") {
+            if (!value(v) || !IsBotMode(v))
+                return fail("--bot expects win, hit-citizen, crash, water, idle or pause" +
+                            (v.empty() ? std::string() : ", not \"" + v + "\""));
+            o.bot = v;
+            o.botGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed))
+                return fail("--seed expects a whole number" +
+                            (v.empty() ? std::string() : ", not \"" + v + "\""));
+        } else if (a == "--trace") {
+            if (!value(o.trace) || o.trace.empty()) return fail("--trace expects a file name or -");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir expects a folder");
+        } else if (a == "--time-limit") {
+            if (!value(v) || !ParseDouble(v, o.timeLimit) || o.timeLimit <= 0)
+                return fail("--time-limit expects a positive number of seconds");
+        } else if (a == "--screenshot-at") {
+            double at = 0;
+            std::string file;
+            if (!value(v) || !ParseDouble(v, at) || at < 0 || !value(file) || file.empty())
+                return fail("--screenshot-at expects SECONDS and FILE.png");
+            o.screenshots.emplace_back(at, file);
+        } else {
+            return fail("unknown option \"" + a + "\"; see siren-city --help");
+        }
+    }
+    if (o.command == Command::Play && o.level == 0)
+        return fail("play needs --level N (a mission number from 1 to 8)");
+    return {o, {}};
+}
+
+}  // namespace siren::app

@@ -1,0 +1,114 @@
+#include "platform/render/images.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/core/log.h"
+
+namespace siren {
+
+std::filesystem::path DefaultContentRoot() {
+    if (const char* dir = std::getenv("SIREN_CONTENT_DIR"); dir && *dir) return dir;
+    return std::filesystem::path(SIREN_SOURCE_DIR) / "content";
+}
+
+std::optional<std::filesystem::path> AssetPath(const std::filesystem::path& root,
+                                               std::string_view folder, std::string_view name,
+                                               std::string_view extension, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<std::filesystem::path> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (name.empty()) return fail("the name is empty");
+    if (name.front() == '/') return fail("the name is an absolute path");
+    for (char ch : name) {
+        if (ch == '\\') return fail("the name contains a backslash; use '/' between folders");
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+            return fail("the name contains a control character");
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return fail("the name has an empty, \".\" or \"..\" folder part");
+        start = slash + 1;
+    }
+    std::filesystem::path file = root / folder / std::filesystem::path(std::string(name));
+    if (!file.has_extension()) file += std::string(extension);
+    return file;
+}
+
+Picture DecodePicture(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) throw PictureError("the picture is empty (0 bytes)");
+    if (bytes.size() > size_t(INT_MAX)) throw PictureError("the picture is too large to decode");
+    const int size = int(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
+        throw PictureError(std::string("not a picture that can be decoded (") +
+                           stbi_failure_reason() + ")");
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        throw PictureError("the picture is " + std::to_string(width) + "x" +
+                           std::to_string(height) + "; each side must be 1 to " +
+                           std::to_string(kMaxPictureSide) + " pixels");
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), &stbi_image_free);
+    if (!pixels)
+        throw PictureError(std::string("the picture could not be decoded (") +
+                           stbi_failure_reason() + ")");
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 4);
+    return picture;
+}
+
+Picture LoadPicture(const std::filesystem::path& path) {
+    constexpr std::uintmax_t kMaxBytes = std::uintmax_t{64} << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw PictureError(path.string() + ": cannot read the file (" + ec.message() + ")");
+    if (size > kMaxBytes)
+        throw PictureError(path.string() + ": the file is " + std::to_string(size) +
+                           " bytes, more than the limit of " + std::to_string(kMaxBytes));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        throw PictureError(path.string() + ": cannot read the file");
+    try {
+        return DecodePicture(bytes);
+    } catch (const PictureError& e) {
+        throw PictureError(path.string() + ": " + e.what());
+    }
+}
+
+Images::Images(World&) {}
+
+void Images::Add(std::string name, Picture picture) {
+    failed_.erase(name);
+    pictures_[std::move(name)] = std::make_shared<const Picture>(std::move(picture));
+}
+
+std::shared_ptr<const Picture> Images::Find(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+    if (failed_.contains(name)) return nullptr;
+    std::string why;
+    std::optional<std::filesystem::path> path =
+        AssetPath(contentRoot, "images", name, ".png", &why);
+    try {
+        if (!path) throw PictureError(why);
+        auto picture = std::make_shared<const Picture>(LoadPicture(*path));
+        pictures_.emplace(name, picture);
+        return picture;
+    } catch (const PictureError& e) {
+        Log::Error("Image \"" + name + "\" could not be loaded: " + e.what() +
+                   ". Put a PNG file in content/images/ or fix the name.");
+        failed_.insert(name);
+        return nullptr;
+    }
+}
+
+}  // namespace siren

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "app/cli.h"
+
+namespace siren::app {
+namespace {
+
+TEST(Cli, PlayWithEveryOption) {
+    auto r = ParseArguments({"play", "--level", "6", "--bot", "crash", "--seed", "42", "--trace",
+                             "-", "--data-dir", "/tmp/x"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->command, Command::Play);
+    EXPECT_EQ(r.options->level, 6);
+    EXPECT_EQ(r.options->bot, "crash");
+    EXPECT_EQ(r.options->seed, 42u);
+    EXPECT_EQ(r.options->trace, "-");
+    EXPECT_EQ(r.options->dataDir, "/tmp/x");
+}
+
+TEST(Cli, BadArgumentsNameTheFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"play"}, "play needs --level N (a mission number from 1 to 8)"},
+        {{"play", "--level", "9"}, "--level expects a mission number from 1 to 8, not \"9\""},
+        {{"play", "--level", "2x"}, "--level expects a mission number from 1 to 8, not \"2x\""},
+        {{"play", "--level"}, "--level expects a mission number from 1 to 8"},
+        {{"campaign", "--bot", "fly"},
+         "--bot expects win, hit-citizen, crash, water, idle or pause, not \"fly\""},
+        {{"campaign", "--seed", "-1"}, "--seed expects a whole number, not \"-1\""},
+        {{"fly"}, "unknown command \"fly\"; expected play, campaign or validate"},
+        {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city --help"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseArguments(c.args);
+        EXPECT_FALSE(r.options) << c.args[0];
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(Cli, ValidateTakesAnOptionalFolderAndNoArgumentsOpensTheWindow) {
+    auto r = ParseArguments({"validate", "content"});
+    ASSERT_TRUE(r.options);
+    EXPECT_EQ(r.options->command, Command::Validate);
+    EXPECT_EQ(r.options->folder, "content");
+    EXPECT_EQ(ParseArguments({}).options->command, Command::Window);
+}
+
+}  // namespace
+}  // namespace siren::app
