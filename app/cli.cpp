@@ -39,7 +39,8 @@ std::string UsageText() {
            "  (none)             open the game window at the splash\n"
            "  play --level N     play mission N (1-8) headless until its complete or fail screen\n"
            "  campaign           play missions 1 to 8 from the splash through the menus\n"
-           "  validate [FOLDER]  check every scene and template file (default: the content folder)\n"
+           "  validate [FOLDER]  check every scene and template file (default: the content "
+           "folder)\n"
            "  --help, --version\n"
            "\n"
            "options:\n"
@@ -47,7 +48,8 @@ std::string UsageText() {
            "  --seed S           random seed (default 1); the same seed gives the same run\n"
            "  --trace FILE       write the run as JSON Lines to FILE (- for standard output)\n"
            "  --data-dir DIR     keep the saved preferences in DIR\n"
-           "  --time-limit SEC   game seconds before a run counts as ended by nothing (default 900)\n"
+           "  --time-limit SEC   game seconds before a run counts as ended by nothing (default "
+           "900)\n"
            "  --screenshot-at SECONDS FILE.png   (window) save a screenshot; repeatable\n"
            "\n"
            "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
@@ -59,8 +61,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
     if (i < args.size() && !args[i].starts_with("-")) {
         const std::string& c = args[i++];
-        if (c == "play") o.command = Command::Play;
-        else if (c == "campaign") o.command = Command::Campaign;
+        if (c == "play")
+            o.command = Command::Play;
+        else if (c == "campaign")
+            o.command = Command::Campaign;
         else if (c == "validate") {
             o.command = Command::Validate;
             if (i < args.size() && !args[i].starts_with("-")) o.folder = args[i++];

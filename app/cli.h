@@ -13,14 +13,14 @@ enum class Command { Window, Play, Campaign, Validate, Help, Version };
 
 struct Options {
     Command command = Command::Window;
-    int level = 0;                  // play: 1..8
-    std::string bot = "win";        // win, hit-citizen, crash, water, idle, pause
+    int level = 0;            // play: 1..8
+    std::string bot = "win";  // win, hit-citizen, crash, water, idle, pause
     bool botGiven = false;
     uint64_t seed = 1;
-    std::string trace;              // empty: none; "-": stdout
-    std::string dataDir;            // empty: the default store folder
-    std::string folder;             // validate
-    double timeLimit = 900;         // game seconds before "nothing ended"
+    std::string trace;                                        // empty: none; "-": stdout
+    std::string dataDir;                                      // empty: the default store folder
+    std::string folder;                                       // validate
+    double timeLimit = 900;                                   // game seconds before "nothing ended"
     std::vector<std::pair<double, std::string>> screenshots;  // --screenshot-at
 };
 

@@ -1,6 +1,62 @@
-// siren-city: the game's executable. Placeholder until the engine lands.
+// siren-city: the game's executable.
+//
+// Initialization: parse the command line, point the preferences store at its
+// folder. Then one of: the headless engine demo, a mission or the campaign
+// headless, or the content validator. Every mode runs the same engine and
+// components; only the backends differ.
 #include <cstdio>
-int main() {
-    std::puts("Siren City");
-    return 0;
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/demo.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace siren::app;
+    const ParseResult parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) return Fail(parsed.error);
+    const Options& o = *parsed.options;
+
+    switch (o.command) {
+        case Command::Help:
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        case Command::Version:
+            std::printf("siren-city %s\n", SIREN_VERSION);
+            return 0;
+        default:
+            break;
+    }
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        siren::PrefsStore::Open(std::filesystem::path(o.dataDir) / "prefs.sqlite3");
+    }
+    switch (o.command) {
+        case Command::Window:
+            // The window and the mission content arrive with their own
+            // modules; until then the default run shows the engine headless.
+            return RunDemo();
+        case Command::Play:
+        case Command::Campaign:
+            std::fprintf(stderr,
+                         "siren-city: the city and mission content are not in this build yet; "
+                         "run siren-city with no arguments for the engine demo.\n");
+            return 1;
+        case Command::Validate:
+        default:
+            return Fail("validate is not in this build yet");
+    }
 }

@@ -1,9 +1,11 @@
 // Named spline paths and the mover that follows them. A path is a list of
 // way points with a smooth (Catmull-Rom) curve through them; a mover
-// travels it at a speed in units per second and calls its way points'
-// events by name as it passes them.
+// travels it at a speed in units per second along the curve and calls its
+// way points' events by name as it passes them, in order, also several in
+// one long frame. It moves in its Update, on game time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,27 +14,36 @@
 
 namespace siren {
 
+// At the last way point: stop there, start again from the first, or turn
+// back (and again at the first).
 enum class PathLoop { None, Loop, PingPong };
 const EnumTable& SirenEnumTable(PathLoop*);
 
 // A path in the scene: its way points are `points` (objects) or, when
-// empty, its children in order. Registers under pathName while it lives.
+// empty, its children in order. Registers under pathName from its Awake
+// until it is destroyed.
 class SplinePath : public Component {
 public:
     std::string pathName;
     std::vector<ObjectRef> points;
-    bool curved = true;
+    bool curved = true;  // false: straight lines between the way points
 
+    // World positions, read now.
     [[nodiscard]] std::vector<Vec3> WayPoints() const;
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    std::string registered_;
 };
 
 // The global table of named paths.
 class SplinePaths : public WorldService {
 public:
-    explicit SplinePaths(World& world) {}
+    explicit SplinePaths(World&) {}
+    // A second path under a taken name replaces the first, with a warning.
     void Register(const std::string& name, SplinePath* path);
+    // Only removes the entry when it is still `path`.
     void Unregister(const std::string& name, SplinePath* path);
     [[nodiscard]] SplinePath* Find(const std::string& name) const;
 
@@ -40,7 +51,8 @@ private:
     std::unordered_map<std::string, Ref<SplinePath>> paths_;
 };
 
-// One call at a way point: `op` with its optional argument on `target`.
+// One call at a way point: `op` with its optional argument on the
+// components of `target` that have it.
 struct WayPointEvent {
     ObjectRef target;
     std::string op;
@@ -57,31 +69,44 @@ struct WayPointEvents {
 class SplineMover : public Component {
 public:
     std::string pathName;
-    float speed = 5;
+    float speed = 5;           // units per second along the curve
     bool onStart = false;      // start moving at Start
-    bool moveToPath = false;   // travel to the first way point first
+    bool moveToPath = false;   // travel in a straight line to the first way point first
     bool orientToPath = true;  // face along the curve
     PathLoop loopType = PathLoop::None;
     std::vector<WayPointEvents> events;
 
+    // Takes the path by name; a moving mover starts on it at once.
     void SetPath(const std::string& name);
+    // From the first way point (or, with moveToPath, from where it stands).
     void StartMove();
     void Stop();
     void Pause() { paused_ = true; }
     void Resume() { paused_ = false; }
-    // Units per second; 0 stops it where it is.
+    // Units per second; 0 stops it where it is, a later speed goes on.
     void ChangeSpeed(float unitsPerSecond);
     [[nodiscard]] bool moving() const { return moving_ && !paused_ && speed > 0; }
+    // The last way point passed; -1 before the first.
     [[nodiscard]] int currentWayPoint() const { return wayPoint_; }
 
     void Start() override;
     void Update() override;
 
 private:
+    bool BuildCurve();
+    void Place();
+    void ArriveAt(int wayPoint);
+    [[nodiscard]] bool Interrupted(uint32_t run) const;
+
     bool moving_ = false, paused_ = false;
-    int wayPoint_ = 0;     // the last way point passed
-    float distance_ = 0;   // along the curve
+    int wayPoint_ = -1;   // the last way point passed
+    int next_ = 0;        // the next way point in the direction of travel
+    float distance_ = 0;  // along the curve
     int direction_ = 1;
+    uint32_t run_ = 0;  // moves on at every StartMove and Stop
+    std::vector<Vec3> samples_;
+    std::vector<float> lengths_;     // arc length at each sample
+    std::vector<float> wayPointAt_;  // arc length at each way point
 };
 
 }  // namespace siren

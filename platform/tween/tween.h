@@ -1,10 +1,18 @@
 // Tweens: move, rotate and shake transforms over game time (a time scale of
 // 0 holds them), with easing and completion callbacks. A killed tween
-// leaves its transform where it stood and fires nothing.
+// leaves its transform where it stood and fires nothing; a tween whose
+// object is destroyed is dropped, also without its callback.
 //
 //   world.Service<Tweens>().MoveX(t, 10, 2).SetEase(Ease::InOutQuad).OnComplete([] {...});
+//
+// Timing: a tween's clock starts at the game time it is created; it reads
+// its start value at its first step after its delay, and completes in the
+// first frame whose game time reaches creation + delay + duration, where it
+// lands exactly on its end value and then calls its callback. The tween
+// service steps after the components' Update.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -12,8 +20,19 @@
 
 namespace siren {
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InOutSine, OutBack };
+enum class Ease {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InOutSine,
+    OutBack
+};
 const EnumTable& SirenEnumTable(Ease*);
+// t in 0..1 to eased progress; 0 and 1 map to themselves.
 [[nodiscard]] float ApplyEase(Ease ease, float t);
 
 struct TweenId {
@@ -23,11 +42,12 @@ struct TweenId {
 
 class Tweens;
 
-// A handle for configuring a tween just after creating it.
+// A handle for configuring a tween just after creating it. On a tween that
+// has ended every call does nothing.
 class TweenRef {
 public:
     TweenRef(Tweens* tweens, TweenId id) : tweens_(tweens), id_(id) {}
-    TweenRef& SetEase(Ease ease);
+    TweenRef& SetEase(Ease ease);  // Linear unless set
     TweenRef& SetDelay(float seconds);
     TweenRef& OnComplete(std::function<void()> callback);
     [[nodiscard]] TweenId id() const { return id_; }
@@ -39,39 +59,52 @@ private:
     TweenId id_;
 };
 
+// A shake is a run of straight moves between random offsets that ends back
+// at the start: vibrato × duration offsets (at least 2), each turning up to
+// `randomness` degrees away from the reverse of the previous one, drawn
+// from the world's seeded random when the shake is created.
 struct ShakeSettings {
     float duration = 1;
-    Vec3 strength{1, 1, 1};
-    int vibrato = 10;
-    float randomness = 90;  // degrees of direction change between shakes
-    bool snapping = false;  // positions rounded to whole units
-    bool fadeOut = true;
+    Vec3 strength{1, 1, 1};  // units (position) or degrees (rotation) per axis
+    int vibrato = 10;        // offsets per second
+    float randomness = 90;   // degrees of direction change between offsets
+    bool snapping = false;   // positions rounded to whole units (position shakes only)
+    bool fadeOut = true;     // offsets shrink linearly towards the end
 };
 
 class Tweens : public WorldService {
 public:
     explicit Tweens(World& world);
+    ~Tweens() override;
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
 
+    // One world-position axis, or the whole world (or local) position.
     TweenRef MoveX(Transform& t, float to, float duration);
     TweenRef MoveY(Transform& t, float to, float duration);
     TweenRef MoveZ(Transform& t, float to, float duration);
     TweenRef Move(Transform& t, Vec3 to, float duration);
     TweenRef LocalMove(Transform& t, Vec3 to, float duration);
-    // To Euler angles, each axis the shortest way.
+    // The world rotation to Euler angles, each axis the shortest way.
     TweenRef Rotate(Transform& t, Vec3 eulerTo, float duration);
+    // Local position or rotation; the transform ends where it started.
     TweenRef ShakePosition(Transform& t, ShakeSettings s);
     TweenRef ShakeRotation(Transform& t, ShakeSettings s);
-    // A float from `from` to `to`, passed to `setter` every frame.
-    TweenRef Float(ObjectRef owner, float from, float to, float duration, std::function<void(float)> setter);
+    // A float from `from` to `to`, passed to `setter` every step; dropped
+    // with `owner` (an empty owner keeps it alive until it ends or is killed).
+    TweenRef Float(ObjectRef owner, float from, float to, float duration,
+                   std::function<void(float)> setter);
 
     // Kills every tween of the transform's object without completing them;
     // returns how many were killed.
     int Kill(const Transform& t);
     void Kill(TweenId id);
     [[nodiscard]] bool IsActive(TweenId id) const;
-    [[nodiscard]] size_t liveCount() const;
+    [[nodiscard]] size_t liveCount() const { return live_; }
 
     void Update() override;
+    void EndOfFrame() override;
+
     // Internals for TweenRef.
     void SetEase(TweenId id, Ease e);
     void SetDelay(TweenId id, float s);
@@ -79,9 +112,20 @@ public:
 
 private:
     struct TweenData;
+    TweenData& Create(ObjectRef target, int kind, float duration);
+    TweenData* Find(TweenId id);
+    [[nodiscard]] const TweenData* Find(TweenId id) const;
+    void Release(uint32_t index);
+    TweenRef RefTo(const TweenData& tween);
+    void Begin(TweenData& tween);
+    void Apply(TweenData& tween, float progress);
+    [[nodiscard]] bool TargetGone(const TweenData& tween) const;
+    void BuildShake(TweenData& tween, const ShakeSettings& s);
+
     World& world_;
-    std::vector<TweenData> tweens_;
+    std::vector<TweenData> tweens_;  // index 0 unused: a zero id is null
     std::vector<uint32_t> free_;
+    size_t live_ = 0;
 };
 
 }  // namespace siren

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/cli.h"
+
+#include <gtest/gtest.h>
 
 namespace siren::app {
 namespace {

@@ -1,0 +1,405 @@
+#include "platform/tween/tween.h"
+
+#include <tweeny/easing.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace siren {
+
+namespace {
+
+enum Kind {
+    kMoveX,
+    kMoveY,
+    kMoveZ,
+    kMove,
+    kLocalMove,
+    kRotate,
+    kShakePosition,
+    kShakeRotation,
+    kFloat
+};
+
+}  // namespace
+
+struct Tweens::TweenData {
+    uint32_t generation = 1;
+    bool live = false;
+    bool started = false;
+    int kind = kMove;
+    ObjectRef target;
+    bool hasTarget = false;  // an empty target is never "gone"
+    double created = 0;      // game time
+    float delay = 0;
+    float duration = 0;
+    Ease ease = Ease::Linear;
+    Vec3 from{0}, to{0};
+    Quat fromRotation{1, 0, 0, 0};
+    bool snapping = false;
+    std::vector<Vec3> shake;  // offsets after each segment; the last is zero
+    std::function<void(float)> setter;
+    std::function<void()> onComplete;
+};
+
+// ---------------------------------------------------------------- easing
+
+const EnumTable& SirenEnumTable(Ease*) {
+    static const EnumTable t{
+        {"Linear", int(Ease::Linear)},         {"InQuad", int(Ease::InQuad)},
+        {"OutQuad", int(Ease::OutQuad)},       {"InOutQuad", int(Ease::InOutQuad)},
+        {"InCubic", int(Ease::InCubic)},       {"OutCubic", int(Ease::OutCubic)},
+        {"InOutCubic", int(Ease::InOutCubic)}, {"InOutSine", int(Ease::InOutSine)},
+        {"OutBack", int(Ease::OutBack)}};
+    return t;
+}
+
+float ApplyEase(Ease ease, float t) {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    using E = tweeny::easing;
+    switch (ease) {
+        case Ease::Linear:
+            return E::linear.run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return E::quadraticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return E::quadraticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return E::quadraticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCubic:
+            return E::cubicIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return E::cubicOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCubic:
+            return E::cubicInOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutSine:
+            return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return E::backOut.run(t, 0.0f, 1.0f);
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------- handles
+
+TweenRef& TweenRef::SetEase(Ease ease) {
+    if (tweens_) tweens_->SetEase(id_, ease);
+    return *this;
+}
+
+TweenRef& TweenRef::SetDelay(float seconds) {
+    if (tweens_) tweens_->SetDelay(id_, seconds);
+    return *this;
+}
+
+TweenRef& TweenRef::OnComplete(std::function<void()> callback) {
+    if (tweens_) tweens_->SetOnComplete(id_, std::move(callback));
+    return *this;
+}
+
+bool TweenRef::active() const {
+    return tweens_ && tweens_->IsActive(id_);
+}
+
+void TweenRef::Kill() {
+    if (tweens_) tweens_->Kill(id_);
+}
+
+// ---------------------------------------------------------------- service
+
+Tweens::Tweens(World& world) : world_(world) {
+    tweens_.emplace_back();  // slot 0 is null
+}
+
+Tweens::~Tweens() = default;
+
+Tweens::TweenData& Tweens::Create(ObjectRef target, int kind, float duration) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = uint32_t(tweens_.size());
+        tweens_.emplace_back();
+    }
+    TweenData& t = tweens_[index];
+    const uint32_t generation = t.generation;
+    t = TweenData();
+    t.generation = generation;
+    t.live = true;
+    t.kind = kind;
+    t.target = target;
+    t.hasTarget = bool(target.id());
+    t.created = world_.time().time;
+    t.duration = std::max(0.0f, duration);
+    ++live_;
+    return t;
+}
+
+TweenRef Tweens::RefTo(const TweenData& tween) {
+    const auto index = uint32_t(&tween - tweens_.data());
+    return TweenRef(this, TweenId{index, tween.generation});
+}
+
+Tweens::TweenData* Tweens::Find(TweenId id) {
+    if (id.index == 0 || id.index >= tweens_.size()) return nullptr;
+    TweenData& t = tweens_[id.index];
+    return t.live && t.generation == id.generation ? &t : nullptr;
+}
+
+const Tweens::TweenData* Tweens::Find(TweenId id) const {
+    return const_cast<Tweens*>(this)->Find(id);
+}
+
+void Tweens::Release(uint32_t index) {
+    TweenData& t = tweens_[index];
+    if (!t.live) return;
+    t.live = false;
+    ++t.generation;
+    t.setter = nullptr;
+    t.onComplete = nullptr;
+    t.shake.clear();
+    free_.push_back(index);
+    --live_;
+}
+
+TweenRef Tweens::MoveX(Transform& t, float to, float duration) {
+    TweenData& d = Create(&t.gameObject(), kMoveX, duration);
+    d.to.x = to;
+    return RefTo(d);
+}
+
+TweenRef Tweens::MoveY(Transform& t, float to, float duration) {
+    TweenData& d = Create(&t.gameObject(), kMoveY, duration);
+    d.to.y = to;
+    return RefTo(d);
+}
+
+TweenRef Tweens::MoveZ(Transform& t, float to, float duration) {
+    TweenData& d = Create(&t.gameObject(), kMoveZ, duration);
+    d.to.z = to;
+    return RefTo(d);
+}
+
+TweenRef Tweens::Move(Transform& t, Vec3 to, float duration) {
+    TweenData& d = Create(&t.gameObject(), kMove, duration);
+    d.to = to;
+    return RefTo(d);
+}
+
+TweenRef Tweens::LocalMove(Transform& t, Vec3 to, float duration) {
+    TweenData& d = Create(&t.gameObject(), kLocalMove, duration);
+    d.to = to;
+    return RefTo(d);
+}
+
+TweenRef Tweens::Rotate(Transform& t, Vec3 eulerTo, float duration) {
+    TweenData& d = Create(&t.gameObject(), kRotate, duration);
+    d.to = eulerTo;
+    return RefTo(d);
+}
+
+TweenRef Tweens::ShakePosition(Transform& t, ShakeSettings s) {
+    TweenData& d = Create(&t.gameObject(), kShakePosition, s.duration);
+    d.snapping = s.snapping;
+    BuildShake(d, s);
+    return RefTo(d);
+}
+
+TweenRef Tweens::ShakeRotation(Transform& t, ShakeSettings s) {
+    TweenData& d = Create(&t.gameObject(), kShakeRotation, s.duration);
+    BuildShake(d, s);
+    return RefTo(d);
+}
+
+TweenRef Tweens::Float(ObjectRef owner, float from, float to, float duration,
+                       std::function<void(float)> setter) {
+    TweenData& d = Create(owner, kFloat, duration);
+    d.from.x = from;
+    d.to.x = to;
+    d.setter = std::move(setter);
+    return RefTo(d);
+}
+
+void Tweens::BuildShake(TweenData& tween, const ShakeSettings& s) {
+    const int count = std::max(2, int(float(s.vibrato) * std::max(0.0f, s.duration)));
+    World& w = world_;
+    auto randomUnit = [&w] {
+        const float z = w.RandomRange(-1.0f, 1.0f);
+        const float a = glm::radians(w.RandomRange(0.0f, 360.0f));
+        const float r = std::sqrt(std::max(0.0f, 1 - z * z));
+        return Vec3(r * std::cos(a), r * std::sin(a), z);
+    };
+    Vec3 dir = randomUnit();
+    tween.shake.reserve(size_t(count));
+    for (int k = 0; k < count - 1; ++k) {
+        if (k > 0) {
+            // Swing back past the start, turned by up to `randomness` degrees.
+            Vec3 axis = glm::cross(dir, randomUnit());
+            if (glm::length(axis) < 1e-4f)
+                axis = glm::cross(dir, std::abs(dir.x) < 0.9f ? kRight : kUp);
+            const float turn = glm::radians(w.RandomRange(-s.randomness, s.randomness));
+            dir = glm::normalize(glm::angleAxis(turn, glm::normalize(axis)) * -dir);
+        }
+        const float magnitude = s.fadeOut ? float(count - k) / float(count) : 1.0f;
+        tween.shake.push_back(dir * s.strength * magnitude);
+    }
+    tween.shake.emplace_back(0);  // back at the start
+}
+
+// ---------------------------------------------------------------- control
+
+int Tweens::Kill(const Transform& t) {
+    const GameObject* object = &t.gameObject();
+    int killed = 0;
+    for (uint32_t i = 1; i < tweens_.size(); ++i) {
+        const TweenData& d = tweens_[i];
+        if (d.live && d.hasTarget && d.target.get() == object) {
+            Release(i);
+            ++killed;
+        }
+    }
+    return killed;
+}
+
+void Tweens::Kill(TweenId id) {
+    if (Find(id)) Release(id.index);
+}
+
+bool Tweens::IsActive(TweenId id) const {
+    return Find(id) != nullptr;
+}
+
+void Tweens::SetEase(TweenId id, Ease e) {
+    if (TweenData* t = Find(id)) t->ease = e;
+}
+
+void Tweens::SetDelay(TweenId id, float s) {
+    if (TweenData* t = Find(id); t && !t->started) t->delay = std::max(0.0f, s);
+}
+
+void Tweens::SetOnComplete(TweenId id, std::function<void()> f) {
+    if (TweenData* t = Find(id)) t->onComplete = std::move(f);
+}
+
+// ---------------------------------------------------------------- stepping
+
+bool Tweens::TargetGone(const TweenData& tween) const {
+    if (!tween.hasTarget) return false;
+    const GameObject* o = tween.target.get();
+    return !o || o->destroyed();
+}
+
+void Tweens::Begin(TweenData& tween) {
+    tween.started = true;
+    if (tween.kind == kFloat) return;
+    Transform& tr = tween.target->transform();
+    switch (tween.kind) {
+        case kMoveX:
+        case kMoveY:
+        case kMoveZ:
+        case kMove:
+            tween.from = tr.position();
+            break;
+        case kLocalMove:
+        case kShakePosition:
+            tween.from = tr.localPosition();
+            break;
+        case kRotate: {
+            // Per axis the shortest way; `to` becomes from + delta.
+            tween.from = tr.eulerAngles();
+            for (int a = 0; a < 3; ++a)
+                tween.to[a] = tween.from[a] + DeltaAngle(tween.from[a], tween.to[a]);
+            break;
+        }
+        case kShakeRotation:
+            tween.fromRotation = tr.localRotation();
+            break;
+    }
+}
+
+void Tweens::Apply(TweenData& tween, float progress) {
+    const float e = progress >= 1 ? 1.0f : ApplyEase(tween.ease, progress);
+    if (tween.kind == kFloat) return;  // the setter is called by Update
+    Transform& tr = tween.target->transform();
+    auto shakeOffset = [&] {
+        if (progress >= 1) return Vec3(0);
+        const float segment = e * float(tween.shake.size());
+        const auto k = size_t(segment);
+        const Vec3 a = k == 0 ? Vec3(0) : tween.shake[k - 1];
+        return a + (tween.shake[std::min(k, tween.shake.size() - 1)] - a) * (segment - float(k));
+    };
+    switch (tween.kind) {
+        case kMoveX:
+        case kMoveY:
+        case kMoveZ: {
+            const int axis = tween.kind - kMoveX;
+            Vec3 p = tr.position();
+            p[axis] = Lerp(tween.from[axis], tween.to[axis], e);
+            tr.SetPosition(p);
+            break;
+        }
+        case kMove:
+            tr.SetPosition(progress >= 1 ? tween.to : glm::mix(tween.from, tween.to, e));
+            break;
+        case kLocalMove:
+            tr.SetLocalPosition(progress >= 1 ? tween.to : glm::mix(tween.from, tween.to, e));
+            break;
+        case kRotate:
+            tr.SetEulerAngles(glm::mix(tween.from, tween.to, e));
+            break;
+        case kShakePosition: {
+            Vec3 p = tween.from + shakeOffset();
+            if (tween.snapping && progress < 1) p = glm::round(p);
+            tr.SetLocalPosition(p);
+            break;
+        }
+        case kShakeRotation:
+            tr.SetLocalRotation(tween.fromRotation * QuatFromEuler(shakeOffset()));
+            break;
+    }
+}
+
+void Tweens::Update() {
+    const double now = world_.time().time;
+    // Callbacks may create or kill tweens: index, never hold a reference
+    // across a call. A tween created during the pass has not aged yet, so
+    // it waits for the next frame.
+    for (uint32_t i = 1; i < tweens_.size(); ++i) {
+        if (!tweens_[i].live) continue;
+        if (TargetGone(tweens_[i])) {
+            Release(i);
+            continue;
+        }
+        const double begin = tweens_[i].created + tweens_[i].delay;
+        if (now <= begin) continue;
+        if (!tweens_[i].started) Begin(tweens_[i]);
+        TweenData& t = tweens_[i];
+        const float progress =
+            t.duration > 0 ? float(std::min(1.0, (now - begin) / double(t.duration))) : 1.0f;
+        Apply(t, progress);
+        if (t.kind == kFloat && t.setter) {
+            const uint32_t generation = t.generation;
+            const float value =
+                progress >= 1 ? t.to.x : Lerp(t.from.x, t.to.x, ApplyEase(t.ease, progress));
+            auto setter = t.setter;  // the setter may kill its own tween
+            setter(value);
+            if (!tweens_[i].live || tweens_[i].generation != generation) continue;
+        }
+        if (progress >= 1) {
+            std::function<void()> done = std::move(tweens_[i].onComplete);
+            Release(i);
+            if (done) done();
+        }
+    }
+}
+
+void Tweens::EndOfFrame() {
+    // Destructions have just run; let go of their tweens so the live count
+    // is true between frames.
+    for (uint32_t i = 1; i < tweens_.size(); ++i)
+        if (tweens_[i].live && TargetGone(tweens_[i])) Release(i);
+}
+
+}  // namespace siren
