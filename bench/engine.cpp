@@ -63,7 +63,9 @@ BENCHMARK(BM_UpdateFlatArrays)->Unit(benchmark::kMillisecond);
 
 struct Receiver : Component {
     int hits = 0;
-    virtual void OnHit() { ++hits; }
+    // Out of line, so the baseline is a real call rather than an inlined
+    // increment; both paths end in this same function.
+    [[gnu::noinline]] virtual void OnHit() { ++hits; }
 };
 SIREN_COMPONENT(Receiver) {
     c.op("OnHit", &Receiver::OnHit);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -41,19 +42,29 @@ Registry& Classes() {
 
 static OpName InternSlow(std::string_view name);
 
+namespace {
+// Messages name the same few operations again and again: a small
+// direct-mapped cache of plain entries answers them without hashing.
+struct CacheEntry {
+    char name[47];
+    uint8_t size = 0;
+    OpName id = 0;
+};
+CacheEntry gNameCache[64];
+}  // namespace
+
 OpName InternOpName(std::string_view name) {
-    // Messages name the same few operations again and again: a small
-    // direct-mapped cache answers them without hashing the whole name.
-    struct CacheEntry {
-        std::string name;
-        OpName id = 0;
-    };
-    static CacheEntry cache[64];
     const size_t slot =
         name.empty() ? 0 : (name.size() * 31 + size_t(name.front()) * 7 + size_t(name.back())) & 63;
-    if (cache[slot].id != 0 && cache[slot].name == name) return cache[slot].id;
+    CacheEntry& e = gNameCache[slot];
+    if (e.id != 0 && e.size == name.size() && std::memcmp(e.name, name.data(), name.size()) == 0)
+        return e.id;
     const OpName id = InternSlow(name);
-    cache[slot] = {std::string(name), id};
+    if (name.size() <= sizeof e.name) {
+        std::memcpy(e.name, name.data(), name.size());
+        e.size = uint8_t(name.size());
+        e.id = id;
+    }
     return id;
 }
 

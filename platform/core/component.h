@@ -77,6 +77,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
+    uint32_t routines_ = 0;  // running routines it owns; most own none
 };
 
 template <class T>

@@ -73,19 +73,28 @@ private:
 };
 
 namespace detail {
-// Records the wait in the routine's promise and suspends.
-struct WaitAwaiter {
-    RoutineWait::Kind kind = RoutineWait::Kind::None;
+// Frame and seconds waits carry no condition, so a resume never touches a
+// std::function; only WaitUntil does.
+struct TimedAwaiter {
+    RoutineWait::Kind kind = RoutineWait::Kind::Frame;
     double seconds = 0;
-    std::function<bool()> condition;  // only for Kind::Until
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) {
+    void await_suspend(Routine::Handle h) const noexcept {
         RoutineWait& w = h.promise().wait;
         w.kind = kind;
         w.seconds = seconds;
-        // Frame and seconds waits leave the old condition alone: it is
-        // ignored for them, and not touching it keeps a resume cheap.
-        if (kind == RoutineWait::Kind::Until) w.condition = std::move(condition);
+    }
+    void await_resume() const noexcept {}
+};
+
+struct ConditionAwaiter {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) {
+        RoutineWait& w = h.promise().wait;
+        w.kind = RoutineWait::Kind::Until;
+        w.seconds = 0;
+        w.condition = std::move(condition);
     }
     void await_resume() const noexcept {}
 };
@@ -93,20 +102,16 @@ struct WaitAwaiter {
 
 struct WaitForSeconds {
     double seconds;
-    detail::WaitAwaiter operator co_await() const {
-        return {RoutineWait::Kind::Seconds, seconds, {}};
-    }
+    detail::TimedAwaiter operator co_await() const { return {RoutineWait::Kind::Seconds, seconds}; }
 };
 
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const { return {RoutineWait::Kind::Frame, 0, {}}; }
+    detail::TimedAwaiter operator co_await() const { return {RoutineWait::Kind::Frame, 0}; }
 };
 
 struct WaitUntil {
     std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const {
-        return {RoutineWait::Kind::Until, 0, condition};
-    }
+    detail::ConditionAwaiter operator co_await() const { return {condition}; }
 };
 
 }  // namespace siren

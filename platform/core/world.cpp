@@ -557,6 +557,7 @@ bool World::Call(Component& target, std::string_view opName, const Arg& arg, Cal
 void GameObject::SendMessage(std::string_view op, const Arg& arg, bool requireReceiver) {
     if (!activeInHierarchy_) return;
     const OpName id = InternOpName(op);
+    const bool traced = bool(world_->observers().onCall);
     bool received = false;
     // A receiver may add or remove components: index, and re-check.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -565,8 +566,7 @@ void GameObject::SendMessage(std::string_view op, const Arg& arg, bool requireRe
         if (const OpInfo* info = c->classInfo().FindOp(id)) {
             received = true;
             // The common case (no trace, argument already right) skips CallOp.
-            if (!world_->observers().onCall &&
-                (info->arg == ArgKind::None || arg.index() == size_t(info->arg)))
+            if (!traced && (info->arg == ArgKind::None || arg.index() == size_t(info->arg)))
                 info->call(*c, arg);
             else
                 world_->CallOp(*c, *info, arg, CallVia::Message);
@@ -623,6 +623,7 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     h.promise().world = this;
     RoutineId id{nextRoutineId_++};
     routines_.push_back({id, owner.slot_, h});
+    ++owner.routines_;
     ResumeRoutine(routines_.size() - 1);
     return id;
 }
@@ -635,45 +636,55 @@ void World::ResumeRoutine(size_t index) {
     h.resume();
     RunningRoutine* it = &routines_[index];
     it->running = false;
-    RoutineWait& wait = h.promise().wait;
-    wait.sinceFrame = time_.frameCount;
-    wait.until = time_.time + wait.seconds;
+    const RoutineWait& wait = h.promise().wait;
+    it->kind = wait.kind;
+    it->sinceFrame = time_.frameCount;
+    it->until = time_.time + wait.seconds;
     if (h.done() || it->stopped) {
+        if (!it->stopped) Release(*it);
         h.destroy();
         it->handle = {};
         it->stopped = true;
+        routinesEnded_ = true;
     }
 }
 
 void World::RunRoutines() {
     const size_t count = routines_.size();
+    const int64_t frame = time_.frameCount;
+    const double now = time_.time;
     for (size_t i = 0; i < count; ++i) {
-        RunningRoutine& r = routines_[i];
-        if (r.stopped || !r.handle) continue;
-        const RoutineWait& wait = r.handle.promise().wait;
-        if (wait.sinceFrame >= time_.frameCount) continue;
+        const RunningRoutine& r = routines_[i];
+        if (r.stopped || r.sinceFrame >= frame) continue;
         bool ready = false;
-        switch (wait.kind) {
+        switch (r.kind) {
             case RoutineWait::Kind::None:
             case RoutineWait::Kind::Frame:
                 ready = true;
                 break;
             case RoutineWait::Kind::Seconds:
-                ready = time_.time >= wait.until;
+                ready = now >= r.until;
                 break;
-            case RoutineWait::Kind::Until:
+            case RoutineWait::Kind::Until: {
+                const RoutineWait& wait = r.handle.promise().wait;
                 ready = !wait.condition || wait.condition();
                 break;
+            }
         }
         if (ready) ResumeRoutine(i);
     }
-    std::erase_if(routines_, [](const RunningRoutine& r) { return r.stopped && !r.running; });
+    if (routinesEnded_) {
+        routinesEnded_ = false;
+        std::erase_if(routines_, [](const RunningRoutine& r) { return r.stopped && !r.running; });
+    }
 }
 
 void World::StopRoutine(RoutineId id) {
     for (RunningRoutine& r : routines_) {
         if (r.id != id || r.stopped) continue;
+        Release(r);
         r.stopped = true;
+        routinesEnded_ = true;
         if (!r.running && r.handle) {
             r.handle.destroy();
             r.handle = {};
@@ -681,7 +692,14 @@ void World::StopRoutine(RoutineId id) {
     }
 }
 
+void World::Release(const RunningRoutine& r) {
+    if (Component* c = ResolveComponentSlot(r.owner); c && c->routines_ > 0) --c->routines_;
+}
+
 void World::StopRoutinesOf(const Component& owner) {
+    // Most components own no routine; skip the scan for them, or unloading
+    // a scene of many would cost the square of its size.
+    if (owner.routines_ == 0) return;
     for (RunningRoutine& r : routines_)
         if (r.owner == owner.slot_ && !r.stopped) StopRoutine(r.id);
 }
@@ -741,9 +759,9 @@ bool AsyncOperation::isDone() const {
 float AsyncOperation::progress() const {
     return world_ ? world_->AsyncProgress(id_) : 0;
 }
-detail::WaitAwaiter AsyncOperation::operator co_await() const {
+detail::ConditionAwaiter AsyncOperation::operator co_await() const {
     AsyncOperation self = *this;
-    return {RoutineWait::Kind::Until, 0, [self] { return self.isDone() || !self.valid(); }};
+    return {[self] { return self.isDone() || !self.valid(); }};
 }
 
 void World::ReplaceScene(const std::string& name) {

@@ -103,7 +103,7 @@ public:
     [[nodiscard]] bool isDone() const;
     [[nodiscard]] float progress() const;
     [[nodiscard]] bool valid() const { return world_ != nullptr; }
-    detail::WaitAwaiter operator co_await() const;
+    detail::ConditionAwaiter operator co_await() const;
 
 private:
     World* world_ = nullptr;
@@ -223,10 +223,15 @@ private:
             return due != o.due ? due > o.due : seq > o.seq;
         }
     };
+    // The wait is copied out of the coroutine after each step, so the
+    // per-frame check reads this dense array, not every coroutine frame.
     struct RunningRoutine {
         RoutineId id;
         SlotId owner;
         Routine::Handle handle;
+        double until = 0;
+        int64_t sinceFrame = 0;
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
         bool stopped = false;
         bool running = false;
     };
@@ -253,6 +258,7 @@ private:
     void DestroyComponentNow(Component& c);
     void ReplaceScene(const std::string& name);
     void ResumeRoutine(size_t index);
+    void Release(const RunningRoutine& r);
     void IndexObject(GameObject& object);
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);
@@ -292,6 +298,7 @@ private:
 
     std::vector<RunningRoutine> routines_;
     uint32_t nextRoutineId_ = 1;
+    bool routinesEnded_ = false;  // entries to sweep after the pass
 
     std::vector<SceneDef> scenes_;
     std::string activeScene_;
