@@ -17,8 +17,7 @@ void Show(const ObjectRef& panel, bool visible) {
 void MainMenuUI::Start() {
     srcBtnClick = &gameObject().AddComponent<AudioSource>();
     Show(rate_Us_Panel, false);
-    Audio& audio = world().Service<Audio>();
-    audio.listenerPaused = false;
+    world().Service<Audio>().listenerPaused = false;
     // The gameplay scene's pause leaves the time scale at 0 when it goes home.
     world().SetTimeScale(1);
 
