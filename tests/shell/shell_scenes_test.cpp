@@ -1,0 +1,144 @@
+// The shell's own scene files, played through by button names as the bot
+// does: splash, menu panels, a mission choice, the loading screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ads/zenta_sdk.h"
+#include "platform/anim/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/spline/spline.h"
+#include "platform/ui/ui.h"
+#include "shell/preferences.h"
+#include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/url_recorder.h"
+
+namespace siren {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ShellScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefsStore::Open(dir / "prefs.sqlite3");
+        Preferences::ForgetInstanceForTests();
+        ASSERT_TRUE(RegisterContentScenes(h.world, ContentDir()));
+        // The mission itself is not the shell's; a stand-in ends the trip.
+        h.world.AddScene({"GamePlay", [](World& w) { w.CreateObject("Game Manager"); }});
+        ZentaSdk::SetCallObserver(
+            [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
+    }
+    void TearDown() override {
+        ZentaSdk::SetCallObserver(nullptr);
+        Preferences::ForgetInstanceForTests();
+        std::vector<std::string> errors;
+        for (const LogLine& line : h.log.lines())
+            if (line.level != LogLevel::Info) errors.push_back(line.text);
+        EXPECT_EQ(errors, std::vector<std::string>{}) << "the scene files play without warnings";
+    }
+
+    void Press(std::string_view name) {
+        const size_t clicks = Clicks();
+        ASSERT_TRUE(PressButton(h.world, name)) << name;
+        EXPECT_EQ(Clicks(), clicks + 1) << name << " clicks once";
+        h.Step();
+    }
+    double RunUntilScene(std::string_view scene, double seconds) {
+        const double start = h.world.time().unscaledTime;
+        while (h.world.activeSceneName() != scene && h.world.time().unscaledTime - start < seconds)
+            h.Step();
+        EXPECT_EQ(h.world.activeSceneName(), scene);
+        return h.world.time().unscaledTime - start;
+    }
+    size_t Clicks() {
+        const auto& played = h.world.Service<Audio>().played();
+        return size_t(std::count_if(played.begin(), played.end(), [](const PlayedSound& s) {
+            return s.clip == "button_click" && s.source == "MainMenuUI";
+        }));
+    }
+    bool Shown(std::string_view name) const {
+        GameObject* o = h.world.Find(name);
+        return o && o->activeInHierarchy();
+    }
+
+    testing::TempDir dir;
+    testing::Harness h;
+    testing::UrlRecorder links;
+    Calls adCalls;
+};
+
+TEST_F(ShellScenesTest, FromTheSplashThroughTheMenuToTheMission) {
+    const std::string first = h.world.buildList().front().name;
+    EXPECT_EQ(first, "Splash");
+    h.world.LoadScene(first);
+    h.Step();
+    EXPECT_GE(RunUntilScene("MainMenu", 4), 3.0);
+    h.Step();
+    ASSERT_NE(ZentaSdk::Instance(), nullptr) << "the splash brings the ad kit";
+    EXPECT_EQ(h.world.application().sleepTimeout, -1);
+    EXPECT_EQ(adCalls, (Calls{"ShowBanner", "HideNative"}));
+    EXPECT_EQ(Preferences::Instance().RateUs(), 2);
+    EXPECT_FALSE(Shown("rate_Us_Panel"));
+
+    Press("btn_help");
+    EXPECT_TRUE(Shown("helpScreen"));
+    Press("btn_help_Back");
+    Press("btn_Exit");
+    EXPECT_TRUE(Shown("exit_Panel"));
+    Press("btn_Exit_No");
+    EXPECT_FALSE(Shown("exit_Panel"));
+    Press("btn_More_Fun");
+    Press("btn_Play");
+    ASSERT_TRUE(Shown("panelLevel"));
+    EXPECT_FALSE(Shown("MainMenu"));
+    EXPECT_FALSE(Shown("pleaseWait"));
+    Press("btn_back");
+    Press("btn_Play");
+
+    // A first run: only mission 1 is open.
+    for (int mission = 2; mission <= 8; ++mission) {
+        Button* button = FindButton(h.world, "Level_" + std::to_string(mission));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->CanPress()) << mission;
+        GameObject* lock = button->gameObject().FindChild("lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_TRUE(lock->activeInHierarchy());
+    }
+    EXPECT_FALSE(FindButton(h.world, "Level_1")->gameObject().FindChild("lock")->activeSelf());
+
+    adCalls.clear();
+    Press("Level_1");
+    EXPECT_EQ(Preferences::Instance().Level(), 1);
+    SplineMover* car = h.world.Find("Preview Police Car")->GetComponent<SplineMover>();
+    EXPECT_EQ(car->pathName, "MenuPath_Level1");
+    EXPECT_FLOAT_EQ(car->speed, 40);
+    EXPECT_TRUE(car->moving());
+
+    EXPECT_GE(RunUntilScene("Loading", 5), 4.0 - 2 * testing::Harness::kFrame);
+    h.Step();
+    EXPECT_EQ(adCalls, (Calls{"ShowNative", "HideBanner"}));
+    EXPECT_TRUE(Shown("LoadingVisual"));
+    GameObject* spinner = h.world.Find("Canvas/LoadingVisual/Spinner");
+    ASSERT_NE(spinner, nullptr);
+    const float angle = spinner->transform().localEulerAngles().z;
+    h.Advance(0.25);
+    EXPECT_NE(spinner->transform().localEulerAngles().z, angle) << "the spinner turns";
+
+    EXPECT_GE(RunUntilScene("GamePlay", 7), 4.7);
+    EXPECT_EQ(adCalls.back(), "HideNative");
+}
+
+TEST_F(ShellScenesTest, ExitYesFromTheMenuFileQuits) {
+    h.world.LoadScene("MainMenu");
+    h.Step(2);
+    Press("btn_Exit");
+    Press("btn_Exit_Yes");
+    EXPECT_TRUE(h.world.application().quitRequested);
+}
+
+}  // namespace
+}  // namespace siren
