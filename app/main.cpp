@@ -6,13 +6,17 @@
 // components; only the backends differ.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/demo.h"
+#include "app/session.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/scene/validate.h"
 
 namespace {
 
@@ -50,13 +54,14 @@ int main(int argc, char** argv) {
             // modules; until then the default run shows the engine headless.
             return RunDemo();
         case Command::Play:
+            return RunPlay(o);
         case Command::Campaign:
-            std::fprintf(stderr,
-                         "siren-city: the city and mission content are not in this build yet; "
-                         "run siren-city with no arguments for the engine demo.\n");
-            return 1;
+            return RunCampaign(o);
         case Command::Validate:
+            return siren::ValidateContent(o.folder.empty() ? siren::ContentDir()
+                                                            : std::filesystem::path(o.folder),
+                                          std::cout);
         default:
-            return Fail("validate is not in this build yet");
+            return Fail("unknown command");
     }
 }

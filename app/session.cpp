@@ -1,0 +1,203 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "ads/zenta_sdk.h"
+#include "app/bot.h"
+#include "mission/game_manager.h"
+#include "mission/typping_text.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/trace/trace.h"
+#include "shell/preferences.h"
+
+namespace siren::app {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A scratch preferences folder for runs without --data-dir, removed after.
+class ScratchPrefs {
+public:
+    ScratchPrefs() {
+        char pattern[] = "/tmp/siren-city-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) {
+            dir_ = made;
+            PrefsStore::Open(dir_ / "prefs.sqlite3");
+        }
+    }
+    ~ScratchPrefs() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// One world on the content folder with the bot and the trace.
+class Session {
+public:
+    explicit Session(const Options& o) : options_(o) {
+        Log::SetEchoToStderr(std::getenv("SIREN_LOG") != nullptr);
+        world_.Seed(o.seed);
+        if (!o.trace.empty()) {
+            trace_ = std::make_unique<TraceWriter>(world_, o.trace);
+            trace_->AttachToWorld();
+            PrefsStore::SetObserver(
+                [this](std::string_view key, int value) { trace_->Prefs(key, value); });
+            ZentaSdk::SetCallObserver(
+                [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
+        }
+    }
+    ~Session() {
+        PrefsStore::SetObserver(nullptr);
+        ZentaSdk::SetCallObserver(nullptr);
+        if (trace_) trace_->Flush();
+        Log::SetEchoToStderr(true);
+    }
+
+    bool Setup(std::string& error) {
+        const std::filesystem::path content = ContentDir();
+        if (!RegisterContentScenes(world_, content)) {
+            error = "the content folder " + content.string() + " has errors (see siren-city validate)";
+            return false;
+        }
+        auto roads = RoadGraph::Load(content / "roads.json", error);
+        if (!roads) return false;
+        const auto mode = ParseBotMode(options_.bot);
+        if (!mode) {
+            error = "unknown bot mode " + options_.bot;
+            return false;
+        }
+        bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
+        return true;
+    }
+
+    // Runs the gameplay scene from its load until a screen comes on.
+    MissionRun PlayLevel(int level) {
+        MissionRun run;
+        run.level = level;
+        Preferences::Instance().SetLevel(level);
+        world_.LoadScene("GamePlay");
+        const double start = world_.time().time;
+        const int64_t startFrame = world_.time().frameCount;
+        std::string lastLine;
+        while (world_.time().time - start < options_.timeLimit) {
+            bot_->Update();
+            world_.Frame(kFrame);
+            GameManager* gm = Manager();
+            if (!gm) continue;
+            if (GameObject* text = BriefingText(*gm))
+                if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
+                    lastLine = typing->text;
+            if (IsOn(gm->levelCompleteScrn)) {
+                run.outcome = Outcome::Complete;
+                break;
+            }
+            if (IsOn(gm->levelFailScrn)) {
+                run.outcome = Outcome::Fail;
+                run.failLine = lastLine;
+                break;
+            }
+        }
+        run.gameTime = world_.time().time - start;
+        run.frames = world_.time().frameCount - startFrame;
+        if (trace_) trace_->Result(OutcomeName(run.outcome));
+        return run;
+    }
+
+    World& world() { return world_; }
+
+private:
+    GameManager* Manager() {
+        GameObject* o = world_.Find("Game Manager");
+        return o ? o->GetComponent<GameManager>() : nullptr;
+    }
+    static bool IsOn(const ObjectRef& ref) {
+        GameObject* o = ref.get();
+        return o && o->activeInHierarchy();
+    }
+    static GameObject* BriefingText(GameManager& gm) {
+        GameObject* panel = gm.briefingDialog.get();
+        if (!panel) return nullptr;
+        for (GameObject* child : panel->children())
+            if (child->GetComponent<TyppingText>()) return child;
+        return nullptr;
+    }
+
+    Options options_;
+    World world_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<Bot> bot_;
+};
+
+void PrintRun(const MissionRun& r, const Options& o) {
+    std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
+    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
+                static_cast<long long>(r.frames), o.bot.c_str(),
+                static_cast<unsigned long long>(o.seed));
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Complete:
+            return "complete";
+        case Outcome::Fail:
+            return "fail";
+        default:
+            return "time-limit";
+    }
+}
+
+int RunPlay(const Options& options) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    const MissionRun run = session.PlayLevel(options.level);
+    PrintRun(run, options);
+    switch (run.outcome) {
+        case Outcome::Complete:
+            return 0;
+        case Outcome::Fail:
+            return 10;
+        default:
+            return 1;
+    }
+}
+
+int RunCampaign(const Options& options) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("%-8s %-10s %10s %8s\n", "mission", "result", "game time", "frames");
+    int completed = 0;
+    for (int level = 1; level <= 8; ++level) {
+        const MissionRun run = session.PlayLevel(level);
+        std::printf("%-8d %-10s %9.1fs %8lld\n", level, OutcomeName(run.outcome), run.gameTime,
+                    static_cast<long long>(run.frames));
+        if (run.outcome == Outcome::Complete) ++completed;
+    }
+    std::printf("%d of 8 missions complete\n", completed);
+    return completed == 8 ? 0 : 1;
+}
+
+}  // namespace siren::app
