@@ -8,9 +8,13 @@ ZentaSdk::CallObserver gObserver;
 
 }  // namespace
 
-ZentaSdk* ZentaSdk::Instance() { return gInstance.get(); }
+ZentaSdk* ZentaSdk::Instance() {
+    return gInstance.get();
+}
 
-void ZentaSdk::SetCallObserver(CallObserver observer) { gObserver = std::move(observer); }
+void ZentaSdk::SetCallObserver(CallObserver observer) {
+    gObserver = std::move(observer);
+}
 
 void ZentaSdk::Notify(std::string_view op, const Arg& arg) {
     if (gObserver) gObserver(op, arg);
@@ -25,11 +29,26 @@ void ZentaSdk::Awake() {
     world().DontDestroyOnLoad(gameObject());
 }
 
-void ZentaSdk::ShowSequence(int id) { Notify("ShowSequence", id); }
-void ZentaSdk::ShowBanner() { Notify("ShowBanner"); }
-void ZentaSdk::HideBanner() { Notify("HideBanner"); }
-void ZentaSdk::ShowNative() { Notify("ShowNative"); }
-void ZentaSdk::HideNative() { Notify("HideNative"); }
+// The slot must not outlive the world it points into.
+void ZentaSdk::OnDestroy() {
+    if (gInstance.get() == this) gInstance = nullptr;
+}
+
+void ZentaSdk::ShowSequence(int id) {
+    Notify("ShowSequence", id);
+}
+void ZentaSdk::ShowBanner() {
+    Notify("ShowBanner");
+}
+void ZentaSdk::HideBanner() {
+    Notify("HideBanner");
+}
+void ZentaSdk::ShowNative() {
+    Notify("ShowNative");
+}
+void ZentaSdk::HideNative() {
+    Notify("HideNative");
+}
 std::string ZentaSdk::MoreFunURL() {
     Notify("MoreFunURL");
     return {};
@@ -38,8 +57,12 @@ std::string ZentaSdk::RateUsURL() {
     Notify("RateUsURL");
     return {};
 }
-std::string ZentaSdk::SupportEmail() { return {}; }
-void ZentaSdk::LogScreen(const std::string& title) { Notify("LogScreen", title); }
+std::string ZentaSdk::SupportEmail() {
+    return {};
+}
+void ZentaSdk::LogScreen(const std::string& title) {
+    Notify("LogScreen", title);
+}
 void ZentaSdk::LogEvent(const std::string& category, const std::string&, const std::string&,
                         int64_t) {
     Notify("LogEvent", category);

@@ -35,6 +35,7 @@ public:
     static void SetCallObserver(CallObserver observer);
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     static void Notify(std::string_view op, const Arg& arg = {});

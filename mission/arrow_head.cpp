@@ -1,0 +1,26 @@
+#include "mission/arrow_head.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+namespace siren {
+
+void ArrowHead::Update() {
+    GameObject* t = target.get();
+    if (!t) return;  // level 5's second drive may leave it without one
+    const Vec3 goal = t->transform().position();
+    transform().LookAt(goal);
+    const float distance = glm::length(goal - transform().position());
+    if (GameObject* readout = distanceText.get())
+        if (auto* text = readout->GetComponent<Text>())
+            text->text = std::to_string(static_cast<long long>(std::trunc(distance))) + " m";
+}
+
+SIREN_COMPONENT(ArrowHead) {
+    c.field("target", &ArrowHead::target);
+    c.field("distanceText", &ArrowHead::distanceText);
+}
+
+}  // namespace siren

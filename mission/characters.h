@@ -1,0 +1,14 @@
+// Splits text into the characters a typewriter shows one at a time. Text is
+// UTF-8; a character is one code point, so a line is never cut inside one.
+// A byte that does not start a well-formed sequence counts as a character of
+// its own, so malformed text still types out in full.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace siren {
+
+[[nodiscard]] std::vector<std::string_view> SplitCharacters(std::string_view text);
+
+}  // namespace siren

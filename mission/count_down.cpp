@@ -1,0 +1,36 @@
+#include "mission/count_down.h"
+
+#include <cmath>
+#include <string>
+
+#include "mission/game_manager.h"
+
+namespace siren {
+
+void CountDown::OnEnable() {
+    lapTime = 100;
+}
+
+void CountDown::Update() {
+    if (lapTime > 0) {
+        lapTime -= world().time().deltaTime;
+        // The nearest whole second; a count just past zero reads 0, not -0.
+        if (Text* t = timeText.get()) t->text = std::to_string(std::lround(lapTime)) + " Sec";
+    }
+    GameObject* face = clockFiller.get();
+    auto* image = face ? face->GetComponent<Image>() : nullptr;
+    if (image && image->fillAmount() < 0.001f) {
+        GameObject* manager = gm.get();
+        if (auto* mission = manager ? manager->GetComponent<GameManager>() : nullptr)
+            mission->OnTimeOut();  // every frame; the manager acts on the first
+    }
+}
+
+SIREN_COMPONENT(CountDown) {
+    c.field("gm", &CountDown::gm);
+    c.field("timeText", &CountDown::timeText);
+    c.field("clockFiller", &CountDown::clockFiller);
+    c.field("lapTime", &CountDown::lapTime);
+}
+
+}  // namespace siren

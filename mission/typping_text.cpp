@@ -1,0 +1,58 @@
+#include "mission/typping_text.h"
+
+#include "mission/briefing_lines.h"
+#include "mission/characters.h"
+#include "mission/game_manager.h"
+
+namespace siren {
+
+void TyppingText::OnEnable() {
+    text.clear();
+    GameObject* managerObject = world().FindWithTag("GameManager");
+    GameManager* gm = managerObject ? managerObject->GetComponent<GameManager>() : nullptr;
+    if (gm) {
+        currentBrief = gm->starupBrief;
+        gmTask = gm->task;
+        gmLevel = gm->levelNum;
+        if (const BriefingLine* row = FindBriefingLine(gmLevel, gmTask, currentBrief)) {
+            // Before the first character, so the next showing picks the next line.
+            if (row->nextStep != BriefingLine::kKeepStep) gm->starupBrief = row->nextStep;
+            text = std::string(row->line);
+        }
+    }
+    myText = GetComponent<Text>();
+    // With no line the panel still hides after the pause, so that the next
+    // briefing can show it again.
+    StartCoroutine(TypeText(text));
+}
+
+void TyppingText::OnDisable() {
+    // An interrupted line never resumes: the next showing starts afresh.
+    StopAllCoroutines();
+    text.clear();
+    if (myText) myText->text.clear();
+}
+
+Routine TyppingText::TypeText(std::string msg) {
+    for (std::string_view character : SplitCharacters(msg)) {
+        if (Text* t = myText.get()) {
+            if (character == "\r") t->text.clear();
+            t->text += character;
+        }
+        co_await NextFrame{};
+        co_await WaitForSeconds{0.0001};
+    }
+    co_await WaitForSeconds{1};
+    Transform* panel = transform().parent();
+    (panel ? panel->gameObject() : gameObject()).SetActive(false);
+}
+
+SIREN_COMPONENT(TyppingText) {
+    c.field("myText", &TyppingText::myText);
+    c.field("text", &TyppingText::text);
+    c.field("currentBrief", &TyppingText::currentBrief);
+    c.field("gmTask", &TyppingText::gmTask);
+    c.field("gmLevel", &TyppingText::gmLevel);
+}
+
+}  // namespace siren

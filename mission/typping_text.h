@@ -1,0 +1,29 @@
+// The typewriter of the briefing panel. Each time the panel comes on it picks
+// the line for the manager's level, task and briefing step, moves the step on
+// where the briefing table says so, types the line one character every other
+// frame and hides the panel one second after the last character.
+#pragma once
+
+#include <string>
+
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+
+namespace siren {
+
+class TyppingText : public Component {
+public:
+    // Overwritten at every enable; the copies serve only the choice.
+    Ref<Text> myText;
+    std::string text;  // empty until chosen, and again once the panel hides
+    int currentBrief = 0;
+    int gmTask = 0;
+    int gmLevel = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    Routine TypeText(std::string msg);
+};
+
+}  // namespace siren

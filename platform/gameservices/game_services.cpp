@@ -1,0 +1,305 @@
+#include "platform/gameservices/game_services.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace siren {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS achievements ("
+    " player TEXT NOT NULL, id TEXT NOT NULL, steps INTEGER NOT NULL,"
+    " unlocked INTEGER NOT NULL, PRIMARY KEY (player, id));"
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " player TEXT NOT NULL, leaderboard TEXT NOT NULL, score INTEGER NOT NULL,"
+    " PRIMARY KEY (player, leaderboard));";
+
+// One prepared statement; every value from outside goes in through a bind.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    [[nodiscard]] bool ok() const { return stmt_ != nullptr; }
+    Statement& Bind(int index, const std::string& text) {
+        if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, int64_t value) {
+        if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    [[nodiscard]] int64_t Column(int index) const { return sqlite3_column_int64(stmt_, index); }
+    [[nodiscard]] std::string problem() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string Quote(const std::filesystem::path& p) {
+    return "\"" + p.string() + "\"";
+}
+
+const char* OutcomeLine(SignInOutcome outcome) {
+    return outcome == SignInOutcome::Cancel ? "Game services: the player cancelled the sign-in."
+                                            : "Game services: the sign-in failed.";
+}
+
+}  // namespace
+
+void GameServices::CloseDb::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+GameServices::GameServices(World& /*world*/) {}
+GameServices::~GameServices() = default;
+
+std::string GameServices::DesktopUserName() {
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name) {
+        return user->pw_name;
+    }
+    if (const char* name = std::getenv("USER"); name && *name) return name;
+    return "Player";
+}
+
+std::filesystem::path GameServices::DefaultDatabasePath() {
+    return PrefsStore::DefaultPath().parent_path() / "gameservices.sqlite3";
+}
+
+void GameServices::Configure(GameServicesSettings settings) {
+    settings_ = std::move(settings);
+    db_.reset();
+    dbFailed_ = false;
+}
+
+void GameServices::Activate() {
+    activated_ = true;
+}
+
+void GameServices::Queue(std::function<void()> delivery) {
+    queue_.push_back(std::move(delivery));
+}
+
+void GameServices::Answer(ResultCallback callback, bool result) {
+    if (callback) Queue([callback = std::move(callback), result] { callback(result); });
+}
+
+void GameServices::Update() {
+    // Only what was queued before this pass; a callback that calls again
+    // is answered next frame.
+    std::vector<std::function<void()>> due;
+    due.swap(queue_);
+    for (auto& delivery : due) delivery();
+}
+
+void GameServices::Authenticate(ResultCallback callback) {
+    if (!activated_) {
+        Log::Warning("Game services: sign-in asked for before the plugin was activated.");
+        Answer(std::move(callback), false);
+        return;
+    }
+    if (signedIn_) {
+        Answer(std::move(callback), true);
+        return;
+    }
+    const SignInOutcome outcome = settings_.signIn;
+    // The player is signed in when the answer arrives, not before.
+    Queue([this, outcome, callback = std::move(callback)] {
+        if (outcome == SignInOutcome::Succeed && !signedIn_) {
+            signedIn_ = true;
+            userName_ = settings_.userName.empty() ? DesktopUserName() : settings_.userName;
+        } else if (outcome != SignInOutcome::Succeed) {
+            Log::Info(OutcomeLine(outcome));
+        }
+        if (callback) callback(outcome == SignInOutcome::Succeed);
+    });
+}
+
+void GameServices::SignOut() {
+    signedIn_ = false;
+    userName_.clear();
+}
+
+bool GameServices::Ready(const char* what) {
+    if (!activated_) {
+        Log::Warning(std::string("Game services: ") + what +
+                     " before the plugin was activated; nothing was done.");
+        return false;
+    }
+    if (!signedIn_) {
+        Log::Warning(std::string("Game services: ") + what + " while nobody is signed in.");
+        return false;
+    }
+    return true;
+}
+
+sqlite3* GameServices::Db() {
+    if (db_) return db_.get();
+    if (dbFailed_) return nullptr;  // said once; the game plays on without it
+    const std::filesystem::path file =
+        settings_.database.empty() ? DefaultDatabasePath() : settings_.database;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, CloseDb> db(raw);
+    char* message = nullptr;
+    if (rc != SQLITE_OK ||
+        sqlite3_exec(db.get(), kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+        Log::Error("Game services: the store " + Quote(file) + " cannot be used: " +
+                   (message ? message
+                    : raw   ? sqlite3_errmsg(raw)
+                            : "out of memory") +
+                   ". Achievements and scores are not kept; move the file aside to start afresh.");
+        sqlite3_free(message);
+        dbFailed_ = true;
+        return nullptr;
+    }
+    db_ = std::move(db);
+    return db_.get();
+}
+
+const AchievementDef* GameServices::FindAchievement(const std::string& id) const {
+    for (const AchievementDef& a : settings_.achievements)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+std::optional<GameServices::AchievementState> GameServices::Achievement(const std::string& id) {
+    sqlite3* db = signedIn_ ? Db() : nullptr;
+    if (!db) return std::nullopt;
+    Statement select(db, "SELECT steps, unlocked FROM achievements WHERE player = ?1 AND id = ?2");
+    select.Bind(1, userName_).Bind(2, id);
+    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    return AchievementState{int(select.Column(0)), select.Column(1) != 0};
+}
+
+std::optional<int64_t> GameServices::BestScore(const std::string& leaderboardId) {
+    sqlite3* db = signedIn_ ? Db() : nullptr;
+    if (!db) return std::nullopt;
+    Statement select(db, "SELECT score FROM scores WHERE player = ?1 AND leaderboard = ?2");
+    select.Bind(1, userName_).Bind(2, leaderboardId);
+    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    return select.Column(0);
+}
+
+bool GameServices::StoreAchievement(const std::string& id, int steps, bool unlocked) {
+    sqlite3* db = Db();
+    if (!db) return false;
+    Statement upsert(
+        db,
+        "INSERT INTO achievements (player, id, steps, unlocked) VALUES (?1, ?2, ?3, ?4)"
+        " ON CONFLICT (player, id) DO UPDATE SET steps = excluded.steps,"
+        " unlocked = excluded.unlocked");
+    upsert.Bind(1, userName_).Bind(2, id).Bind(3, int64_t(steps)).Bind(4, int64_t(unlocked));
+    if (upsert.Step() != SQLITE_DONE) {
+        Log::Error("Game services: achievement \"" + id + "\" was not stored: " + upsert.problem());
+        return false;
+    }
+    return true;
+}
+
+void GameServices::ReportProgress(const std::string& id, double progress, ResultCallback callback) {
+    const AchievementDef* def = FindAchievement(id);
+    bool ok = Ready("report progress");
+    if (ok && !def) {
+        Log::Warning("Game services: no achievement \"" + id + "\" in the game's list.");
+        ok = false;
+    }
+    if (ok && !std::isfinite(progress)) {
+        Log::Warning("Game services: progress for \"" + id + "\" is not a number.");
+        ok = false;
+    }
+    if (ok) {
+        const AchievementState now = Achievement(id).value_or(AchievementState{});
+        const int total = def->totalSteps;
+        int steps = now.steps;
+        bool unlocked = now.unlocked || progress >= 100.0;
+        if (total > 0) {
+            const double share = std::clamp(progress, 0.0, 100.0) / 100.0;
+            steps = std::max(steps, int(std::lround(share * total)));
+            if (unlocked) steps = total;
+            unlocked = unlocked || steps >= total;
+        }
+        ok = StoreAchievement(id, steps, unlocked);
+    }
+    Answer(std::move(callback), ok);
+}
+
+void GameServices::IncrementAchievement(const std::string& id, int steps, ResultCallback callback) {
+    const AchievementDef* def = FindAchievement(id);
+    bool ok = Ready("increment an achievement");
+    if (ok && (!def || def->totalSteps <= 0)) {
+        Log::Warning("Game services: \"" + id +
+                     "\" is not an incremental achievement of the game.");
+        ok = false;
+    }
+    if (ok && steps <= 0) {
+        Log::Warning("Game services: an increment of " + std::to_string(steps) + " steps for \"" +
+                     id + "\"; it must be at least 1.");
+        ok = false;
+    }
+    if (ok) {
+        const AchievementState now = Achievement(id).value_or(AchievementState{});
+        const int total = def->totalSteps;
+        const int reached = int(std::min<int64_t>(int64_t(now.steps) + steps, total));
+        ok = StoreAchievement(id, reached, now.unlocked || reached >= total);
+    }
+    Answer(std::move(callback), ok);
+}
+
+void GameServices::ReportScore(int64_t score, const std::string& leaderboardId,
+                               ResultCallback callback) {
+    bool ok = Ready("report a score");
+    const bool known = std::any_of(settings_.leaderboards.begin(), settings_.leaderboards.end(),
+                                   [&](const LeaderboardDef& l) { return l.id == leaderboardId; });
+    if (ok && !known) {
+        Log::Warning("Game services: no leaderboard \"" + leaderboardId + "\" in the game's list.");
+        ok = false;
+    }
+    sqlite3* db = ok ? Db() : nullptr;
+    if (ok && !db) ok = false;
+    if (ok) {
+        Statement upsert(db,
+                         "INSERT INTO scores (player, leaderboard, score) VALUES (?1, ?2, ?3)"
+                         " ON CONFLICT (player, leaderboard) DO UPDATE SET"
+                         " score = max(score, excluded.score)");
+        upsert.Bind(1, userName_).Bind(2, leaderboardId).Bind(3, score);
+        if (upsert.Step() != SQLITE_DONE) {
+            Log::Error("Game services: the score was not stored: " + upsert.problem());
+            ok = false;
+        }
+    }
+    Answer(std::move(callback), ok);
+}
+
+void GameServices::ShowAchievementsUI() {
+    if (!Ready("show the achievements screen")) return;
+    screens_.push_back(GameScreen::Achievements);
+    Log::Info("Game services: achievements screen shown.");
+}
+
+void GameServices::ShowLeaderboardUI() {
+    if (!Ready("show the leaderboards screen")) return;
+    screens_.push_back(GameScreen::Leaderboards);
+    Log::Info("Game services: leaderboards screen shown.");
+}
+
+}  // namespace siren

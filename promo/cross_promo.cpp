@@ -1,0 +1,268 @@
+#include "promo/cross_promo.h"
+
+#include <climits>
+#include <memory>
+
+#include "ads/zenta_sdk.h"
+#include "platform/core/log.h"
+#include "platform/net/download_service.h"
+#include "platform/net/url.h"
+#include "platform/net/url_opener.h"
+#include "promo/promo_settings.h"
+
+namespace siren {
+namespace {
+
+constexpr std::string_view kWho = "Zenta Interstitial";
+
+CanvasGroup* GroupOf(const Component& c) {
+    return c.GetComponent<CanvasGroup>();
+}
+
+void SetGroupVisible(CanvasGroup* group, bool visible) {
+    if (!group) return;
+    group->alpha = visible ? 1.0f : 0.0f;
+    // An invisible overlay must not take taps and open a store page.
+    group->interactable = visible;
+}
+
+}  // namespace
+
+double CrossPromo::pickGame = 0;
+
+CrossPromo::CrossPromo()
+    : crossPromoXMLUrlIOS(GetPromoSettings().crossPromoXMLUrlIOS),
+      crossPromoXMLUrlWeb(GetPromoSettings().crossPromoXMLUrlWeb),
+      crossPromoXMLUrlAndroid(GetPromoSettings().crossPromoXMLUrlAndroid) {}
+
+void CrossPromo::Awake() {
+    GameObject* parent = gameObject().parent();
+    thisCanv = parent ? parent->GetComponent<Canvas>() : nullptr;
+    Hide();
+}
+
+void CrossPromo::Start() {
+    StartFetch();
+}
+
+void CrossPromo::OnDestroy() {
+    if (auto* downloads = world().FindService<DownloadService>()) downloads->Release(www);
+    www = {};
+}
+
+void CrossPromo::StartFetch() {
+    StartCoroutine(fetchFeed());
+}
+
+void CrossPromo::StartThumb() {
+    thumbRoutine_ = StartCoroutine(setThumb());
+}
+
+const std::string& CrossPromo::FeedAddress() const {
+    switch (FeedPlatformOf(world().application())) {
+        case FeedPlatform::Android:
+            return crossPromoXMLUrlAndroid;
+        case FeedPlatform::IPhone:
+            return crossPromoXMLUrlIOS;
+        case FeedPlatform::Other:
+            break;
+    }
+    return crossPromoXMLUrlWeb;
+}
+
+GameObject* CrossPromo::FindOverlayObject(std::string_view name) const {
+    // The overlay's own object first, so another "_promo512" elsewhere in
+    // the scenes cannot take its place.
+    const GameObject* root = gameObject().parent() ? gameObject().parent() : &gameObject();
+    if (GameObject* own = root->FindChild(name, false)) return own;
+    return world().Find(name);
+}
+
+void CrossPromo::RaiseAboveAllCanvases() {
+    Canvas* own = thisCanv.get();
+    if (!own) return;
+    for (const Canvas* c : Canvas::All(world())) {
+        if (c->sortingOrder >= own->sortingOrder) {
+            own->sortingOrder = c->sortingOrder == INT_MAX ? INT_MAX : c->sortingOrder + 1;
+        }
+    }
+}
+
+void CrossPromo::Hide() {
+    if (Canvas* canvas = thisCanv.get()) canvas->SetEnabled(false);
+    SetGroupVisible(GroupOf(*this), false);
+}
+
+Routine CrossPromo::fetchFeed() {
+    GameObject* parent = gameObject().parent();
+    thisCanv = parent ? parent->GetComponent<Canvas>() : nullptr;
+    if (!thisCanv) {
+        Log::Error("CrossPromo on \"" + name() +
+                   "\": its parent object has no Canvas, so the overlay can never show; put "
+                   "the component on a child of the overlay's canvas.");
+    }
+    if (!txtTitle) {
+        GameObject* title = FindOverlayObject("_t8t_title");
+        txtTitle = title ? title->GetComponent<Text>() : nullptr;
+    }
+    RaiseAboveAllCanvases();
+    Hide();
+
+    auto& downloads = world().Service<DownloadService>();
+    const std::string url = FeedAddress();
+    ScopedDownload feedDownload(downloads, url, DownloadKind::Text);
+    co_await WaitUntil{[&] { return feedDownload.IsDone(); }};
+
+    const DownloadState* state = feedDownload.state();
+    if (!state || !state->error.empty()) {
+        Log::Warning(std::string(kWho) + " ERROR: " + (state ? state->error : "download lost"));
+        co_return;
+    }
+    XmlParseResult parsed = XmlDocument::Parse(state->text);
+    if (!parsed.ok()) {
+        Log::Error(std::string(kWho) + " feed \"" + UrlForLog(url) +
+                   "\" is not XML: " + parsed.error);
+        co_return;
+    }
+    PromoFeed feed{url, std::move(parsed.document)};
+    if (!ProcessGamesCount(feed, feed.document.SelectNodes("games/count"))) co_return;
+    if (!ProcessGames(feed, feed.document.SelectNodes("games/game"))) co_return;
+    network = true;
+}
+
+bool CrossPromo::ProcessGamesCount(const PromoFeed& feed, const std::vector<XmlNode>& nodes) {
+    for (XmlNode node : nodes) {
+        std::string error;
+        const auto id = FeedId(feed, node, kWho, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        countAds = *id;
+    }
+    return true;
+}
+
+bool CrossPromo::ProcessGames(const PromoFeed& feed, const std::vector<XmlNode>& nodes) {
+    pickGame = NextPick(pickGame, countAds);
+    bool pickedSelf = false;
+    bool pickedOther = false;
+    for (XmlNode node : nodes) {
+        std::string error;
+        const auto id = FeedId(feed, node, kWho, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        if (*id != pickGame) continue;
+        auto game = ReadFeedGame(feed, node, kWho, error);
+        if (!game) {
+            Log::Error(error);
+            return false;
+        }
+        promoText = std::move(game->promoText);
+        thumbURL = std::move(game->thumbURL);
+        link = std::move(game->link);
+        if (AdvertisesApp(link, world().application().identifier)) {
+            Log::Info("name matched intersitial");
+            pickedSelf = true;
+            // A feed that lists only this game would otherwise download for
+            // ever: after one full turn of the rotation, stop.
+            if (++selfMatches_ >= std::max(countAds, 1)) {
+                StopSelfOnlyTurn();
+                return true;
+            }
+            StartFetch();
+        } else {
+            pickedOther = true;
+        }
+        world().Call(*this, "setThumb", {}, CallVia::Direct);
+    }
+    if (!pickedSelf || pickedOther) selfMatches_ = 0;
+    return true;
+}
+
+void CrossPromo::StopSelfOnlyTurn() {
+    selfMatches_ = 0;
+    StopCoroutine(thumbRoutine_);
+    // The picture is of this very game: nothing is left to advertise.
+    world().Service<DownloadService>().Release(www);
+    www = {};
+    Log::Warning(std::string(kWho) + " feed \"" + UrlForLog(FeedAddress()) +
+                 "\" offers no game but this one over a whole turn of the rotation; not "
+                 "fetching it again until the next request.");
+}
+
+Routine CrossPromo::setThumb() {
+    auto& downloads = world().Service<DownloadService>();
+    downloads.Release(www);
+    www = downloads.Request(thumbURL, DownloadKind::Picture);
+    if (Text* title = txtTitle.get()) title->text = promoText;
+    const DownloadId id = www;
+    co_await WaitUntil{[&downloads, id] { return downloads.IsDone(id); }};
+    const DownloadState* state = downloads.Find(id);
+    if (state && !state->error.empty()) {
+        Log::Warning(std::string(kWho) + " picture not available: " + state->error);
+    }
+}
+
+void CrossPromo::showZentaAds() {
+    if (!network) return;
+    auto& downloads = world().Service<DownloadService>();
+    const DownloadState* state = downloads.Find(www);
+    // A failed picture is no ad: an empty overlay would be shown otherwise.
+    if (!state || !state->isDone || !state->error.empty()) {
+        Log::Info("no ads available");
+        return;
+    }
+    GameObject* pictureObject = FindOverlayObject("_promo512");
+    RawImage* picture = pictureObject ? pictureObject->GetComponent<RawImage>() : nullptr;
+    Canvas* canvas = thisCanv.get();
+    if (!picture || !canvas) {
+        Log::Error(std::string(kWho) + ": the overlay lacks " +
+                   (!canvas ? "its Canvas" : "a RawImage on \"_promo512\"") +
+                   ", so nothing can be shown.");
+        return;
+    }
+    canvas->SetEnabled(true);
+    picture->texture = std::make_shared<const Picture>(state->image);
+    SetGroupVisible(GroupOf(*this), true);
+}
+
+void CrossPromo::closePromoGame() {
+    SetGroupVisible(GroupOf(*this), false);
+    if (Canvas* canvas = thisCanv.get()) canvas->SetEnabled(false);
+    if (ZentaSdk* kit = ZentaSdk::Instance()) kit->ShowBanner();
+    StartFetch();
+}
+
+void CrossPromo::goPromoGame() {
+    // OpenUrl hands on web and store links only, as one argument, no shell.
+    OpenUrl(link);
+    closePromoGame();
+}
+
+void CrossPromo::requestZentaAds() {
+    StartFetch();
+}
+
+SIREN_COMPONENT(CrossPromo) {
+    c.field("promoText", &CrossPromo::promoText);
+    c.field("thumbURL", &CrossPromo::thumbURL);
+    c.field("link", &CrossPromo::link);
+    c.field("crossPromoXMLUrlIOS", &CrossPromo::crossPromoXMLUrlIOS);
+    c.field("crossPromoXMLUrlWeb", &CrossPromo::crossPromoXMLUrlWeb);
+    c.field("crossPromoXMLUrlAndroid", &CrossPromo::crossPromoXMLUrlAndroid);
+    c.field("thisCanv", &CrossPromo::thisCanv);
+    c.field("txtTitle", &CrossPromo::txtTitle);
+    c.field("network", &CrossPromo::network);
+    c.field("countAds", &CrossPromo::countAds);
+    c.op("fetchFeed", &CrossPromo::StartFetch);
+    c.op("setThumb", &CrossPromo::StartThumb);
+    c.op("requestZentaAds", &CrossPromo::requestZentaAds);
+    c.op("showZentaAds", &CrossPromo::showZentaAds);
+    c.op("goPromoGame", &CrossPromo::goPromoGame);
+    c.op("closePromoGame", &CrossPromo::closePromoGame);
+}
+
+}  // namespace siren

@@ -1,0 +1,64 @@
+// The promo feed that the house overlay and the two icons read:
+//
+//   <games>
+//     <count id="3"/>                      rotation length
+//     <game id="1">                        position in the rotation, from 1
+//       <promoText>Title</promoText>
+//       <thumbURL>https://.../pic.png</thumbURL>
+//       <Link>https://.../details?id=com.maker.game</Link>
+//     </game>
+//   </games>
+//
+// Names are case-sensitive; both ids are 16-bit signed decimals. These
+// helpers hold the rules both readers share; a reader logs what they report.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/xml/xml.h"
+
+namespace siren {
+
+// One downloaded feed: its address (for error texts and relative picture
+// addresses) and the parsed document.
+struct PromoFeed {
+    std::string url;
+    XmlDocument document;
+    // "<who> feed "<url>" at line 3, column 7: <what>"
+    [[nodiscard]] std::string Problem(std::string_view who, XmlNode node,
+                                      std::string_view what) const;
+};
+
+struct FeedGame {
+    std::string promoText;
+    std::string thumbURL;  // resolved against the feed's address
+    std::string link;
+};
+
+// The id attribute of a count or game element; nullopt and `error` set
+// when it is missing or not a 16-bit integer.
+[[nodiscard]] std::optional<int16_t> FeedId(const PromoFeed& feed, XmlNode node,
+                                            std::string_view who, std::string& error);
+
+// The three children of a game element; nullopt and `error` set when one is
+// missing, or when a feed from the network names a local picture.
+[[nodiscard]] std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game,
+                                                   std::string_view who, std::string& error);
+
+// The rotation position after `pickGame`: one more, back to 1 after
+// `countAds` (so a count of 0 or less picks 1 every time).
+[[nodiscard]] double NextPick(double pickGame, int countAds);
+
+// True when the link advertises the running app itself. An empty bundle
+// identifier matches nothing (every link "contains" the empty string).
+[[nodiscard]] bool AdvertisesApp(std::string_view link, std::string_view bundleIdentifier);
+
+// `ref` read against `base`: absolute addresses stay, "//host/x", "/x" and
+// "x" are taken relative to the base address. The shipped feeds use this to
+// name their pictures beside them.
+[[nodiscard]] std::string ResolveUrl(std::string_view base, std::string_view ref);
+
+}  // namespace siren

@@ -1,0 +1,198 @@
+#include "promo/promo_icon.h"
+
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/net/download_service.h"
+#include "platform/net/url.h"
+#include "platform/net/url_opener.h"
+
+namespace siren {
+namespace {
+
+constexpr std::string_view kWho = "Zenta icon";
+
+}  // namespace
+
+template <class Variant>
+PromoIcon<Variant>::PromoIcon()
+    : crossPromoXMLUrlIOS(GetPromoSettings().promoServer + std::string(Variant::kFeedIOS)),
+      crossPromoXMLUrlWeb(GetPromoSettings().promoServer + std::string(Variant::kFeedAndroid)),
+      crossPromoXMLUrlAndroid(GetPromoSettings().promoServer + std::string(Variant::kFeedAndroid)) {
+}
+
+template <class Variant>
+void PromoIcon<Variant>::Start() {
+    StartFetch();
+}
+
+template <class Variant>
+void PromoIcon<Variant>::StartFetch() {
+    StartCoroutine(fetchFeed());
+}
+
+template <class Variant>
+void PromoIcon<Variant>::StartThumb() {
+    StartCoroutine(setThumb());
+}
+
+template <class Variant>
+const std::string& PromoIcon<Variant>::FeedAddress() const {
+    switch (FeedPlatformOf(world().application())) {
+        case FeedPlatform::Android:
+            return crossPromoXMLUrlAndroid;
+        case FeedPlatform::IPhone:
+            return crossPromoXMLUrlIOS;
+        case FeedPlatform::Other:
+            break;
+    }
+    return crossPromoXMLUrlWeb;
+}
+
+template <class Variant>
+void PromoIcon<Variant>::SetVisible(bool visible) {
+    auto* group = GetComponent<CanvasGroup>();
+    if (!group) return;
+    group->alpha = visible ? 1.0f : 0.0f;
+    // A hidden icon must not take taps and open a store page.
+    group->interactable = visible;
+}
+
+template <class Variant>
+Routine PromoIcon<Variant>::fetchFeed() {
+    SetVisible(false);
+    const std::string url = FeedAddress();
+    ScopedDownload feedDownload(world().Service<DownloadService>(), url, DownloadKind::Text);
+    co_await WaitUntil{[&] { return feedDownload.IsDone(); }};
+
+    const DownloadState* state = feedDownload.state();
+    if (!state || !state->error.empty()) {
+        Log::Warning(std::string(kWho) + " ERROR: " + (state ? state->error : "download lost"));
+        co_return;
+    }
+    XmlParseResult parsed = XmlDocument::Parse(state->text);
+    if (!parsed.ok()) {
+        Log::Error(std::string(kWho) + " feed \"" + UrlForLog(url) +
+                   "\" is not XML: " + parsed.error);
+        co_return;
+    }
+    PromoFeed feed{url, std::move(parsed.document)};
+    if (!ProcessGamesCount(feed, feed.document.SelectNodes("games/count"))) co_return;
+    ProcessGames(feed, feed.document.SelectNodes("games/game"));
+}
+
+template <class Variant>
+bool PromoIcon<Variant>::ProcessGamesCount(const PromoFeed& feed,
+                                           const std::vector<XmlNode>& nodes) {
+    for (XmlNode node : nodes) {
+        std::string error;
+        const auto id = FeedId(feed, node, kWho, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        countAds = *id;
+    }
+    return true;
+}
+
+template <class Variant>
+bool PromoIcon<Variant>::ProcessGames(const PromoFeed& feed, const std::vector<XmlNode>& nodes) {
+    pickGame = NextPick(pickGame, countAds);
+    bool pickedSelf = false;
+    bool pickedOther = false;
+    for (XmlNode node : nodes) {
+        std::string error;
+        const auto id = FeedId(feed, node, kWho, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        if (*id != pickGame) continue;
+        auto game = ReadFeedGame(feed, node, kWho, error);
+        if (!game) {
+            Log::Error(error);
+            return false;
+        }
+        promoText = std::move(game->promoText);
+        thumbURL = std::move(game->thumbURL);
+        link = std::move(game->link);
+        if (AdvertisesApp(link, world().application().identifier)) {
+            Log::Info(std::string(Variant::kSelfMatchLine));
+            pickedSelf = true;
+            // As with the overlay: a feed of this game alone ends after one turn.
+            if (++selfMatches_ >= std::max(countAds, 1)) {
+                StopSelfOnlyTurn();
+                return true;
+            }
+            StartFetch();
+        } else {
+            pickedOther = true;
+        }
+        world().Call(*this, "setThumb", {}, CallVia::Direct);
+    }
+    if (!pickedSelf || pickedOther) selfMatches_ = 0;
+    return true;
+}
+
+template <class Variant>
+void PromoIcon<Variant>::StopSelfOnlyTurn() {
+    selfMatches_ = 0;
+    ++thumbGeneration_;  // a picture of this very game still on its way must not show
+    SetVisible(false);
+    Log::Warning(std::string(kWho) + " feed \"" + UrlForLog(FeedAddress()) +
+                 "\" offers no game but this one over a whole turn of the rotation; not "
+                 "fetching it again until the next tap.");
+}
+
+template <class Variant>
+Routine PromoIcon<Variant>::setThumb() {
+    const unsigned generation = ++thumbGeneration_;
+    ScopedDownload picture(world().Service<DownloadService>(), thumbURL, DownloadKind::Picture);
+    co_await WaitUntil{[&] { return picture.IsDone(); }};
+    const DownloadState* state = picture.state();
+    if (!state || state->progress != 1.0f || generation != thumbGeneration_) co_return;
+    if (RawImage* image = promoImage.get()) {
+        image->texture = std::make_shared<const Picture>(state->image);
+    } else {
+        Log::Error(std::string(kWho) + " on \"" + name() +
+                   "\": promoImage is not set, so the picture has nowhere to show.");
+        co_return;
+    }
+    SetVisible(true);
+}
+
+template <class Variant>
+void PromoIcon<Variant>::goPromoGame() {
+    // OpenUrl hands on web and store links only, as one argument, no shell.
+    OpenUrl(link);
+    StartFetch();
+}
+
+template <class T>
+static void DescribePromoIcon(ClassBuilder<T>& c) {
+    c.field("promoText", &T::promoText);
+    c.field("thumbURL", &T::thumbURL);
+    c.field("link", &T::link);
+    c.field("crossPromoXMLUrlIOS", &T::crossPromoXMLUrlIOS);
+    c.field("crossPromoXMLUrlWeb", &T::crossPromoXMLUrlWeb);
+    c.field("crossPromoXMLUrlAndroid", &T::crossPromoXMLUrlAndroid);
+    c.field("promoImage", &T::promoImage);
+    c.field("countAds", &T::countAds);
+    c.op("fetchFeed", &T::StartFetch);
+    c.op("setThumb", &T::StartThumb);
+    c.op("goPromoGame", &T::goPromoGame);
+}
+
+template class PromoIcon<PromoIcon1Variant>;
+template class PromoIcon<PromoIcon2Variant>;
+
+SIREN_COMPONENT(PromoIcon1) {
+    DescribePromoIcon(c);
+}
+
+SIREN_COMPONENT(PromoIcon2) {
+    DescribePromoIcon(c);
+}
+
+}  // namespace siren

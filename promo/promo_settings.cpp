@@ -1,0 +1,72 @@
+#include "promo/promo_settings.h"
+
+#include <optional>
+
+#include "platform/render/images.h"
+
+namespace siren {
+namespace {
+
+std::optional<PromoSettings>& Current() {
+    static std::optional<PromoSettings> settings;
+    return settings;
+}
+
+PromoSettings FromBases(const std::string& overlayBase, const std::string& server) {
+    PromoSettings s;
+    s.crossPromoXMLUrlIOS = overlayBase + std::string(kCrossPromoFeedIOS);
+    s.crossPromoXMLUrlWeb = overlayBase + std::string(kCrossPromoFeedWeb);
+    s.crossPromoXMLUrlAndroid = overlayBase + std::string(kCrossPromoFeedAndroid);
+    s.promoServer = server;
+    return s;
+}
+
+}  // namespace
+
+PromoSettings PromoSettings::OnServer(std::string_view origin) {
+    std::string server(origin);
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    if (server.find("://") == std::string::npos) server = "https://" + server;
+    return FromBases(server + "/", server);
+}
+
+PromoSettings PromoSettings::Shipped(const std::filesystem::path& contentRoot) {
+    const std::string folder = FileUrl(std::filesystem::absolute(contentRoot / "promo"));
+    return FromBases(folder + "/", folder);
+}
+
+const PromoSettings& GetPromoSettings() {
+    auto& current = Current();
+    if (!current) current = PromoSettings::Shipped(DefaultContentRoot());
+    return *current;
+}
+
+void SetPromoSettings(PromoSettings settings) {
+    Current() = std::move(settings);
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path.generic_string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
+        if (plain) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+FeedPlatform FeedPlatformOf(const Application& app) {
+    if (app.platform == "android") return FeedPlatform::Android;
+    if (app.platform == "iphone" || app.platform == "ios") return FeedPlatform::IPhone;
+    return FeedPlatform::Other;
+}
+
+}  // namespace siren

@@ -1,0 +1,16 @@
+// A test panel that triggers the house overlay by hand: its buttons ask the
+// first CrossPromo of the loaded scenes to show or to fetch. With no overlay
+// anywhere, they do nothing.
+#pragma once
+
+#include "platform/core/world.h"
+
+namespace siren {
+
+class TestPromo : public Component {
+public:
+    void btnZentaShowAds();
+    void btnZentaRequestAds();
+};
+
+}  // namespace siren

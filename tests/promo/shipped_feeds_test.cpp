@@ -1,0 +1,47 @@
+// The game's default configuration: every promo feed is a file shipped in
+// content/promo/, so the overlay and both icons fill without a network.
+#include <gtest/gtest.h>
+
+#include "platform/render/images.h"
+#include "promo/cross_promo.h"
+#include "promo/cross_promo_overlay.h"
+#include "promo/promo_icon.h"
+#include "tests/promo/promo_fixture.h"
+
+namespace siren {
+namespace {
+
+TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
+    CrossPromo::pickGame = PromoIcon1::pickGame = PromoIcon2::pickGame = 0;
+    const PromoSettings saved = GetPromoSettings();
+    SetPromoSettings(PromoSettings::Shipped(DefaultContentRoot()));
+    testing::Harness h;
+    auto* overlay = BuildCrossPromoOverlay(h.world).GetComponentInChildren<CrossPromo>(true);
+    GameObject& icons = h.Object("icons");
+    auto& one = icons.AddComponent<PromoIcon1>();
+    GameObject& second = h.Object("icon2");
+    auto& two = second.AddComponent<PromoIcon2>();
+    for (GameObject* o : {&icons, &second}) o->AddComponent<CanvasGroup>();
+    one.promoImage = &icons.AddComponent<RawImage>();
+    two.promoImage = &second.AddComponent<RawImage>();
+    SetPromoSettings(saved);
+    EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.starts_with("file://"));
+    EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.ends_with("/content/promo/CrossPromoWeb.xml"));
+    EXPECT_TRUE(one.FeedAddress().ends_with("/content/promo/zentastudioads/zs_android_icon1.xml"));
+
+    ASSERT_TRUE(testing::Settle(h));
+    EXPECT_TRUE(overlay->network);
+    EXPECT_EQ(overlay->promoText, "Harbour Rescue: save the sinking ferry!");
+    overlay->showZentaAds();
+    const auto picture = h.world.Find("_promo512")->GetComponent<RawImage>()->texture;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 128);
+    EXPECT_EQ(icons.GetComponent<CanvasGroup>()->alpha, 1);
+    EXPECT_EQ(one.promoImage->texture->width, 64);
+    EXPECT_EQ(two.promoText, "Night Ambulance: every second counts");
+    EXPECT_EQ(second.GetComponent<CanvasGroup>()->alpha, 1);
+    for (const LogLine& line : h.log.lines()) ADD_FAILURE() << line.text;
+}
+
+}  // namespace
+}  // namespace siren
