@@ -1,6 +1,8 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -160,7 +162,8 @@ std::vector<Vec2> RoadGraph::Route(Vec2 from, Vec2 to) const {
 // ---------------------------------------------------------------- driving
 
 Bot::Bot(World& world, BotMode mode, RoadGraph roads)
-    : world_(world), mode_(mode), roads_(std::move(roads)) {}
+    : world_(world), mode_(mode), roads_(std::move(roads)),
+      debug_(std::getenv("SIREN_BOT_DEBUG") != nullptr) {}
 
 void Bot::Apply(const Drive& d) {
     Input& in = world_.input();
@@ -198,6 +201,14 @@ void Bot::Update() {
     const double now = world_.time().time;
     GameManager* gm = Manager(world_);
     if (!gm || mode_ == BotMode::Idle) return Apply({});
+    if (mode_ == BotMode::Pause && pauseStage_ == 2) {
+        // Paused: the drive controls are hidden until Resume is pressed.
+        if (world_.time().unscaledTime >= pauseAt_) {
+            PressButton(world_, "Resume");
+            pauseStage_ = 3;
+        }
+        return Apply({});
+    }
     const bool driving = Active(gm->arrowHead) && Active(gm->gamePlayUi);
     if (!driving) {
         Apply({0, 0, true});
@@ -236,7 +247,10 @@ void Bot::Update() {
         float bestDist = std::numeric_limits<float>::max();
         const Vec2 here = Flat(car->transform().position());
         for (Vec2 n : roads_.nodes) {
-            if (n.y > roads_.riverNear || std::abs(n.x - roads_.bridgeX) < 1) continue;
+            // Only the row of crossings nearest the bank has open ground up to the water.
+            if (n.y > roads_.riverNear || n.y < roads_.riverNear - 80 ||
+                std::abs(n.x - roads_.bridgeX) < 1)
+                continue;
             const float dd = glm::length(n - here);
             if (dd < bestDist) {
                 bestDist = dd;
@@ -246,28 +260,36 @@ void Bot::Update() {
         goal = {best.x, (roads_.riverNear + roads_.riverFar) / 2};
         ram = true;
     }
-    if (target != target_.get() || glm::length(goal - goal_) > 3 || now >= replanAt_) {
+    // A new plan for a new target, or when a moving one has gone elsewhere.
+    if (target != target_.get() || glm::length(goal - goal_) > 3 || route_.empty()) {
         target_ = target;
         goal_ = goal;
-        route_ = roads_.Route(Flat(car->transform().position()), goal);
-        if (mode_ == BotMode::Water && route_.size() >= 2) {
-            // The last road point is the node; go straight north from it.
-            route_.back() = goal;
+        if (mode_ == BotMode::Water) {
+            // Along the roads to the crossing, then straight over the bank.
+            const Vec2 crossing{goal.x, goal.y - (roads_.riverFar - roads_.riverNear) / 2 - 70};
+            route_ = roads_.Route(Flat(car->transform().position()), crossing);
+            route_.push_back(goal);
+        } else {
+            route_ = roads_.Route(Flat(car->transform().position()), goal);
         }
         next_ = 0;
-        replanAt_ = now + 3;
+        // The car stands on the road already: its own road point is no goal.
+        const Vec2 here = Flat(car->transform().position());
+        while (next_ + 1 < route_.size() && glm::length(route_[next_] - here) < 12) ++next_;
     }
     Follow(*car, goal, ram, d);
+    if (debug_ && now >= debugAt_) {
+        debugAt_ = now + 1;
+        const Vec3 at = car->transform().position();
+        std::fprintf(stderr, "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu in=(%.2f,%.2f,%d)\n",
+                     now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
+                     d.throttle, d.steer, int(d.brake));
+    }
 
     if (mode_ == BotMode::Crash && gm->playerHealth != healthSeen_) {
         healthSeen_ = gm->playerHealth;
-        reverseUntil_ = now + 1.2;
+        reverseUntil_ = now + 0.7;
         reverseSteer_ = 0;
-    }
-    if (mode_ == BotMode::Pause && pauseStage_ == 2 &&
-        world_.time().unscaledTime >= pauseAt_) {
-        PressButton(world_, "Resume");
-        pauseStage_ = 3;
     }
     Apply(d);
 }
@@ -282,8 +304,14 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     const float speed = controller ? controller->speedKmh() / 3.6f : 0;
 
     // Way points passed are dropped; a point counts as passed within 5 m.
-    while (next_ + 1 < route_.size() && glm::length(route_[next_] - p) < 5) ++next_;
-    // Skip ahead to a later point already closer than the current one.
+    // A point close beside or behind the car is passed too: chasing it
+    // would only make the car circle round it.
+    auto passed = [&](Vec2 q) {
+        const Vec2 to = q - p;
+        const float dd = glm::length(to);
+        return dd < 5 || (dd < 14 && glm::dot(to, fwd) < 0);
+    };
+    while (next_ + 1 < route_.size() && passed(route_[next_])) ++next_;
     if (route_.empty()) route_ = {goal};
     const Vec2 aim = route_[std::min(next_, route_.size() - 1)];
 

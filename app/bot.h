@@ -58,7 +58,6 @@ private:
     Vec2 goal_{0};
     std::vector<Vec2> route_;
     size_t next_ = 0;
-    double replanAt_ = 0;
 
     // Getting unstuck: reverse for a while with the wheel turned.
     double reverseUntil_ = 0;
@@ -67,6 +66,10 @@ private:
 
     // crash mode: back off after each hit
     int healthSeen_ = 0;
+
+    // SIREN_BOT_DEBUG=1: one line a second on stderr
+    bool debug_ = false;
+    double debugAt_ = 0;
 
     // pause mode
     int pauseStage_ = 0;

@@ -88,7 +88,10 @@ public:
         const double start = world_.time().time;
         const int64_t startFrame = world_.time().frameCount;
         std::string lastLine;
-        while (world_.time().time - start < options_.timeLimit) {
+        // Game time stands still while paused, so real (frame) time bounds the run too.
+        const double realStart = world_.time().unscaledTime;
+        while (world_.time().time - start < options_.timeLimit &&
+               world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
             bot_->Update();
             world_.Frame(kFrame);
             GameManager* gm = Manager();

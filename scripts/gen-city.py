@@ -479,11 +479,11 @@ def animation_assets():
                                                       {"time": 0.5, "value": [1, 0, 0, 0]},
                                                       {"time": 1.0, "value": [0, 0, 0, 0]}]}],
          "events": [{"time": 1.0, "op": "AnimationOver"}, {"time": 1.0, "op": "SetMeFalse"}]},
-        # The clock face empties in 90 s of game time: a fair drive across
-        # the city takes about 40.
-        {"name": "ClockRun", "length": 90.0, "wrap": "ClampForever", "tracks": [
+        # The clock face empties with the 100 seconds on the text: a fair
+        # drive across the city and over the bridge takes about 45.
+        {"name": "ClockRun", "length": 100.0, "wrap": "ClampForever", "tracks": [
             {"property": "ImageFill", "keys": [{"time": 0, "value": [1, 0, 0, 0]},
-                                               {"time": 90, "value": [0, 0, 0, 0]}]}]},
+                                               {"time": 100, "value": [0, 0, 0, 0]}]}]},
         {"name": "Idle", "length": 2.0, "wrap": "Loop"},
         {"name": "Walk", "length": 1.0, "wrap": "Loop"},
         {"name": "Death", "length": 1.5, "wrap": "Once"},
