@@ -1,0 +1,49 @@
+#include "platform/adsdk/ad_sdks.h"
+
+namespace siren {
+
+AdSdks::AdSdks(World& world)
+    : world_(world),
+      runtime_(world),
+      banner_(runtime_),
+      video_(runtime_),
+      zoneVideo_(runtime_),
+      preload_(runtime_) {
+    order = 100;  // after the engine's own services: ad events land last in the phase
+}
+
+void AdSdks::Update() {
+    video_.Begin();
+    runtime_.Advance(world_.time().unscaledDeltaTime);
+    runtime_.Flush();
+}
+
+std::vector<AdSdks::ShownView> AdSdks::ShownViews() const {
+    std::vector<ShownView> out;
+    for (const TestModeBannerSdk::View* v : banner_.views())
+        if (v->onScreen()) out.push_back({v->kind, v->adUnit, v->size, v->position});
+    return out;
+}
+
+bool FullScreenAdShowing(const World& world) {
+    const AdSdks* sdks = world.FindService<AdSdks>();
+    return sdks && sdks->fullScreen();
+}
+
+void AdvanceAdClock(World& world, double seconds) {
+    if (AdSdks* sdks = world.FindService<AdSdks>()) sdks->runtime().Advance(seconds);
+}
+
+bool CloseFullScreenAd(World& world) {
+    AdSdks* sdks = world.FindService<AdSdks>();
+    return sdks && sdks->runtime().CloseFullScreen(true);
+}
+
+void RunAppFrame(World& world, float unscaledDelta) {
+    if (FullScreenAdShowing(world))
+        AdvanceAdClock(world, unscaledDelta);
+    else
+        world.Frame(unscaledDelta);
+}
+
+}  // namespace siren

@@ -1,0 +1,129 @@
+#include "platform/analytics/analytics_client.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace siren {
+namespace {
+
+std::filesystem::path gDirectory;
+AnalyticsClient::Observer gObserver;
+
+// Set, non-empty and absolute, as the base-directory rules ask.
+const char* AbsoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : nullptr;
+}
+
+std::string UtcNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+// One warning per file, so a read-only folder does not fill the log.
+void WarnOnce(const std::filesystem::path& file, const std::string& why) {
+    static std::set<std::filesystem::path> warned;
+    if (!warned.insert(file).second) return;
+    Log::Warning("Analytics: cannot write \"" + file.string() + "\" (" + why +
+                 "); screens and events are not recorded. Set SIREN_ANALYTICS_DIR to a writable "
+                 "folder.");
+}
+
+}  // namespace
+
+SIREN_COMPONENT(AnalyticsClient) {
+    c.field("androidTrackingCode", &AnalyticsClient::androidTrackingCode);
+    c.field("IOSTrackingCode", &AnalyticsClient::IOSTrackingCode);
+    c.field("otherTrackingCode", &AnalyticsClient::otherTrackingCode);
+    c.field("productName", &AnalyticsClient::productName);
+    c.field("bundleIdentifier", &AnalyticsClient::bundleIdentifier);
+    c.field("bundleVersion", &AnalyticsClient::bundleVersion);
+    c.op("LogScreen", &AnalyticsClient::LogScreen);
+}
+
+void AnalyticsClient::SetDirectory(std::filesystem::path directory) {
+    gDirectory = std::move(directory);
+}
+
+std::filesystem::path AnalyticsClient::Directory() {
+    if (!gDirectory.empty()) return gDirectory;
+    if (const char* dir = std::getenv("SIREN_ANALYTICS_DIR"); dir && dir[0]) return dir;
+    if (const char* state = AbsoluteEnv("XDG_STATE_HOME"))
+        return std::filesystem::path(state) / "siren-city";
+    if (const char* home = AbsoluteEnv("HOME"))
+        return std::filesystem::path(home) / ".local" / "state" / "siren-city";
+    return {};
+}
+
+std::filesystem::path AnalyticsClient::FilePath() {
+    const std::filesystem::path dir = Directory();
+    return dir.empty() ? dir : dir / "analytics.jsonl";
+}
+
+void AnalyticsClient::SetObserver(Observer observer) {
+    gObserver = std::move(observer);
+}
+
+const std::string& AnalyticsClient::trackingCode() const {
+    const std::string& platform = world().application().platform;
+    if (platform == "android") return androidTrackingCode;
+    if (platform == "iphone") return IOSTrackingCode;
+    return otherTrackingCode;
+}
+
+void AnalyticsClient::LogScreen(const std::string& title) {
+    Write({{"hit", "screenview"}, {"screen", title}});
+}
+
+void AnalyticsClient::LogEvent(const std::string& eventCategory, const std::string& eventAction,
+                               const std::string& eventLabel, int64_t value) {
+    Write({{"hit", "event"},
+           {"category", eventCategory},
+           {"action", eventAction},
+           {"label", eventLabel},
+           {"value", value}});
+}
+
+void AnalyticsClient::Write(Json fields) {
+    Json record = {{"time", UtcNow()},
+                   {"trackingCode", trackingCode()},
+                   {"product", productName},
+                   {"version", bundleVersion},
+                   {"bundle", bundleIdentifier}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) record[it.key()] = it.value();
+    if (gObserver) gObserver(record);
+
+    const std::filesystem::path file = FilePath();
+    if (file.empty()) {
+        WarnOnce("analytics.jsonl", "neither SIREN_ANALYTICS_DIR, XDG_STATE_HOME nor HOME is set");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        WarnOnce(file, ec.message());
+        return;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "a");
+    if (!out) {
+        WarnOnce(file, std::strerror(errno));
+        return;
+    }
+    const std::string line = record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    if (std::fclose(out) != 0 || !written) WarnOnce(file, "the write failed");
+}
+
+}  // namespace siren

@@ -1,0 +1,48 @@
+// The analytics client: screen views and events under the running
+// platform's tracking code, written as JSON Lines (one record a line) to
+// analytics.jsonl in the analytics folder:
+//   SetDirectory(...) when set, else $SIREN_ANALYTICS_DIR, else
+//   $XDG_STATE_HOME/siren-city, else ~/.local/state/siren-city.
+// Each record is appended and flushed at once, so a crash loses nothing
+// already logged. A folder that cannot be written costs one warning line;
+// the game goes on.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace siren {
+
+class AnalyticsClient : public Component {
+public:
+    // The identity; the ad kit fills it when it initialises.
+    std::string androidTrackingCode;
+    std::string IOSTrackingCode;
+    std::string otherTrackingCode;
+    std::string productName;
+    std::string bundleIdentifier;
+    std::string bundleVersion;
+
+    void LogScreen(const std::string& title);
+    void LogEvent(const std::string& eventCategory, const std::string& eventAction,
+                  const std::string& eventLabel, int64_t value);
+
+    // The code for the platform the app runs on ("android", "iphone", other).
+    [[nodiscard]] const std::string& trackingCode() const;
+
+    // Process-wide, like the log: where the records go, and who else sees them.
+    static void SetDirectory(std::filesystem::path directory);  // empty: the default
+    [[nodiscard]] static std::filesystem::path Directory();
+    [[nodiscard]] static std::filesystem::path FilePath();
+    using Observer = std::function<void(const Json& record)>;
+    static void SetObserver(Observer observer);
+
+private:
+    void Write(Json record);
+};
+
+}  // namespace siren
