@@ -8,6 +8,7 @@
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "mission/game_manager.h"
+#include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -53,11 +54,15 @@ public:
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
             ZentaSdk::SetCallObserver(
                 [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
+            TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
+            TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
     }
     ~Session() {
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
+        TaskValue::SetObserver(nullptr);
+        TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }
@@ -96,9 +101,11 @@ public:
             world_.Frame(kFrame);
             GameManager* gm = Manager();
             if (!gm) continue;
-            if (GameObject* text = BriefingText(*gm))
-                if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
-                    lastLine = typing->text;
+            if (GameObject* text = BriefingText(*gm)) {
+                auto* typing = text->GetComponent<TyppingText>();
+                const std::string line = typing ? typing->text : std::string();
+                if (!line.empty()) lastLine = line;
+            }
             if (IsOn(gm->levelCompleteScrn)) {
                 run.outcome = Outcome::Complete;
                 break;

@@ -587,7 +587,10 @@ def main():
                 comps=[comp("Camera"), comp("ChaseCamera", target=ids["car"])])
     smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", children=[obj("Puff")])
 
-    scene = {"objects": [animation_assets(), manager, car, van, chase, smoke]
+    # The ad kit, for a mission started straight into this scene; when one
+    # lives already (from the menus), this copy goes away by itself.
+    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, smoke]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
