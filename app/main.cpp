@@ -1,8 +1,8 @@
 // siren-city: the game's executable.
 //
 // Initialization: parse the command line, point the preferences store at its
-// folder. Then one of: the headless engine demo, a mission or the campaign
-// headless, or the content validator. Every mode runs the same engine and
+// folder. Then one of: a mission or the campaign headless (the default), or
+// the content validator. Every mode runs the same engine and
 // components; only the backends differ.
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/demo.h"
 #include "app/session.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -50,9 +49,9 @@ int main(int argc, char** argv) {
     }
     switch (o.command) {
         case Command::Window:
-            // The window and the mission content arrive with their own
-            // modules; until then the default run shows the engine headless.
-            return RunDemo();
+            // Until the desktop window lands, the default run is the whole
+            // campaign headless with the bot at the wheel.
+            return RunCampaign(o);
         case Command::Play:
             return RunPlay(o);
         case Command::Campaign:

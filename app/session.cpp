@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/ui.h"
 #include "shell/preferences.h"
 
 namespace siren::app {
@@ -92,7 +94,7 @@ public:
         world_.LoadScene("GamePlay");
         const double start = world_.time().time;
         const int64_t startFrame = world_.time().frameCount;
-        std::string lastLine;
+        lastLine_.clear();
         // Game time stands still while paused, so real (frame) time bounds the run too.
         const double realStart = world_.time().unscaledTime;
         while (world_.time().time - start < options_.timeLimit &&
@@ -101,18 +103,14 @@ public:
             world_.Frame(kFrame);
             GameManager* gm = Manager();
             if (!gm) continue;
-            if (GameObject* text = BriefingText(*gm)) {
-                auto* typing = text->GetComponent<TyppingText>();
-                const std::string line = typing ? typing->text : std::string();
-                if (!line.empty()) lastLine = line;
-            }
+            TrackBriefing(*gm);
             if (IsOn(gm->levelCompleteScrn)) {
                 run.outcome = Outcome::Complete;
                 break;
             }
             if (IsOn(gm->levelFailScrn)) {
                 run.outcome = Outcome::Fail;
-                run.failLine = lastLine;
+                run.failLine = lastLine_;
                 break;
             }
         }
@@ -120,6 +118,71 @@ public:
         run.frames = world_.time().frameCount - startFrame;
         if (trace_) trace_->Result(OutcomeName(run.outcome));
         return run;
+    }
+
+    // From the first scene of the build list through the menus: selects
+    // mission 1, then presses next after each completed mission, and home
+    // after the last. Stops at the first failure.
+    std::vector<MissionRun> PlayCampaign() {
+        std::vector<MissionRun> runs;
+        std::vector<SceneError> errors;
+        const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
+        if (scenes.empty()) return runs;
+        world_.LoadScene(scenes.front());
+        bool pressedPlay = false, selected = false, wentHome = false;
+        SceneId seen{};
+        MissionRun run;
+        double runStart = 0;
+        int64_t runFrame = 0;
+        bool recorded = true;
+        const double limit = 10 * options_.timeLimit;
+        while (world_.time().unscaledTime < limit) {
+            bot_->Update();
+            world_.Frame(kFrame);
+            const std::string& scene = world_.activeSceneName();
+            if (scene == "MainMenu") {
+                if (wentHome) break;
+                if (!selected) {
+                    if (PressIfShown("Level_1")) {
+                        selected = true;
+                    } else if (!pressedPlay && PressIfShown("btn_Play")) {
+                        pressedPlay = true;
+                    }
+                }
+                continue;
+            }
+            if (scene != "GamePlay") continue;
+            GameManager* gm = Manager();
+            if (!gm) continue;
+            if (world_.activeScene() != seen) {  // a new gameplay scene: a new mission
+                seen = world_.activeScene();
+                run = MissionRun{};
+                run.level = gm->levelNum;
+                runStart = world_.time().time;
+                runFrame = world_.time().frameCount;
+                recorded = false;
+            }
+            TrackBriefing(*gm);
+            if (recorded) continue;
+            const bool complete = IsOn(gm->levelCompleteScrn);
+            const bool failed = IsOn(gm->levelFailScrn);
+            if (!complete && !failed) continue;
+            run.outcome = complete ? Outcome::Complete : Outcome::Fail;
+            if (failed) run.failLine = lastLine_;
+            run.gameTime = world_.time().time - runStart;
+            run.frames = world_.time().frameCount - runFrame;
+            if (trace_) trace_->Result(OutcomeName(run.outcome));
+            runs.push_back(run);
+            recorded = true;
+            if (failed) break;
+            if (run.level < 8) {
+                PressIfShown("Next");
+            } else {
+                PressIfShown("Complete Home");
+                wentHome = true;
+            }
+        }
+        return runs;
     }
 
     World& world() { return world_; }
@@ -133,6 +196,19 @@ private:
         GameObject* o = ref.get();
         return o && o->activeInHierarchy();
     }
+    // The line of the latest showing of the briefing panel.
+    void TrackBriefing(GameManager& gm) {
+        if (GameObject* text = BriefingText(gm))
+            if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
+                lastLine_ = typing->text;
+    }
+    // A player can press only what is on screen.
+    bool PressIfShown(const char* name) {
+        Button* button = FindButton(world_, name);
+        if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
+            return false;
+        return PressButton(world_, name);
+    }
     static GameObject* BriefingText(GameManager& gm) {
         GameObject* panel = gm.briefingDialog.get();
         if (!panel) return nullptr;
@@ -145,6 +221,7 @@ private:
     World world_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
+    std::string lastLine_;
 };
 
 void PrintRun(const MissionRun& r, const Options& o) {
@@ -189,24 +266,38 @@ int RunPlay(const Options& options) {
     }
 }
 
-int RunCampaign(const Options& options) {
+CampaignResult PlayCampaign(const Options& options) {
+    CampaignResult result;
     std::optional<ScratchPrefs> scratch;
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
-    std::string error;
-    if (!session.Setup(error)) {
-        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+    if (!session.Setup(result.error)) return result;
+    const auto wallStart = std::chrono::steady_clock::now();
+    result.runs = session.PlayCampaign();
+    result.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result.gameSeconds = session.world().time().time;
+    return result;
+}
+
+int RunCampaign(const Options& options) {
+    const CampaignResult result = PlayCampaign(options);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", result.error.c_str());
         return 2;
     }
     std::printf("%-8s %-10s %10s %8s\n", "mission", "result", "game time", "frames");
     int completed = 0;
-    for (int level = 1; level <= 8; ++level) {
-        const MissionRun run = session.PlayLevel(level);
-        std::printf("%-8d %-10s %9.1fs %8lld\n", level, OutcomeName(run.outcome), run.gameTime,
+    for (const MissionRun& run : result.runs) {
+        std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
                     static_cast<long long>(run.frames));
+        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        std::printf("\n");
         if (run.outcome == Outcome::Complete) ++completed;
     }
-    std::printf("%d of 8 missions complete\n", completed);
+    std::printf("%d of 8 missions complete (bot %s, seed %llu, %.1f s of game time)\n", completed,
+                options.bot.c_str(), static_cast<unsigned long long>(options.seed),
+                result.gameSeconds);
     return completed == 8 ? 0 : 1;
 }
 

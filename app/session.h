@@ -22,6 +22,17 @@ struct MissionRun {
     int64_t frames = 0;
 };
 
+struct CampaignResult {
+    std::vector<MissionRun> runs;  // in the order played; stops at a failure
+    double gameSeconds = 0;        // from the splash to the end
+    double wallSeconds = 0;
+    std::string error;  // set when the run could not start
+};
+
+// The campaign as a player goes through it: the splash, the main menu, the
+// mission selection, then next after every completed mission.
+CampaignResult PlayCampaign(const Options& options);
+
 // Exit code of `play`: 0 complete, 10 fail, 1 nothing ended in time, 2 bad setup.
 int RunPlay(const Options& options);
 // Exit code of `campaign`: 0 when all eight missions complete.
