@@ -92,6 +92,11 @@ public:
         run.level = level;
         Preferences::Instance().SetLevel(level);
         world_.LoadScene("GamePlay");
+        world_.Frame(kFrame);
+        if (world_.activeSceneName() != "GamePlay" || !Manager()) {
+            run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
+            return run;
+        }
         const double start = world_.time().time;
         const int64_t startFrame = world_.time().frameCount;
         lastLine_.clear();
@@ -255,6 +260,10 @@ int RunPlay(const Options& options) {
         return 2;
     }
     const MissionRun run = session.PlayLevel(options.level);
+    if (!run.setupError.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", run.setupError.c_str());
+        return 2;
+    }
     PrintRun(run, options);
     switch (run.outcome) {
         case Outcome::Complete:

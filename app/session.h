@@ -20,6 +20,7 @@ struct MissionRun {
     std::string failLine;  // the briefing line shown with the fail screen
     double gameTime = 0;   // seconds of game time the mission took
     int64_t frames = 0;
+    std::string setupError;  // the mission could not start
 };
 
 struct CampaignResult {
