@@ -1,9 +1,9 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <queue>
@@ -71,7 +71,8 @@ std::optional<RoadGraph> RoadGraph::Load(const std::filesystem::path& file, std:
         const Json j = Json::parse(text.str());
         RoadGraph g;
         g.roadWidth = j.at("roadWidth").get<float>();
-        for (const Json& n : j.at("nodes")) g.nodes.push_back({n.at(0).get<float>(), n.at(1).get<float>()});
+        for (const Json& n : j.at("nodes"))
+            g.nodes.push_back({n.at(0).get<float>(), n.at(1).get<float>()});
         for (const Json& e : j.at("edges")) {
             const int a = e.at(0).get<int>(), b = e.at(1).get<int>();
             if (a < 0 || b < 0 || a >= int(g.nodes.size()) || b >= int(g.nodes.size()))
@@ -162,7 +163,9 @@ std::vector<Vec2> RoadGraph::Route(Vec2 from, Vec2 to) const {
 // ---------------------------------------------------------------- driving
 
 Bot::Bot(World& world, BotMode mode, RoadGraph roads)
-    : world_(world), mode_(mode), roads_(std::move(roads)),
+    : world_(world),
+      mode_(mode),
+      roads_(std::move(roads)),
       debug_(std::getenv("SIREN_BOT_DEBUG") != nullptr) {}
 
 void Bot::Apply(const Drive& d) {
@@ -281,7 +284,9 @@ void Bot::Update() {
     if (debug_ && now >= debugAt_) {
         debugAt_ = now + 1;
         const Vec3 at = car->transform().position();
-        std::fprintf(stderr, "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu in=(%.2f,%.2f,%d)\n",
+        std::fprintf(stderr,
+                     "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu "
+                     "in=(%.2f,%.2f,%d)\n",
                      now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
                      d.throttle, d.steer, int(d.brake));
     }
@@ -322,7 +327,8 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
 
     // Speed for the next corner: slow for the turn at the next way point.
     float remaining = distAim;
-    for (size_t i = next_; i + 1 < route_.size(); ++i) remaining += glm::length(route_[i + 1] - route_[i]);
+    for (size_t i = next_; i + 1 < route_.size(); ++i)
+        remaining += glm::length(route_[i + 1] - route_[i]);
     float want = 16;
     if (next_ + 1 < route_.size()) {
         const Vec2 after = route_[next_ + 1] - aim;

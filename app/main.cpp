@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
         case Command::Campaign:
             return RunCampaign(o);
         case Command::Validate:
-            return siren::ValidateContent(o.folder.empty() ? siren::ContentDir()
-                                                            : std::filesystem::path(o.folder),
-                                          std::cout);
+            return siren::ValidateContent(
+                o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),
+                std::cout);
         default:
             return Fail("unknown command");
     }

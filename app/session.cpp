@@ -72,7 +72,8 @@ public:
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
         if (!RegisterContentScenes(world_, content)) {
-            error = "the content folder " + content.string() + " has errors (see siren-city validate)";
+            error =
+                "the content folder " + content.string() + " has errors (see siren-city validate)";
             return false;
         }
         auto roads = RoadGraph::Load(content / "roads.json", error);

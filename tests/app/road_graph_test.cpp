@@ -74,7 +74,8 @@ TEST(RoadGraph, TheCityCrossesTheRiverOnlyOnTheBridge) {
     bool crossed = false;
     Vec2 from{-60, -110};
     for (Vec2 p : route) {
-        const bool spans = std::min(from.y, p.y) < city->riverNear && std::max(from.y, p.y) > city->riverFar;
+        const bool spans =
+            std::min(from.y, p.y) < city->riverNear && std::max(from.y, p.y) > city->riverFar;
         if (spans) {
             crossed = true;
             EXPECT_EQ(from.x, city->bridgeX);
