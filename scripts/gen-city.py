@@ -261,6 +261,16 @@ MISSIONS = {
     8: dict(marker1=(-110, -60, 90), marker2=(-110, 40, 90), actor=(140, -110),
             names=("Police Station", "Central Jail", "Prisoner 1")),
 }
+MISSION_TEXTS = [
+    "A robbery at the Central Bank: drive there and catch the robber.",
+    "Prisoners are breaking out of the Central Jail: stop the one who got away.",
+    "The police convoy over the bridge needs help: bring its prisoners in.",
+    "A bag snatcher is running down the avenue: ram him before he is gone.",
+    "Drive the prison van to the Central Jail.",
+    "Kidnappers took a girl at the bus stop: find them over the bridge.",
+    "Take the prisoner to the court across the bridge, then back to the jail.",
+    "Three prisoners are loose in the city: catch all three.",
+]
 PRISONERS_8 = [(90, 40), (-60, -10)]
 
 
@@ -458,6 +468,17 @@ def ui(ids):
     help_id = ids["help"]
     hud.append(obj("Help", oid=help_id, comps=[comp("RectTransform"), comp("Image"), comp("AnimationEvent")],
                    children=[button("Help Close", "SetMeFalse", target=help_id)]))
+    # The mission description, shown once when the mission starts; the
+    # player closes it or opens it again.
+    mission_ui, panel, panel_text = new_id(), new_id(), new_id()
+    hud.append(obj("Mission Description", oid=mission_ui, comps=[
+        comp("RectTransform"),
+        comp("MissionUI", txtMission={"id": panel_text, "component": "Text"}, panelMission=panel,
+             missions=MISSION_TEXTS)],
+        children=[obj("Mission Panel", oid=panel, active=False, comps=[comp("RectTransform"), comp("Image")],
+                      children=[obj("Mission Text", oid=panel_text, comps=[comp("RectTransform"), comp("Text")]),
+                                button("Mission Close", "btnCloseBriefing", target=mission_ui)]),
+                  button("Mission Open", "btnOpenBriefing", target=mission_ui)]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[comp("RectTransform"), comp("Image")]))
     return obj("Canvas", comps=[comp("Canvas"), comp("RectTransform")], children=hud)
 
