@@ -124,6 +124,13 @@ GameObject::GameObject(World& world, SlotId slot, std::string name, Transform* t
     transform_->owner_ = this;
 }
 
+void GameObject::SetName(std::string name) {
+    if (name == name_) return;
+    std::string old = std::move(name_);
+    name_ = std::move(name);
+    world_->RenameObject(*this, old);
+}
+
 void GameObject::SetTag(std::string tag) {
     if (tag == tag_) return;
     std::string old = std::move(tag_);

@@ -82,7 +82,7 @@ public:
     [[nodiscard]] const Transform& transform() const { return *transform_; }
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     [[nodiscard]] const std::string& tag() const { return tag_; }
     void SetTag(std::string tag);
     [[nodiscard]] bool CompareTag(std::string_view tag) const { return tag_ == tag; }

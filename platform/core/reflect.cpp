@@ -48,6 +48,19 @@ std::string JsonTypeName(const Json& j) {
     }
 }
 
+std::string PointerStep(std::string_view key) {
+    std::string out = "/";
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
 void LoadFloats(float* out, int count, const Json& j, const char* what) {
     if (!j.is_array() || int(j.size()) != count)
         throw FieldError(std::string("expected a ") + what + " of " + std::to_string(count) +
@@ -60,13 +73,35 @@ void LoadFloats(float* out, int count, const Json& j, const char* what) {
     }
 }
 
+namespace {
+
+// Two hex digits; sscanf's %2x would also take signs and spaces.
+bool HexByte(const char* p, unsigned& out) {
+    out = 0;
+    for (int i = 0; i < 2; ++i) {
+        const char h = p[i];
+        out <<= 4;
+        if (h >= '0' && h <= '9')
+            out |= unsigned(h - '0');
+        else if (h >= 'a' && h <= 'f')
+            out |= unsigned(h - 'a' + 10);
+        else if (h >= 'A' && h <= 'F')
+            out |= unsigned(h - 'A' + 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void FieldCodec<Color>::Load(Color& c, const Json& j, FieldReader&) {
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
+        const std::string& s = j.get_ref<const std::string&>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok =
-            (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-            (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+        const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && HexByte(&s[1], r) &&
+                        HexByte(&s[3], g) && HexByte(&s[5], b) &&
+                        (s.size() == 7 || HexByte(&s[7], a));
         if (!ok)
             throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + j.dump());
         c = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
@@ -134,12 +169,13 @@ void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j
             for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
             throw FieldError(
                 "unknown field \"" + it.key() + "\" of " + std::string(what) +
-                (known.empty() ? " (it has no fields)" : "; its fields are: " + known));
+                    (known.empty() ? " (it has no fields)" : "; its fields are: " + known),
+                PointerStep(it.key()));
         }
         try {
             field->load(owner, it.value(), r);
         } catch (const FieldError& e) {
-            throw FieldError(it.key() + ": " + e.what());
+            throw FieldError(it.key() + ": " + e.what(), PointerStep(it.key()) + e.pointer);
         }
     }
 }

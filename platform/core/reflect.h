@@ -4,7 +4,9 @@
 // same description.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -28,10 +30,17 @@ enum class ArgKind { None, Int, Float, String, Bool };
 [[nodiscard]] std::string ArgToString(const Arg& arg);
 [[nodiscard]] bool HasArg(const Arg& arg);
 
-// Thrown by field codecs; the loader adds the file and path.
+// Thrown by field codecs; the loader adds the file and line. `pointer` is
+// the JSON pointer of the offending value below the one being loaded
+// ("/onClick/0/target"), so the loader can find its line in the text.
 struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    FieldError(const std::string& what, std::string where)
+        : std::runtime_error(what), pointer(std::move(where)) {}
+    std::string pointer;
 };
+// One step of a JSON pointer: "/" and the key with "~" and "/" escaped.
+[[nodiscard]] std::string PointerStep(std::string_view key);
 
 // What a field needs from whoever is filling it: references resolve through
 // the scene file's ids (or a template's copy map).
@@ -93,6 +102,18 @@ struct FieldCodec;  // specialised below for each supported field type
 
 [[nodiscard]] std::string JsonTypeName(const Json& j);
 
+// True when the JSON integer j fits in T.
+template <class T>
+[[nodiscard]] bool FitsInteger(const Json& j) {
+    using Limits = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(Limits::max());
+    const int64_t v = j.get<int64_t>();
+    if constexpr (std::is_unsigned_v<T>)
+        return v >= 0 && uint64_t(v) <= uint64_t(Limits::max());
+    else
+        return v >= int64_t(Limits::min()) && v <= int64_t(Limits::max());
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kType = std::is_integral_v<T> ? "int" : "float";
@@ -101,6 +122,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             throw FieldError(std::string("expected a number, found ") + JsonTypeName(j));
         if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) throw FieldError("expected an integer, found " + j.dump());
+            // A value that does not fit would wrap silently into something else.
+            if (!FitsInteger<T>(j))
+                throw FieldError("integer " + j.dump() + " is out of range for this field");
         }
         out = j.get<T>();
     }
@@ -245,7 +269,8 @@ struct FieldCodec<std::vector<T>> {
             try {
                 FieldCodec<T>::Load(items[i], j[i], r);
             } catch (const FieldError& e) {
-                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what(),
+                                 "/" + std::to_string(i) + e.pointer);
             }
         }
         out = std::move(items);

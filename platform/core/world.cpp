@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 
@@ -87,7 +88,9 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         parent->children_.push_back(&object);
     }
     if (building()) {
-        if (!parent) builtRoots_.push_back(&object);
+        // A tree without components is visited too, also under a parent that
+        // was built before.
+        NoteBuiltTree(object);
     } else {
         RefreshActive(object);
     }
@@ -107,6 +110,35 @@ void World::EndBuild() {
     std::vector<ObjectRef> refs(roots.begin(), roots.end());
     for (ObjectRef& ref : refs)
         if (GameObject* o = ref.get()) RefreshActive(*o);
+}
+
+void World::NoteBuiltTree(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    // Scenes build tree by tree, so the last root is nearly always the one.
+    if (!builtRoots_.empty() && builtRoots_.back() == root) return;
+    if (std::find(builtRoots_.begin(), builtRoots_.end(), root) == builtRoots_.end())
+        builtRoots_.push_back(root);
+}
+
+void World::DiscardBuilt(GameObject& object) {
+    DiscardBuilt(std::vector<GameObject*>{&object});
+}
+
+void World::DiscardBuilt(const std::vector<GameObject*>& objects) {
+    assert(building() && "DiscardBuilt outside BeginBuild/EndBuild");
+    std::unordered_set<const GameObject*> tree;
+    std::vector<const GameObject*> stack(objects.begin(), objects.end());
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        tree.insert(o);
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+    std::erase_if(builtRoots_, [&](GameObject* o) { return tree.count(o) != 0; });
+    std::vector<ObjectRef> refs(objects.begin(), objects.end());
+    for (ObjectRef& ref : refs)
+        if (GameObject* o = ref.get()) DestroyNow(*o);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -225,10 +257,7 @@ Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
     if (type.hooks.fixedUpdate) fixedUpdateList_.push_back(c);
     if (building()) {
         // Lifecycle waits for EndBuild; remember the tree so it is visited.
-        GameObject* root = &object;
-        while (root->parent_) root = root->parent_;
-        if (std::find(builtRoots_.begin(), builtRoots_.end(), root) == builtRoots_.end())
-            builtRoots_.push_back(root);
+        NoteBuiltTree(object);
     } else if (object.activeInHierarchy_) {
         EnableComponent(*c);
     }
@@ -317,7 +346,6 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
     for (auto& [from, to] : map.components) RemapFields(to, to->class_->fields, map);
     root.transform_->SetPosition(position);
     root.transform_->SetRotation(rotation);
-    if (parent && buildDepth_ == 1) builtRoots_.push_back(&root);
     EndBuild();
     return root;
 }
@@ -423,8 +451,29 @@ void World::UnindexObject(GameObject& object) {
 
 void World::RetagObject(GameObject& object, const std::string& oldTag) {
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) std::erase(it->second, &object);
+    if (it != tagIndex_.end()) {
+        // The lists are sorted by creation order; a retag must not scan them all.
+        auto& old = it->second;
+        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
+                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
+        if (at != old.end() && *at == &object) old.erase(at);
+    }
     auto& list = tagIndex_[object.tag_];
+    auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
+                                [](uint64_t order, GameObject* o) { return order < o->order_; });
+    list.insert(pos, &object);
+}
+
+void World::RenameObject(GameObject& object, const std::string& oldName) {
+    // Finds by the old name must stop seeing it, or they would outlive it.
+    auto it = nameIndex_.find(oldName);
+    if (it != nameIndex_.end()) {
+        auto& old = it->second;
+        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
+                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
+        if (at != old.end() && *at == &object) old.erase(at);
+    }
+    auto& list = nameIndex_[object.name_];
     auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
                                 [](uint64_t order, GameObject* o) { return order < o->order_; });
     list.insert(pos, &object);

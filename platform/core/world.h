@@ -132,6 +132,11 @@ public:
     // Creation without lifecycle calls until EndBuild (scene files, templates).
     void BeginBuild();
     void EndBuild();
+    // Destroys, at once and without lifecycle calls (none has run yet), an
+    // object tree created during the current build: a loader that finds an
+    // error takes back what it made, so EndBuild never sees half a scene.
+    void DiscardBuilt(GameObject& object);
+    void DiscardBuilt(const std::vector<GameObject*>& objects);
     [[nodiscard]] bool building() const { return buildDepth_ > 0; }
 
     // ---- Finding: active objects only, first in creation order.
@@ -199,6 +204,7 @@ public:
     void SetObjectActive(GameObject& object, bool active);
     void SetComponentEnabled(Component& c, bool enabled);
     void RetagObject(GameObject& object, const std::string& oldTag);
+    void RenameObject(GameObject& object, const std::string& oldName);
     void ReparentObject(GameObject& object, GameObject* parent);
     [[nodiscard]] GameObject* ResolveObjectSlot(SlotId id) const;
     [[nodiscard]] Component* ResolveComponentSlot(SlotId id) const;
@@ -263,6 +269,7 @@ private:
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);
     void SortServices();
+    void NoteBuiltTree(GameObject& object);
     std::vector<GameObject*>* TagList(std::string_view tag);
 
     Time time_;

@@ -1,0 +1,240 @@
+// Scene loading: a generated file of 10,000 objects with components and
+// references, read, parsed and built, against the same objects built in code
+// (both inside one World build, lifecycle included). The table shows each
+// side and the parse alone; the ratio line comes from alternating rounds.
+// Also, informatively, the load time of the game's GamePlay scene against a
+// 60 Hz frame.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "bench/ratio.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/scene/content.h"
+#include "platform/scene/json_doc.h"
+#include "platform/scene/scene_file.h"
+#include "platform/scene/templates.h"
+
+namespace siren {
+namespace {
+
+constexpr int kBlocks = 2'000;  // each a car and four parts: 10,000 objects
+constexpr int kObjects = kBlocks * 5;
+
+struct BenchLight : Component {
+    Color color;
+    bool on = false;
+};
+SIREN_COMPONENT(BenchLight) {
+    c.field("color", &BenchLight::color);
+    c.field("on", &BenchLight::on);
+}
+
+struct BenchCar : Component {
+    float speed = 0;
+    int laps = 0;
+    std::string label;
+    Vec3 offset{0};
+    ObjectRef follow;
+    std::vector<ObjectRef> route;
+    Ref<BenchLight> light;
+};
+SIREN_COMPONENT(BenchCar) {
+    c.field("speed", &BenchCar::speed);
+    c.field("laps", &BenchCar::laps);
+    c.field("label", &BenchCar::label);
+    c.field("offset", &BenchCar::offset);
+    c.field("follow", &BenchCar::follow);
+    c.field("route", &BenchCar::route);
+    c.field("light", &BenchCar::light);
+}
+
+// Ids: block b's car is 5b+1, its parts 5b+2 .. 5b+5 (the light is 5b+2).
+std::string GenerateScene() {
+    std::string s = "{ \"objects\": [\n";
+    for (int b = 0; b < kBlocks; ++b) {
+        const int id = b * 5 + 1;
+        char buf[1024];
+        std::snprintf(
+            buf, sizeof buf,
+            "%s{ \"id\": %d, \"name\": \"Car %d\", \"tag\": \"Player\",\n"
+            "  \"transform\": { \"position\": [%d, 0, %d], \"rotation\": [0, %d, 0] },\n"
+            "  \"components\": [ { \"type\": \"BenchCar\", \"fields\": {\n"
+            "    \"speed\": %d.5, \"laps\": %d, \"label\": \"unit %d\", \"offset\": [0, 1, 0],\n"
+            "    \"follow\": %d, \"route\": [%d, %d], \"light\": %d } } ],\n"
+            "  \"children\": [\n"
+            "    { \"id\": %d, \"name\": \"Light\", \"transform\": { \"position\": [0, 1.5, 0] },\n"
+            "      \"components\": [ { \"type\": \"BenchLight\",\n"
+            "        \"fields\": { \"color\": \"#ff0000\", \"on\": true } } ] },\n"
+            "    { \"id\": %d, \"name\": \"Body\", \"tag\": \"PlayerBody\" },\n"
+            "    { \"id\": %d, \"name\": \"Wheel\", \"transform\": { \"position\": [1, 0, 1] } },\n"
+            "    { \"id\": %d, \"name\": \"Wheel\", \"transform\": { \"position\": [-1, 0, 1] } }\n"
+            "  ] }",
+            b == 0 ? "" : ",\n", id, b, b, b * 2, b % 360, b % 50, b % 7, b, b == 0 ? id : id - 5,
+            id + 3, id + 4, id + 1, id + 1, id + 2, id + 3, id + 4);
+        s += buf;
+    }
+    return s + "\n] }\n";
+}
+
+// The same objects, written the way a scene's build function would.
+void BuildInCode(World& w) {
+    GameObject* previous = nullptr;
+    for (int b = 0; b < kBlocks; ++b) {
+        GameObject& car = w.CreateObject("Car " + std::to_string(b));
+        car.SetTag("Player");
+        car.transform().SetLocalPosition(Vec3(float(b), 0, float(b * 2)));
+        car.transform().SetLocalRotation(QuatFromEuler(Vec3(0, float(b % 360), 0)));
+        BenchCar& c = car.AddComponent<BenchCar>();
+        GameObject& light = w.CreateObject("Light", &car);
+        light.transform().SetLocalPosition(Vec3(0, 1.5f, 0));
+        BenchLight& l = light.AddComponent<BenchLight>();
+        l.color = {1, 0, 0, 1};
+        l.on = true;
+        w.CreateObject("Body", &car).SetTag("PlayerBody");
+        GameObject& w1 = w.CreateObject("Wheel", &car);
+        w1.transform().SetLocalPosition(Vec3(1, 0, 1));
+        GameObject& w2 = w.CreateObject("Wheel", &car);
+        w2.transform().SetLocalPosition(Vec3(-1, 0, 1));
+        c.speed = float(b % 50) + 0.5f;
+        c.laps = b % 7;
+        c.label = "unit " + std::to_string(b);
+        c.offset = Vec3(0, 1, 0);
+        c.follow = previous ? previous : &car;
+        c.route = {&w1, &w2};
+        c.light = &l;
+        previous = &car;
+    }
+}
+
+const std::filesystem::path& SceneFile() {
+    static const std::filesystem::path file = [] {
+        auto path = std::filesystem::temp_directory_path() / "siren-bench-10k.scene.json";
+        std::ofstream(path) << GenerateScene();
+        return path;
+    }();
+    return file;
+}
+
+void BM_SceneFileLoad(benchmark::State& state) {
+    Log::SetEchoToStderr(false);
+    const std::filesystem::path& file = SceneFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        state.ResumeTiming();
+        const SceneLoad load = LoadSceneFile(*world, file);
+        if (!load.ok() || load.roots.size() != size_t(kBlocks)) {
+            state.SkipWithError(load.ok() ? "wrong object count"
+                                          : load.errors[0].ToString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kObjects;
+}
+BENCHMARK(BM_SceneFileLoad)->Unit(benchmark::kMillisecond);
+
+// Where the file's time goes: reading and parsing alone.
+void BM_SceneFileParseOnly(benchmark::State& state) {
+    std::string text, why;
+    for (auto _ : state) {
+        if (!ReadTextFile(SceneFile(), text, why)) break;
+        JsonDoc doc;
+        size_t errorOffset;
+        benchmark::DoNotOptimize(doc.Parse(text, errorOffset, why));
+    }
+    state.counters["items"] = kObjects;
+}
+BENCHMARK(BM_SceneFileParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SceneBuiltInCode(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        state.ResumeTiming();
+        world->BeginBuild();
+        BuildInCode(*world);
+        world->EndBuild();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kObjects;
+}
+BENCHMARK(BM_SceneBuiltInCode)->Unit(benchmark::kMillisecond);
+
+// The ratio itself: file and code rounds alternate, so a machine whose load
+// changes during the run slows both alike; the median round ratio is printed.
+void ReportInterleavedRatio() {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRounds = 21;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        auto fileWorld = std::make_unique<World>();
+        const auto a = Clock::now();
+        const SceneLoad load = LoadSceneFile(*fileWorld, SceneFile(), {nullptr, true, false});
+        const auto b = Clock::now();
+        if (!load.ok()) {
+            std::printf("scene_load: the generated file failed: %s\n",
+                        load.errors[0].ToString().c_str());
+            return;
+        }
+        fileWorld.reset();
+        auto codeWorld = std::make_unique<World>();
+        const auto c = Clock::now();
+        codeWorld->BeginBuild();
+        BuildInCode(*codeWorld);
+        codeWorld->EndBuild();
+        const auto d = Clock::now();
+        codeWorld.reset();
+        ratios.push_back(std::chrono::duration<double>(b - a).count() /
+                         std::chrono::duration<double>(d - c).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    char line[96];
+    std::snprintf(line, sizeof line, "ratio scene_load %.3f target <=2", ratios[kRounds / 2]);
+    bench::ExtraLines().push_back(line);
+}
+
+// The game's own heaviest scene, when there is one yet: one line, no ratio.
+void ReportGamePlay() {
+    const std::filesystem::path content = ContentDir();
+    const std::filesystem::path file = SceneFileOf(content, "GamePlay");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        World world;
+        world.Service<Templates>().SetFolder(content / "templates");
+        const auto start = std::chrono::steady_clock::now();
+        const SceneLoad load = LoadSceneFile(world, file, {nullptr, true, false});
+        const auto end = std::chrono::steady_clock::now();
+        if (!load.ok()) {
+            bench::ExtraLines().push_back("info scene_load GamePlay failed: " +
+                                          load.errors[0].ToString());
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "info scene_load GamePlay %.2f ms (median of 5) against a 16.7 ms frame", ms[2]);
+    bench::ExtraLines().push_back(line);
+}
+
+}  // namespace
+}  // namespace siren
+
+int main(int argc, char** argv) {
+    siren::Log::SetEchoToStderr(false);
+    siren::ReportGamePlay();
+    siren::ReportInterleavedRatio();
+    return siren::bench::RunAndReport(argc, argv, {});
+}

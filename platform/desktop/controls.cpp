@@ -1,0 +1,122 @@
+#include "platform/desktop/controls.h"
+
+#include <SDL2/SDL_keyboard.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/log.h"
+
+namespace siren {
+namespace {
+
+constexpr std::array<std::string_view, size_t(Action::Count)> kNames{
+    "throttle",  "reverse", "left",  "right",      "brake",
+    "handbrake", "pause",   "press", "fullscreen", "screenshot"};
+
+std::string KnownEntries() {
+    std::string out;
+    for (std::string_view n : kNames) out += std::string(out.empty() ? "" : ", ") + std::string(n);
+    return out + ", pauseOnFocusLost";
+}
+
+}  // namespace
+
+std::string_view ActionName(Action action) {
+    return kNames[size_t(action)];
+}
+
+Controls Controls::Defaults() {
+    Controls c;
+    auto set = [&](Action a, std::vector<SDL_Scancode> k) { c.keys[size_t(a)] = std::move(k); };
+    set(Action::Throttle, {SDL_SCANCODE_UP, SDL_SCANCODE_W});
+    set(Action::Reverse, {SDL_SCANCODE_DOWN, SDL_SCANCODE_S});
+    set(Action::SteerLeft, {SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
+    set(Action::SteerRight, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});
+    set(Action::Brake, {SDL_SCANCODE_SPACE});
+    set(Action::Handbrake, {SDL_SCANCODE_LSHIFT});
+    set(Action::Pause, {SDL_SCANCODE_ESCAPE});
+    set(Action::Press, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
+    set(Action::Fullscreen, {SDL_SCANCODE_F11});
+    set(Action::Screenshot, {SDL_SCANCODE_F12});
+    return c;
+}
+
+bool Controls::Binds(Action a, SDL_Scancode key) const {
+    const auto& k = of(a);
+    return std::find(k.begin(), k.end(), key) != k.end();
+}
+
+std::optional<Controls> ParseControls(std::string_view text, const std::string& where,
+                                      std::string* error) {
+    auto fail = [&](std::string message) -> std::optional<Controls> {
+        if (error) *error = where + ": " + message;
+        return std::nullopt;
+    };
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail("not valid JSON (" + std::string(e.what()) + ")");
+    }
+    if (!doc.is_object()) return fail("expected an object like {\"throttle\": [\"Up\", \"W\"]}");
+    Controls c = Controls::Defaults();
+    for (const auto& [name, value] : doc.items()) {
+        if (name == "pauseOnFocusLost") {
+            if (!value.is_boolean()) return fail("\"pauseOnFocusLost\" must be true or false");
+            c.pauseOnFocusLost = value.get<bool>();
+            continue;
+        }
+        const auto it = std::find(kNames.begin(), kNames.end(), name);
+        if (it == kNames.end())
+            return fail("unknown entry \"" + name + "\"; the entries are " + KnownEntries());
+        std::vector<std::string> keyNames;
+        if (value.is_string()) {
+            keyNames.push_back(value.get<std::string>());
+        } else if (value.is_array() &&
+                   std::all_of(value.begin(), value.end(), [](auto& v) { return v.is_string(); })) {
+            for (const auto& v : value) keyNames.push_back(v.get<std::string>());
+        } else {
+            return fail("\"" + name + "\" must be a key name or a list of key names");
+        }
+        std::vector<SDL_Scancode> keys;
+        for (const std::string& k : keyNames) {
+            const SDL_Scancode code = SDL_GetScancodeFromName(k.c_str());
+            if (code == SDL_SCANCODE_UNKNOWN)
+                return fail("\"" + name + "\": unknown key \"" + k +
+                            "\"; use key names such as \"W\", \"Up\", \"Space\", \"Return\", "
+                            "\"Left Shift\"");
+            keys.push_back(code);
+        }
+        c.keys[size_t(it - kNames.begin())] = std::move(keys);
+    }
+    return c;
+}
+
+std::filesystem::path DefaultControlsPath() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return base / "siren-city" / "controls.json";
+}
+
+Controls LoadControls(const std::filesystem::path& path) {
+    if (path.empty()) return Controls::Defaults();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Controls::Defaults();  // no file: the defaults, silently
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (auto c = ParseControls(text.str(), path.string(), &error)) return *c;
+    Log::Error(error + "; using the default controls until the file is fixed.");
+    return Controls::Defaults();
+}
+
+}  // namespace siren

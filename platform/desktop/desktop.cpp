@@ -1,0 +1,479 @@
+// The desktop loop. Initialization: SDL video, events and game controllers,
+// a resizable high-DPI window with a GL 3.3 core context (functions through
+// epoxy), SDL audio when a device exists, the scene and UI renderers. Each
+// frame: window, keyboard, mouse and gamepad events; the driving axes; the
+// app's per-frame hook; one world frame at the real frame time (the world
+// runs its fixed physics steps inside); the scene, the UI and the overlays;
+// screenshots; swap. De-initialization undoes it in reverse and hands the
+// world back its silent audio backend.
+#include "platform/desktop/desktop.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/desktop/audio_mixer.h"
+#include "platform/desktop/controls.h"
+#include "platform/desktop/font.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/ui_layout.h"
+#include "platform/desktop/ui_renderer.h"
+
+namespace siren {
+namespace {
+
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // An explicit SDL driver (offscreen, kmsdrm) is the user's call.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+KeyCode KeyOf(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return KeyCode(int(KeyCode::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return KeyCode(int(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return KeyCode(int(KeyCode::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_0:
+            return KeyCode::Alpha0;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        default:
+            return KeyCode::None;
+    }
+}
+
+bool WritePng(const std::filesystem::path& path, int width, int height) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom; PNG's at the top. The window is opaque.
+    std::vector<unsigned char> upright(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[size_t(height - 1 - y) * row], row, &upright[size_t(y) * row]);
+    for (size_t i = 3; i < upright.size(); i += 4) upright[i] = 255;
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (!stbi_write_png(path.c_str(), width, height, 4, upright.data(), int(row))) {
+        Log::Error("Screenshot: cannot write " + path.string() +
+                   " (check that the folder exists and is writable)");
+        return false;
+    }
+    Log::Info("Screenshot: " + path.string());
+    return true;
+}
+
+float Deadzone(Sint16 raw) {
+    const float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
+    return std::fabs(v) < 0.15f ? 0 : v;
+}
+
+float Stronger(float a, float b) {
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+}
+
+class DesktopLoop {
+public:
+    DesktopLoop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
+    ~DesktopLoop() { Shutdown(); }
+
+    int Run();
+
+private:
+    int Open();
+    void Shutdown();
+    void HandleEvent(const SDL_Event& e);
+    void HandleKeyDown(const SDL_KeyboardEvent& key);
+    void HandleButton(const SDL_ControllerButtonEvent& button);
+    void ApplyInput();
+    void Render();
+    Vec2 ToCanvas(int x, int y) const;
+    bool OverlayTakesClick(Vec2 point);
+    bool PadHeld(SDL_GameControllerButton b) const;
+    float PadAxis(SDL_GameControllerAxis a) const;
+
+    World& world_;
+    const DesktopOptions& options_;
+    Controls controls_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    bool audioSet_ = false;
+    std::unordered_map<SDL_JoystickID, SDL_GameController*> pads_;
+    UiFrame frame_;
+    UiInteraction interaction_;
+    std::array<bool, SDL_NUM_SCANCODES> latched_{};  // went down since the last frame
+    std::array<bool, size_t(KeyCode::Count)> sent_{};
+    bool quit_ = false;
+    bool screenshotKey_ = false;
+    int screensaver_ = -1;  // last state set: 0 allowed, 1 inhibited
+    int drawWidth_ = 0, drawHeight_ = 0;
+};
+
+int DesktopLoop::Open() {
+    if (!HasDisplay()) {
+        Log::Error(
+            "Desktop: no display (DISPLAY and WAYLAND_DISPLAY are unset); the window needs "
+            "X11 or Wayland.");
+        return kDesktopNoDisplay;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Error(std::string("Desktop: cannot open the display (") + SDL_GetError() + ")");
+        return kDesktopNoDisplay;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Smooth edges when the driver offers them; a plain window otherwise.
+    for (int samples : {std::clamp(options_.antialiasSamples, 0, 16), 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(options_.width, 64), std::max(options_.height, 64), flags);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (context_) break;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!context_) {
+        Log::Error(std::string("Desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
+                   "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
+        return kDesktopWindowFailed;
+    }
+    if (epoxy_gl_version() < 33) {
+        Log::Error("Desktop: the driver gives OpenGL " + std::to_string(epoxy_gl_version() / 10) +
+                   "." + std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3");
+        return kDesktopWindowFailed;
+    }
+    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+    try {
+        scene_ = std::make_unique<SceneRenderer>();
+        ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Desktop: ") + e.what());
+        return kDesktopWindowFailed;
+    }
+    if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    if (auto backend = SdlAudioBackend::Open()) {
+        // Loops started before the window opened (a scene's music) carry over.
+        Audio& audio = world_.Service<Audio>();
+        std::vector<NullAudioBackend::Voice> loops;
+        if (auto* silent = dynamic_cast<NullAudioBackend*>(&audio.backend()))
+            for (const auto& v : silent->voices)
+                if (v.loop && !v.stopped) loops.push_back(v);
+        audio.SetBackend(std::move(backend));
+        for (const auto& v : loops)
+            if (const AudioClip* clip = audio.FindClip(v.clip))
+                audio.backend().Play(*clip, v.volume, true, v.voice);
+        audioSet_ = true;
+    }
+    controls_ =
+        LoadControls(options_.controlsFile.empty() ? DefaultControlsPath() : options_.controlsFile);
+    Log::Info(std::string("Desktop: OpenGL ") +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return kDesktopOk;
+}
+
+void DesktopLoop::Shutdown() {
+    if (audioSet_) world_.Service<Audio>().SetBackend(std::make_unique<NullAudioBackend>());
+    audioSet_ = false;
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
+    ui_.reset();
+    scene_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (SDL_WasInit(0)) SDL_Quit();
+}
+
+Vec2 DesktopLoop::ToCanvas(int x, int y) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Vec2 canvas = UiCanvasSize(drawWidth_, drawHeight_);
+    return {float(x) / float(std::max(w, 1)) * canvas.x,
+            (1 - float(y) / float(std::max(h, 1))) * canvas.y};
+}
+
+bool DesktopLoop::OverlayTakesClick(Vec2 point) {
+    auto* overlays = world_.FindService<DesktopOverlays>();
+    if (!overlays) return false;
+    // A handler may add another while it runs: walk a copy.
+    const auto handlers = overlays->clickHandlers;
+    for (const auto& handler : handlers)
+        if (handler && handler(point)) return true;
+    return false;
+}
+
+bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
+    for (const auto& [id, pad] : pads_)
+        if (SDL_GameControllerGetButton(pad, b)) return true;
+    return false;
+}
+
+float DesktopLoop::PadAxis(SDL_GameControllerAxis a) const {
+    float v = 0;
+    for (const auto& [id, pad] : pads_)
+        v = Stronger(v, Deadzone(SDL_GameControllerGetAxis(pad, a)));
+    return v;
+}
+
+void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode s = key.keysym.scancode;
+    if (!key.repeat) latched_[size_t(s)] = true;
+    // In a paused game the arrows are free for the menus; in play they drive.
+    const bool mayShow = world_.timeScale() == 0;
+    if (s == SDL_SCANCODE_TAB)
+        interaction_.Tab(frame_, (key.keysym.mod & KMOD_SHIFT) != 0);
+    else if (s == SDL_SCANCODE_UP)
+        interaction_.Navigate(frame_, {0, 1}, mayShow);
+    else if (s == SDL_SCANCODE_DOWN)
+        interaction_.Navigate(frame_, {0, -1}, mayShow);
+    else if (s == SDL_SCANCODE_LEFT)
+        interaction_.Navigate(frame_, {-1, 0}, mayShow);
+    else if (s == SDL_SCANCODE_RIGHT)
+        interaction_.Navigate(frame_, {1, 0}, mayShow);
+    if (key.repeat) return;
+    if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
+    if (controls_.Binds(Action::Fullscreen, s)) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (controls_.Binds(Action::Screenshot, s)) screenshotKey_ = true;
+}
+
+void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
+    switch (button.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            interaction_.Navigate(frame_, {0, 1}, true);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            interaction_.Navigate(frame_, {0, -1}, true);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            interaction_.Navigate(frame_, {-1, 0}, true);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            interaction_.Navigate(frame_, {1, 0}, true);
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            interaction_.Submit(frame_);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_START:
+            latched_[SDL_SCANCODE_ESCAPE] = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopLoop::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_KEYDOWN:
+            HandleKeyDown(e.key);
+            break;
+        case SDL_MOUSEMOTION:
+            interaction_.PointerMove(frame_, ToCanvas(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                const Vec2 at = ToCanvas(e.button.x, e.button.y);
+                if (!OverlayTakesClick(at)) interaction_.PointerDown(frame_, at);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                interaction_.PointerUp(frame_, ToCanvas(e.button.x, e.button.y));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                Log::Info(std::string("Desktop: gamepad connected: ") +
+                          SDL_GameControllerName(pad));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                Log::Info("Desktop: gamepad disconnected");
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            HandleButton(e.cbutton);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && controls_.pauseOnFocusLost &&
+                !options_.bot && options_.onFocusLost)
+                options_.onFocusLost(world_);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopLoop::ApplyInput() {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto held = [&](SDL_Scancode s) { return keys[s] || latched_[size_t(s)]; };
+    auto action = [&](Action a) {
+        return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held);
+    };
+    std::array<bool, size_t(KeyCode::Count)> now{};
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
+    now[size_t(KeyCode::None)] = false;
+    if (action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
+        PadHeld(SDL_CONTROLLER_BUTTON_START))
+        now[size_t(KeyCode::Escape)] = true;
+    // Only changes are sent, so keys a bot holds stay held until a real key moves.
+    Input& input = world_.input();
+    for (size_t k = 1; k < now.size(); ++k)
+        if (now[k] != sent_[k]) input.SetKeyHeld(KeyCode(k), now[k]);
+    sent_ = now;
+    latched_.fill(false);
+    if (options_.bot) return;
+    const float keyThrottle = float(action(Action::Throttle)) - float(action(Action::Reverse));
+    const float keySteer = float(action(Action::SteerRight)) - float(action(Action::SteerLeft));
+    const float padThrottle =
+        PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    input.throttle = std::clamp(Stronger(keyThrottle, padThrottle), -1.0f, 1.0f);
+    input.steer = std::clamp(Stronger(keySteer, PadAxis(SDL_CONTROLLER_AXIS_LEFTX)), -1.0f, 1.0f);
+    input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X);
+    input.handbrake = action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y);
+}
+
+void DesktopLoop::Render() {
+    SDL_GL_GetDrawableSize(window_, &drawWidth_, &drawHeight_);
+    scene_->Draw(world_, drawWidth_, drawHeight_);
+    frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));
+    interaction_.Update(frame_);
+    ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
+}
+
+int DesktopLoop::Run() {
+    if (const int opened = Open(); opened != kDesktopOk) return opened;
+    auto shots = options_.screenshots;
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t nextShot = 0;
+    int exitCode = kDesktopOk;
+    bool shotFailed = false;
+    DesktopStats stats;
+    const double startTime = world_.time().unscaledTime;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 loopStart = SDL_GetPerformanceCounter();
+    Uint64 last = loopStart;
+    // A first frame with an empty UI: the first events then meet a laid-out screen.
+    Render();
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (quit_) break;
+        ApplyInput();
+        const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
+        if (inhibit != screensaver_) {
+            inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+            screensaver_ = inhibit;
+        }
+        if (options_.onFrame) options_.onFrame(world_);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float real = float(double(now - last) / double(frequency));
+        last = now;
+        world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        Render();
+        ++stats.frames;
+        const double elapsed = world_.time().unscaledTime - startTime;
+        while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
+            if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
+                ++stats.screenshotsWritten;
+            else
+                shotFailed = true;
+            ++nextShot;
+        }
+        if (screenshotKey_) {
+            screenshotKey_ = false;
+            char name[64];
+            const std::time_t t = std::time(nullptr);
+            std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
+            if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
+                ++stats.screenshotsWritten;
+        }
+        SDL_GL_SwapWindow(window_);
+        if (world_.application().quitRequested) break;
+        if (options_.stop && options_.stop(world_, exitCode)) break;
+    }
+    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
+    stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
+    char line[128];
+    std::snprintf(line, sizeof line, "Desktop: %lld frames in %.2f s (%.1f fps)",
+                  static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);
+    Log::Info(line);
+    if (nextShot < shots.size()) {
+        Log::Warning("Desktop: the run ended before " + std::to_string(shots.size() - nextShot) +
+                     " screenshot(s) were due; the first was " + shots[nextShot].second.string());
+        shotFailed = true;
+    }
+    if (options_.stats) *options_.stats = stats;
+    if (shotFailed && exitCode == kDesktopOk) exitCode = kDesktopScreenshotFailed;
+    return exitCode;
+}
+
+}  // namespace
+
+int RunDesktop(World& world, const DesktopOptions& options) {
+    DesktopLoop loop(world, options);
+    return loop.Run();
+}
+
+}  // namespace siren

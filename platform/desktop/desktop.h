@@ -1,0 +1,67 @@
+// The desktop game: an SDL2 window with an OpenGL 3.3 core context, the
+// scene and UI renderers, keyboard, mouse and gamepad input, and SDL audio.
+// It only adds backends: the world, its scenes and components run exactly as
+// they do headless. Nothing here opens a display or an audio device unless
+// RunDesktop is called.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace siren {
+
+// RunDesktop's exit codes, beside what the app's stop condition decides.
+inline constexpr int kDesktopOk = 0;
+inline constexpr int kDesktopNoDisplay = 3;     // no X11/Wayland display to open a window on
+inline constexpr int kDesktopWindowFailed = 4;  // a display, but no window or GL 3.3 context
+inline constexpr int kDesktopScreenshotFailed = 5;
+
+struct DesktopStats {
+    int64_t frames = 0;
+    double seconds = 0;  // real time the loop ran
+    double framesPerSecond = 0;
+    int screenshotsWritten = 0;
+};
+
+struct DesktopOptions {
+    std::string title = "Siren City";
+    int width = 1280, height = 720;  // window size in screen points
+    bool fullscreen = false;
+    bool vsync = true;
+    // Multisampling; 0 is much faster on software GL (Xvfb runs, the bot).
+    int antialiasSamples = 4;
+
+    // Screenshots at seconds of unscaled game time since the loop started.
+    std::vector<std::pair<double, std::filesystem::path>> screenshots;
+    std::filesystem::path screenshotFolder = ".";  // where F12 writes
+
+    // The bot drives: keys and gamepads still reach the UI, but not the
+    // driving axes, and losing focus never pauses.
+    bool bot = false;
+    // 0: real frame time. Otherwise every frame advances the world by this
+    // much (repeatable bot runs and tests).
+    float fixedFrameTime = 0;
+
+    // Called before each world frame (the app drives the bot from here).
+    std::function<void(World&)> onFrame;
+    // Checked after each frame; true ends the loop with the code it sets.
+    std::function<bool(World&, int& exitCode)> stop;
+    // Losing window focus calls this (the app opens the pause screen).
+    std::function<void(World&)> onFocusLost;
+    // Key bindings and settings; empty: $XDG_CONFIG_HOME/siren-city/controls.json.
+    std::filesystem::path controlsFile;
+
+    DesktopStats* stats = nullptr;  // filled when the loop ends
+};
+
+// Opens the window and runs the world's frames until the window closes, the
+// application asks to quit, or `stop` says so. Returns kDesktopNoDisplay
+// (after logging why) when there is no display to open a window on.
+int RunDesktop(World& world, const DesktopOptions& options);
+
+}  // namespace siren

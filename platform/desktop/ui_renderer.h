@@ -1,0 +1,62 @@
+// Draws the UI model over the scene: canvases in sorting order, canvas
+// groups' alpha, texts in a TrueType font, images with their fill, raw
+// images, and buttons' hover, pressed, disabled and focused looks; then the
+// overlay drawers. Needs a current GL 3.3 core context.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/gl_util.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/ui_layout.h"
+
+namespace siren {
+
+class Font;
+
+class UiRenderer final : public OverlayPainter {
+public:
+    // A font that cannot load logs an error; texts are then not drawn.
+    explicit UiRenderer(const std::string& fontPath);
+    ~UiRenderer() override;
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    void Draw(World& world, const UiFrame& frame, const UiInteraction& interaction, int pixelWidth,
+              int pixelHeight);
+
+    [[nodiscard]] Vec2 canvasSize() const override { return canvas_; }
+    void FillRect(RectTransform::Rect rect, Color color) override;
+    void DrawPicture(RectTransform::Rect rect, const std::shared_ptr<const Picture>& picture,
+                     Color tint) override;
+    void DrawText(RectTransform::Rect rect, std::string_view text, int fontSize, Color color,
+                  TextAnchor alignment) override;
+
+private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    void Begin(int pixelWidth, int pixelHeight, Vec2 canvas);
+    void Use(GLuint texture, int mode);
+    void Flush();
+    void Quad(RectTransform::Rect r, float u0, float v0, float u1, float v1, Color c);
+    void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color color);
+    void DrawImage(World& world, const Image& image, RectTransform::Rect rect, Color color);
+    void Outline(RectTransform::Rect r, float width, Color c);
+
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint texture_ = 0;
+    int mode_ = 0;
+    float scale_ = 1;  // pixels per canvas unit
+    Vec2 canvas_{kUiReferenceWidth, kUiReferenceHeight};
+    std::vector<Vertex> vertices_;
+    std::unique_ptr<Font> font_;
+    gl::TextureCache textures_;
+};
+
+}  // namespace siren

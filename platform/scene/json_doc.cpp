@@ -1,0 +1,706 @@
+#include "platform/scene/json_doc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <unordered_set>
+
+namespace siren {
+
+namespace {
+
+std::string Shown(const char* p, const char* end) {
+    if (p >= end) return "the end of the text";
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x7f) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "byte 0x%02x", c);
+        return buf;
+    }
+    return std::string("'") + char(c) + "'";
+}
+
+// Length of the valid UTF-8 sequence at p, or 0.
+size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+    auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    const unsigned char c = p[0];
+    if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
+    if (c == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
+    if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xed) return cont(1, 0x80, 0x9f) && cont(2) ? 3 : 0;
+    if (c == 0xf0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xf1 && c <= 0xf3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xf4) return cont(1, 0x80, 0x8f) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+}  // namespace
+
+// Recursive descent over the text; nodes go into the document's table.
+class JsonParser {
+public:
+    JsonParser(JsonDoc& doc, std::string_view text)
+        : doc_(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Run(size_t& errorOffset, std::string& error) {
+        doc_.nodes_.clear();
+        doc_.unescaped_.clear();
+        // About one node per eight bytes of typical scene text; an unused tail
+        // of the reservation is never touched.
+        doc_.nodes_.reserve(size_t(end_ - begin_) / 8 + 16);
+        bool ok = SkipSpace() && Value({}, 0) && SkipSpace();
+        if (ok && p_ != end_)
+            ok = FailFound("syntax error: unexpected ", " after the end of the document");
+        if (!ok) {
+            errorOffset = size_t(errorAt_ - begin_);
+            error = std::move(error_);
+        }
+        return ok;
+    }
+
+private:
+    // Failures are rare; keeping them out of line keeps the hot loops tight.
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, const char* at = nullptr,
+                                           std::string_view more = {}) {
+        errorAt_ = at ? at : p_;
+        error_.assign(what).append(more);
+        return false;
+    }
+    // "<what> found <the next character><after>"
+    [[gnu::cold, gnu::noinline]] bool FailFound(std::string_view what,
+                                                std::string_view after = {}) {
+        return Fail(std::string(what) + Shown(p_, end_), nullptr, after);
+    }
+
+    bool SkipSpace() {
+        // Most tokens are followed by one space or none.
+        if (p_ < end_ && *p_ == ' ') ++p_;
+        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ' && *p_ != '/') return true;
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                ++p_;
+            } else if (c == '/') {
+                if (p_ + 1 < end_ && p_[1] == '/') {
+                    const void* nl = std::memchr(p_, '\n', size_t(end_ - p_));
+                    p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
+                } else if (p_ + 1 < end_ && p_[1] == '*') {
+                    const char* start = p_;
+                    p_ += 2;
+                    while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) ++p_;
+                    if (p_ + 1 >= end_)
+                        return Fail("syntax error: a /* comment is not closed", start);
+                    p_ += 2;
+                } else {
+                    return Fail("syntax error: unexpected '/' (comments are // or /* */)");
+                }
+            } else {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // A key or string: where it is, in the text or in the unescaped buffer.
+    struct Text {
+        uint32_t offset = 0, length = 0;
+        bool unescaped = false;
+    };
+    std::string_view View(const Text& t) const {
+        return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
+    }
+
+    uint32_t NewNode(JsonKind kind, const Text& key) {
+        JsonNode& n = doc_.nodes_.emplace_back();
+        n.kind = kind;
+        n.begin = uint32_t(p_ - begin_);
+        n.keyOffset = key.offset;
+        n.keyLength = key.length;
+        if (key.unescaped) n.unescaped = JsonNode::kKeyUnescaped;
+        return uint32_t(doc_.nodes_.size() - 1);
+    }
+
+    // At the start of a value (spaces skipped); leaves p_ just after it.
+    bool Value(const Text& key, int depth) {
+        if (p_ >= end_) return Fail("syntax error: expected a value, found the end of the text");
+        const char c = *p_;
+        uint32_t index;
+        switch (c) {
+            case '{':
+            case '[': {
+                if (depth >= kMaxJsonDepth)
+                    return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), nullptr,
+                                " levels");
+                index = NewNode(c == '{' ? JsonKind::Object : JsonKind::Array, key);
+                if (!(c == '{' ? Object(index, depth) : Array(index, depth))) return false;
+                break;
+            }
+            case '"': {
+                index = NewNode(JsonKind::String, key);
+                Text s;
+                if (!String(s)) return false;
+                JsonNode& n = doc_.nodes_[index];
+                n.text.offset = s.offset;
+                n.text.length = s.length;
+                if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
+                break;
+            }
+            case 't':
+            case 'f':
+            case 'n': {
+                const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+                    return FailFound("syntax error: unexpected ",
+                                     " (strings need \"double quotes\")");
+                index = NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key);
+                doc_.nodes_[index].boolean = c == 't';
+                p_ += word.size();
+                break;
+            }
+            default:
+                if (c != '-' && (c < '0' || c > '9'))
+                    return FailFound("syntax error: expected a value, found ",
+                                     c == '\'' ? " (strings need \"double quotes\")" : "");
+                index = NewNode(JsonKind::Integer, key);
+                if (!Number(index)) return false;
+                break;
+        }
+        return true;
+    }
+
+    void Link(uint32_t container, uint32_t& last, uint32_t child) {
+        if (last)
+            doc_.nodes_[last].next = child;
+        else
+            doc_.nodes_[container].first = child;
+        last = child;
+    }
+
+    bool Array(uint32_t index, int depth) {
+        ++p_;
+        if (!SkipSpace()) return false;
+        if (p_ < end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        uint32_t last = 0;
+        while (true) {
+            const uint32_t child = uint32_t(doc_.nodes_.size());
+            if (!Value({}, depth + 1)) return false;
+            Link(index, last, child);
+            if (!SkipSpace()) return false;
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                if (!SkipSpace()) return false;
+                if (p_ < end_ && *p_ == ']') return Fail("syntax error: a ',' before ']'");
+                continue;
+            }
+            if (p_ < end_ && *p_ == ']') {
+                ++p_;
+                return true;
+            }
+            return FailFound("syntax error: expected ',' or ']' in an array, found ");
+        }
+    }
+
+    bool Object(uint32_t index, int depth) {
+        ++p_;
+        if (!SkipSpace()) return false;
+        if (p_ < end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        uint32_t last = 0;
+        size_t count = 0;
+        uint64_t signature = 0;
+        while (true) {
+            if (p_ >= end_ || *p_ != '"')
+                return FailFound("syntax error: expected a \"key\" in an object, found ");
+            const char* keyAt = p_;
+            Text key;
+            if (!String(key)) return false;
+            if (!SkipSpace()) return false;
+            if (p_ >= end_ || *p_ != ':')
+                return FailFound("syntax error: expected ':' after the key \"" +
+                                 std::string(View(key)) + "\", found ");
+            ++p_;
+            if (!SkipSpace()) return false;
+            const uint32_t child = uint32_t(doc_.nodes_.size());
+            if (!Value(key, depth + 1)) return false;
+            Link(index, last, child);
+            ++count;
+            // A signature bit per key (length and end letters): only a repeated
+            // bit makes the keys worth comparing.
+            const std::string_view k = View(key);
+            const uint64_t bit =
+                uint64_t(1) << ((k.size() * 7 + (k.empty() ? 0 : k.front() * 3 + k.back())) & 63);
+            const bool maybe = (signature & bit) != 0 || count > 24;
+            signature |= bit;
+            if (maybe && IsDuplicate(index, child, count))
+                return Fail("duplicate key \"" + std::string(View(key)), keyAt, "\" in one object");
+            if (!SkipSpace()) return false;
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                if (!SkipSpace()) return false;
+                if (p_ < end_ && *p_ == '}') return Fail("syntax error: a ',' before '}'");
+                continue;
+            }
+            if (p_ < end_ && *p_ == '}') {
+                ++p_;
+                return true;
+            }
+            return FailFound("syntax error: expected ',' or '}' in an object, found ");
+        }
+    }
+
+    // Small objects compare keys directly; big ones keep a set as they grow.
+    bool IsDuplicate(uint32_t object, uint32_t child, size_t count) {
+        const std::string_view key = doc_.Key(doc_.nodes_[child]);
+        constexpr size_t kDirect = 24;
+        if (count <= kDirect) {
+            for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next) {
+                const JsonNode& other = doc_.nodes_[i];
+                if (other.keyLength != key.size()) continue;
+                const std::string_view o = doc_.Key(other);
+                if (!key.empty() && o[0] != key[0]) continue;
+                if (o == key) return true;
+            }
+            return false;
+        }
+        auto& seen = bigObjects_[object];
+        if (seen.empty())
+            for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next)
+                seen.emplace(doc_.Key(doc_.nodes_[i]));
+        return !seen.emplace(key).second;
+    }
+
+    bool String(Text& out) {
+        const char* start = ++p_;
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = {uint32_t(start - begin_), uint32_t(p_ - start), false};
+                ++p_;
+                return true;
+            }
+            if (c == '\\') return Unescape(start, out);
+            if (c < 0x20) return Fail("syntax error: a control character inside a string");
+            if (c >= 0x80) {
+                const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
+                                            reinterpret_cast<const unsigned char*>(end_));
+                if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
+                p_ += n;
+                continue;
+            }
+            ++p_;
+        }
+        return Fail("syntax error: a string is not closed", start - 1);
+    }
+
+    bool Hex4(uint32_t& cp) {
+        if (end_ - p_ < 4) return Fail("syntax error: \\u needs four hex digits");
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = p_[i];
+            cp <<= 4;
+            if (h >= '0' && h <= '9')
+                cp |= uint32_t(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                cp |= uint32_t(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                cp |= uint32_t(h - 'A' + 10);
+            else
+                return Fail("syntax error: \\u needs four hex digits");
+        }
+        p_ += 4;
+        return true;
+    }
+
+    bool Unescape(const char* start, Text& out) {
+        std::string& s = doc_.unescaped_;
+        const size_t from = s.size();
+        s.append(start, size_t(p_ - start));
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                out = {uint32_t(from), uint32_t(s.size() - from), true};
+                return true;
+            }
+            if (c < 0x20) return Fail("syntax error: a control character inside a string");
+            if (c >= 0x80) {
+                const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
+                                            reinterpret_cast<const unsigned char*>(end_));
+                if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
+                s.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            if (c != '\\') {
+                s += char(c);
+                ++p_;
+                continue;
+            }
+            const char* escapeAt = p_;
+            if (++p_ >= end_) break;
+            const char e = *p_++;
+            switch (e) {
+                case '"':
+                    s += '"';
+                    break;
+                case '\\':
+                    s += '\\';
+                    break;
+                case '/':
+                    s += '/';
+                    break;
+                case 'b':
+                    s += '\b';
+                    break;
+                case 'f':
+                    s += '\f';
+                    break;
+                case 'n':
+                    s += '\n';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
+                case 'u': {
+                    uint32_t cp = 0;
+                    if (!Hex4(cp)) return false;
+                    if (cp >= 0xdc00 && cp <= 0xdfff)
+                        return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                    if (cp >= 0xd800 && cp <= 0xdbff) {
+                        uint32_t low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                            return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                        p_ += 2;
+                        if (!Hex4(low)) return false;
+                        if (low < 0xdc00 || low > 0xdfff)
+                            return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+                    }
+                    AppendUtf8(s, cp);
+                    break;
+                }
+                default:
+                    return Fail("syntax error: unknown escape \\", escapeAt, std::string(1, e));
+            }
+        }
+        return Fail("syntax error: a string is not closed", start - 1);
+    }
+
+    bool Number(uint32_t index) {
+        const char* start = p_;
+        if (*p_ == '-') ++p_;
+        auto digits = [&] {
+            const char* d = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            return p_ > d;
+        };
+        if (p_ < end_ && *p_ == '0') {
+            ++p_;
+        } else if (!digits()) {
+            return Fail("syntax error: a number needs digits", start);
+        }
+        bool integral = true;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            integral = false;
+            if (!digits()) return Fail("syntax error: a number needs digits after '.'", start);
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            integral = false;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return Fail("syntax error: a number needs digits after 'e'", start);
+        }
+        if (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.'))
+            return Fail("syntax error: a malformed number (no leading zeros, one '.')", start);
+        JsonNode& n = doc_.nodes_[index];
+        // Integers that do not fit 64 bits become floats, as the library reads them.
+        if (integral && p_ - start <= 18) {
+            // Up to 18 digits always fit; most numbers in scenes are short.
+            const bool negative = *start == '-';
+            uint64_t v = 0;
+            for (const char* d = start + negative; d < p_; ++d) v = v * 10 + uint64_t(*d - '0');
+            if (negative) {
+                n.integer = -int64_t(v);
+            } else {
+                n.kind = JsonKind::Unsigned;
+                n.unsignedInteger = v;
+            }
+            return true;
+        }
+        if (integral) {
+            if (*start == '-') {
+                if (std::from_chars(start, p_, n.integer).ec == std::errc()) return true;
+            } else if (std::from_chars(start, p_, n.unsignedInteger).ec == std::errc()) {
+                n.kind = JsonKind::Unsigned;
+                return true;
+            }
+        }
+        n.kind = JsonKind::Float;
+        const auto r = std::from_chars(start, p_, n.number);
+        if (r.ec == std::errc::result_out_of_range)
+            return Fail("number " + std::string(start, p_), start, " is out of range");
+        return true;
+    }
+
+    JsonDoc& doc_;
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    const char* errorAt_ = nullptr;
+    std::string error_;
+    std::unordered_map<uint32_t, std::unordered_set<std::string>> bigObjects_;
+};
+
+bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& error) {
+    text_ = text;
+    if (text.size() >= UINT32_MAX) {
+        errorOffset = 0;
+        error = "the file is too large";
+        return false;
+    }
+    JsonParser parser(*this, text);
+    if (parser.Run(errorOffset, error)) return true;
+    nodes_.assign(1, JsonNode{});
+    return false;
+}
+
+const JsonNode* JsonDoc::Member(const JsonNode& object, std::string_view key) const {
+    if (!object.isObject()) return nullptr;
+    for (const JsonNode& m : children(object))
+        if (m.keyLength == key.size() && Key(m) == key) return &m;
+    return nullptr;
+}
+
+size_t JsonDoc::Size(const JsonNode& n) const {
+    size_t count = 0;
+    for (uint32_t i = n.first; i; i = nodes_[i].next) ++count;
+    return count;
+}
+
+Json JsonDoc::ToJson(const JsonNode& n) const {
+    switch (n.kind) {
+        case JsonKind::Null:
+            return nullptr;
+        case JsonKind::Bool:
+            return n.boolean;
+        case JsonKind::Integer:
+            return n.integer;
+        case JsonKind::Unsigned:
+            return n.unsignedInteger;
+        case JsonKind::Float:
+            return n.number;
+        case JsonKind::String:
+            return std::string(String(n));
+        case JsonKind::Array: {
+            Json out = Json::array();
+            auto& items = out.get_ref<Json::array_t&>();
+            items.reserve(Size(n));
+            for (const JsonNode& c : children(n)) items.push_back(ToJson(c));
+            return out;
+        }
+        case JsonKind::Object: {
+            Json out = Json::object();
+            for (const JsonNode& c : children(n)) out.emplace(std::string(Key(c)), ToJson(c));
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+std::string JsonDoc::PointerOf(const JsonNode& n) const {
+    // Nodes are stored in document order, so a child's subtree runs from its
+    // index up to its next sibling's: walk down from the root.
+    const uint32_t target = IndexOf(n);
+    std::string out;
+    uint32_t at = 0;
+    while (at != target) {
+        const JsonNode& parent = nodes_[at];
+        uint32_t chosen = 0;
+        size_t index = 0, chosenIndex = 0;
+        for (uint32_t c = parent.first; c && c <= target; c = nodes_[c].next, ++index) {
+            chosen = c;
+            chosenIndex = index;
+        }
+        if (!chosen) return out;
+        out += parent.isObject() ? PointerStep(Key(nodes_[chosen]))
+                                 : std::string(1, '/').append(std::to_string(chosenIndex));
+        at = chosen;
+    }
+    return out;
+}
+
+const JsonNode& JsonDoc::Descend(const JsonNode& from, std::string_view pointer) const {
+    const JsonNode* at = &from;
+    size_t i = 0;
+    while (i < pointer.size() && pointer[i] == '/') {
+        std::string step;
+        for (++i; i < pointer.size() && pointer[i] != '/'; ++i) {
+            if (pointer[i] == '~' && i + 1 < pointer.size()) {
+                step += pointer[++i] == '1' ? '/' : '~';
+            } else {
+                step += pointer[i];
+            }
+        }
+        const JsonNode* next = nullptr;
+        if (at->isObject()) {
+            next = Member(*at, step);
+        } else if (at->isArray()) {
+            size_t index = 0;
+            const auto r = std::from_chars(step.data(), step.data() + step.size(), index);
+            if (r.ec == std::errc() && r.ptr == step.data() + step.size()) {
+                for (const JsonNode& c : children(*at))
+                    if (index-- == 0) {
+                        next = &c;
+                        break;
+                    }
+            }
+        }
+        if (!next) break;
+        at = next;
+    }
+    return *at;
+}
+
+namespace {
+
+size_t SkipSpaceAt(std::string_view t, size_t p) {
+    while (p < t.size()) {
+        if (t[p] == ' ' || t[p] == '\n' || t[p] == '\r' || t[p] == '\t') {
+            ++p;
+        } else if (t.compare(p, 2, "//") == 0) {
+            const size_t nl = t.find('\n', p);
+            p = nl == std::string_view::npos ? t.size() : nl + 1;
+        } else if (t.compare(p, 2, "/*") == 0) {
+            const size_t close = t.find("*/", p + 2);
+            p = close == std::string_view::npos ? t.size() : close + 2;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+size_t JsonDoc::EndOf(const JsonNode& n) const {
+    const std::string_view t = text_;
+    size_t p = n.begin;
+    switch (n.kind) {
+        case JsonKind::String:
+            for (++p; p < t.size() && t[p] != '"'; ++p)
+                if (t[p] == '\\') ++p;
+            return std::min(p + 1, t.size());
+        case JsonKind::Array:
+        case JsonKind::Object: {
+            if (n.first == 0) {
+                p = SkipSpaceAt(t, p + 1);
+            } else {
+                uint32_t last = n.first;
+                while (nodes_[last].next) last = nodes_[last].next;
+                p = SkipSpaceAt(t, EndOf(nodes_[last]));
+            }
+            return std::min(p + 1, t.size());
+        }
+        default:
+            while (p < t.size() && (std::isalnum(static_cast<unsigned char>(t[p])) || t[p] == '-' ||
+                                    t[p] == '+' || t[p] == '.'))
+                ++p;
+            return p;
+    }
+}
+
+std::string JsonDoc::Source(const JsonNode& n) const {
+    std::string_view s = text_.substr(n.begin, EndOf(n) - n.begin);
+    constexpr size_t kShown = 60;
+    return s.size() <= kShown ? std::string(s) : std::string(s.substr(0, kShown)) + "...";
+}
+
+std::string JsonDoc::TypeName(const JsonNode& n) {
+    switch (n.kind) {
+        case JsonKind::Null:
+            return "null";
+        case JsonKind::Bool:
+            return "a boolean";
+        case JsonKind::String:
+            return "a string";
+        case JsonKind::Array:
+            return "an array";
+        case JsonKind::Object:
+            return "an object";
+        case JsonKind::Float:
+            return "a number";
+        case JsonKind::Integer:
+        case JsonKind::Unsigned:
+            return "an integer";
+    }
+    return "a value";
+}
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot open the file: ") + std::strerror(errno);
+        return false;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        out.resize(size_t(size));
+        in.read(out.data(), std::streamsize(size));
+        out.resize(size_t(in.gcount()));
+    }
+    if (in.bad()) {
+        error = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+int LineOfOffset(std::string_view text, size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    int line = 1;
+    const char* p = text.data();
+    const char* end = p + offset;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+        ++line;
+        ++p;
+    }
+    return line;
+}
+
+}  // namespace siren

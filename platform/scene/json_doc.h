@@ -1,0 +1,130 @@
+// JSON text as people write it, read into a flat table of nodes that keep
+// their place in the text, so every error can name its line. Comments (//
+// and /* */) are allowed; everything else is strict JSON, and a key twice
+// in one object is an error rather than a silent overwrite.
+//
+// Why not a full nlohmann document: building and freeing one took four times
+// as long as creating the scene's objects. Here only the values handed to
+// field codecs become Json (ToJson), and the rest is read in place.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace siren {
+
+// Documents nested deeper than this are refused, so nothing that walks one
+// can run out of stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+enum class JsonKind : uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
+
+// 32 bytes: the table is written once and read once, so its size is what
+// a load pays for. Keys and strings are offsets into the text (or, when
+// they had escapes, into the document's own buffer); read them through
+// JsonDoc::Key and JsonDoc::String.
+struct JsonNode {
+    JsonKind kind = JsonKind::Null;
+    bool boolean = false;
+    uint8_t unescaped = 0;         // kKeyUnescaped | kStringUnescaped
+    uint32_t begin = 0;            // where the value is written
+    uint32_t first = 0, next = 0;  // first child, next sibling; 0 = none
+    uint32_t keyOffset = 0, keyLength = 0;
+    union {
+        int64_t integer = 0;
+        uint64_t unsignedInteger;
+        double number;
+        struct {
+            uint32_t offset, length;
+        } text;  // a string value
+    };
+
+    static constexpr uint8_t kKeyUnescaped = 1, kStringUnescaped = 2;
+    [[nodiscard]] bool isObject() const { return kind == JsonKind::Object; }
+    [[nodiscard]] bool isArray() const { return kind == JsonKind::Array; }
+    [[nodiscard]] bool isString() const { return kind == JsonKind::String; }
+    [[nodiscard]] bool isInteger() const {
+        return kind == JsonKind::Integer || kind == JsonKind::Unsigned;
+    }
+};
+
+class JsonDoc {
+public:
+    // Parses `text`, which must outlive the document. False on a syntax
+    // error, with its byte offset and what is wrong.
+    bool Parse(std::string_view text, size_t& errorOffset, std::string& error);
+
+    [[nodiscard]] const JsonNode& root() const { return nodes_[0]; }
+    // An object member's key; a string value.
+    [[nodiscard]] std::string_view Key(const JsonNode& n) const {
+        return {(n.unescaped & JsonNode::kKeyUnescaped ? unescaped_.data() : text_.data()) +
+                    n.keyOffset,
+                n.keyLength};
+    }
+    [[nodiscard]] std::string_view String(const JsonNode& n) const {
+        return {(n.unescaped & JsonNode::kStringUnescaped ? unescaped_.data() : text_.data()) +
+                    n.text.offset,
+                n.text.length};
+    }
+    [[nodiscard]] const JsonNode& at(uint32_t index) const { return nodes_[index]; }
+    [[nodiscard]] uint32_t IndexOf(const JsonNode& n) const { return uint32_t(&n - nodes_.data()); }
+    [[nodiscard]] std::string_view text() const { return text_; }
+
+    // The children of an array or object, in order.
+    class Children {
+    public:
+        struct Iterator {
+            const JsonDoc* doc;
+            uint32_t index;
+            const JsonNode& operator*() const { return doc->at(index); }
+            Iterator& operator++() {
+                index = doc->at(index).next;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return index != o.index; }
+        };
+        Children(const JsonDoc& doc, const JsonNode& n) : doc_(doc), first_(n.first) {}
+        [[nodiscard]] Iterator begin() const { return {&doc_, first_}; }
+        [[nodiscard]] Iterator end() const { return {&doc_, 0}; }
+
+    private:
+        const JsonDoc& doc_;
+        uint32_t first_;
+    };
+    [[nodiscard]] Children children(const JsonNode& n) const { return {*this, n}; }
+    [[nodiscard]] const JsonNode* Member(const JsonNode& object, std::string_view key) const;
+    [[nodiscard]] size_t Size(const JsonNode& n) const;
+
+    // The value as the codecs take it.
+    [[nodiscard]] Json ToJson(const JsonNode& n) const;
+    // "/objects/3/components/0" for a node; "" for the root.
+    [[nodiscard]] std::string PointerOf(const JsonNode& n) const;
+    // The node a JSON pointer below `from` names, as far as it goes.
+    [[nodiscard]] const JsonNode& Descend(const JsonNode& from, std::string_view pointer) const;
+    // Where a value's text ends (messages only: it walks the text).
+    [[nodiscard]] size_t EndOf(const JsonNode& n) const;
+    // The value as written, shortened for messages.
+    [[nodiscard]] std::string Source(const JsonNode& n) const;
+    // "a string", "an integer"... as JsonTypeName says it.
+    [[nodiscard]] static std::string TypeName(const JsonNode& n);
+
+private:
+    friend class JsonParser;
+    std::string_view text_;
+    std::vector<JsonNode> nodes_;
+    std::string unescaped_;  // keys and strings that had escapes, one after another
+};
+
+// Reads a whole file; false with a reason when it cannot.
+[[nodiscard]] bool ReadTextFile(const std::filesystem::path& file, std::string& out,
+                                std::string& error);
+
+// 1-based line of a byte offset.
+[[nodiscard]] int LineOfOffset(std::string_view text, size_t offset);
+
+}  // namespace siren

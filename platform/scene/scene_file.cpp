@@ -1,0 +1,840 @@
+#include "platform/scene/scene_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/builder.h"
+
+namespace siren {
+namespace scene_detail {
+namespace {
+
+// Enough to fix a file in one go without flooding the screen.
+constexpr size_t kMaxErrors = 100;
+
+// A key against a literal: the length is known, so the compare is inlined.
+template <size_t N>
+bool Is(std::string_view key, const char (&literal)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
+}
+
+std::string Quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    return out.append(1, '"').append(s).append(1, '"');
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string FieldList(const ClassInfo& type) {
+    std::string out;
+    for (const FieldInfo& f : type.fields) out += (out.empty() ? "" : ", ") + f.name;
+    return out.empty() ? " (it has no fields)" : "; its fields are: " + out;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        out.push_back(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) return out;
+        start = slash + 1;
+    }
+}
+
+GameObject* ChildNamed(const GameObject& parent, std::string_view name) {
+    for (GameObject* child : parent.children())
+        if (child->name() == name) return child;
+    return nullptr;
+}
+
+using Node = JsonNode;
+
+// What one load shares with the templates it copies on the way.
+struct LoadState {
+    std::vector<std::string> stack;    // templates being built, for cycles
+    std::vector<GameObject*> created;  // what to take back on error
+    GameObject* loadParent = nullptr;
+    std::unordered_map<std::string_view, const ClassInfo*> classes;
+};
+
+// Builds one file. Errors are recorded, never thrown; nothing is taken back
+// here (BuildFile does that for the whole load).
+class Builder final : public SceneFieldReader {
+public:
+    Builder(World& world, const Source& source, FileKind kind, LoadState& load,
+            std::vector<SceneError>& errors)
+        : world_(world),
+          templates_(world.Service<Templates>()),
+          file_(source.file),
+          doc_(source.doc),
+          kind_(kind),
+          load_(load),
+          errors_(errors) {}
+
+    // Creates the objects, then fills the fields, then reads the assets.
+    void Build(GameObject* parent) {
+        buildParent_ = parent;
+        const Node& root = doc_.root();
+        if (!root.isObject()) {
+            Error(&root, "",
+                  std::string("a ") + KindName() + " file is a JSON object, found " +
+                      JsonDoc::TypeName(root));
+            return;
+        }
+        const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
+        for (const Node& m : doc_.children(root)) {
+            if (doc_.Key(m) == top || Is(doc_.Key(m), "assets")) continue;
+            Error(&m, "",
+                  "unknown key " + Quoted(doc_.Key(m)) + " of a " + KindName() + " file; it has " +
+                      Quoted(top) + " and \"assets\"");
+        }
+        if (kind_ == FileKind::Scene) {
+            if (const Node* objects = doc_.Member(root, "objects")) {
+                if (!objects->isArray())
+                    Error(objects, "",
+                          "objects: expected an array of objects, found " +
+                              JsonDoc::TypeName(*objects));
+                else
+                    for (const Node& entry : doc_.children(*objects)) CreateTree(entry, parent);
+            }
+        } else {
+            const Node* object = doc_.Member(root, "root");
+            if (!object)
+                Error(&root, "", "a template file has one \"root\" object; this one has none");
+            else
+                templateRoot_ = CreateTree(*object, parent);
+        }
+        LoadPendingFields();
+        if (const Node* assets = doc_.Member(root, "assets")) ReadAssets(*assets);
+    }
+
+    [[nodiscard]] bool truncated() const { return truncated_; }
+    std::vector<AssetCommit>& assets() { return assets_; }
+
+    // ---- FieldReader: values come as Json, converted from this file's nodes.
+
+    ObjectRef ReadObject(const Json& v) override {
+        if (v.is_null()) return {};
+        if (v.is_number_integer()) return ById(v);
+        if (v.is_string()) return ByPath(v.get_ref<const std::string&>());
+        if (v.is_object()) {
+            GameObject* o = nullptr;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key() == "id")
+                    o = Nested("/id", [&] { return ById(it.value()); });
+                else if (it.key() == "path")
+                    o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
+                else
+                    throw FieldError("unknown key " + Quoted(it.key()) +
+                                         " of an object reference; it has \"id\" or \"path\"",
+                                     PointerStep(it.key()));
+            }
+            if (!o) throw FieldError("an object reference needs \"id\" or \"path\"");
+            return o;
+        }
+        throw FieldError("expected an object reference (an id, a path or null), found " +
+                         JsonTypeName(v));
+    }
+
+    Component* ReadComponent(const Json& v, const ClassInfo& type) override {
+        if (v.is_null()) return nullptr;
+        if (!v.is_object()) return FirstOf(*ReadObject(v), type, type, 0);
+        GameObject* o = nullptr;
+        const ClassInfo* named = nullptr;
+        size_t index = 0;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string& key = it.key();
+            const Json& value = it.value();
+            if (Is(key, "id")) {
+                o = Nested("/id", [&] { return ById(value); });
+            } else if (Is(key, "path")) {
+                o = Nested("/path", [&] { return ByPath(PathText(value)); });
+            } else if (Is(key, "component")) {
+                if (!value.is_string())
+                    throw FieldError(
+                        "component: expected a component type name, found " + JsonTypeName(value),
+                        "/component");
+                named = FindClass(value.get_ref<const std::string&>());
+                if (!named)
+                    throw FieldError("unknown component type " + value.dump() +
+                                         SuggestClass(value.get_ref<const std::string&>()),
+                                     "/component");
+            } else if (Is(key, "index")) {
+                if (!value.is_number_unsigned())
+                    throw FieldError("index: expected a count from 0, found " + value.dump(),
+                                     "/index");
+                index = value.get<size_t>();
+            } else {
+                throw FieldError(
+                    "unknown key " + Quoted(key) +
+                        " of a component reference; it has \"id\" or \"path\", \"component\" "
+                        "and \"index\"",
+                    PointerStep(key));
+            }
+        }
+        if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
+        return FirstOf(*o, named ? *named : type, type, index);
+    }
+
+    void CheckTemplate(const std::string& name) override {
+        if (!IsPlainName(name))
+            throw FieldError("template names are plain file names; " + Quoted(name) + " is not");
+        if (!templates_.Exists(name))
+            throw FieldError("no template " + Quoted(name) + " (looked for " +
+                             templates_.FileOf(name).string() + ")");
+    }
+
+private:
+    struct IdEntry {
+        GameObject* object = nullptr;
+        const Node* node = nullptr;
+    };
+    struct PendingFields {
+        Component* component;
+        const Node* fields;
+        const Node* entry;  // the object's entry, for messages
+    };
+
+    const char* KindName() const { return kind_ == FileKind::Scene ? "scene" : "template"; }
+
+    void Error(const Node* node, const std::string& below, std::string what) {
+        if (errors_.size() >= kMaxErrors) {
+            truncated_ = true;
+            return;
+        }
+        SceneError e;
+        e.file = file_;
+        e.pointer = doc_.PointerOf(*node) + below;
+        e.what = std::move(what);
+        e.line = LineOfOffset(doc_.text(), doc_.Descend(*node, below).begin);
+        errors_.push_back(std::move(e));
+    }
+
+    // Scene files name the same few classes over and over.
+    const ClassInfo* FindClass(std::string_view name) {
+        if (lastClass_ && lastClass_->name == name) return lastClass_;
+        auto it = load_.classes.find(name);
+        if (it != load_.classes.end()) return lastClass_ = it->second;
+        const ClassInfo* type = ClassRegistry::Find(name);
+        if (type) load_.classes.emplace(type->name, type);
+        return lastClass_ = type;
+    }
+
+    std::string SuggestClass(std::string_view name) const {
+        const ClassInfo* best = nullptr;
+        size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
+        for (const ClassInfo* c : ClassRegistry::All()) {
+            if (!c->registered) continue;
+            const size_t d = EditDistance(name, c->name);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+        return best ? "; did you mean " + Quoted(best->name) + "?" : "";
+    }
+
+    // Runs a lookup for a member of a reference, so its errors point below it.
+    template <class F>
+    GameObject* Nested(const char* step, F&& f) {
+        try {
+            return f().get();
+        } catch (const FieldError& e) {
+            throw FieldError(e.what(), step + e.pointer);
+        }
+    }
+
+    static std::string PathText(const Json& v) {
+        if (!v.is_string()) throw FieldError("expected a path string, found " + JsonTypeName(v));
+        return v.get<std::string>();
+    }
+
+    ObjectRef ById(const Json& v) {
+        if (!v.is_number_integer())
+            throw FieldError("expected an integer id, found " + JsonTypeName(v));
+        const IdEntry* entry = FindId(v.get<int64_t>());
+        if (!entry) throw FieldError("no object with id " + v.dump() + " in this " + KindName());
+        return entry->object;
+    }
+
+    ObjectRef ByPath(std::string_view path) {
+        const std::vector<std::string_view> steps = SplitPath(path);
+        GameObject* o = nullptr;
+        if (rootNames_.empty())
+            for (GameObject* r : roots_) rootNames_.emplace(r->name(), r);
+        if (auto it = rootNames_.find(steps[0]); it != rootNames_.end()) o = it->second;
+        for (size_t i = 1; o && i < steps.size(); ++i) o = ChildNamed(*o, steps[i]);
+        if (!o) throw FieldError("no object at path " + Quoted(path) + " in this " + KindName());
+        return o;
+    }
+
+    // The index-th component of `lookFor` on o; it must also be a `required`.
+    static Component* FirstOf(GameObject& o, const ClassInfo& lookFor, const ClassInfo& required,
+                              size_t index) {
+        size_t seen = 0;
+        for (Component* c : o.components()) {
+            if (!lookFor.isInstance(c)) continue;
+            if (seen++ < index) continue;
+            if (!required.isInstance(c))
+                throw FieldError(c->classInfo().name + " is not a " + required.name +
+                                     " component, which this field needs",
+                                 "/component");
+            return c;
+        }
+        throw FieldError(
+            "object " + Quoted(o.name()) + " has " +
+            (seen == 0 ? "no " + lookFor.name + " component"
+                       : "only " + std::to_string(seen) + " " + lookFor.name + " component(s)"));
+    }
+
+    std::string Context(const Node& entry) const {
+        std::string out = "object";
+        if (const Node* name = doc_.Member(entry, "name"); name && name->isString())
+            out += " " + Quoted(doc_.String(*name));
+        else if (const Node* t = doc_.Member(entry, "template"); t && t->isString())
+            out += " from template " + Quoted(doc_.String(*t));
+        if (const Node* id = doc_.Member(entry, "id"); id && id->isInteger())
+            out += " (id " + doc_.Source(*id) + ")";
+        return out + ": ";
+    }
+
+    void Created(GameObject& o, GameObject* parent) {
+        // Objects whose parent the load did not make are what it takes back
+        // on error; those whose parent this file did not make are its roots.
+        if (parent == load_.loadParent) load_.created.push_back(&o);
+        if (parent == buildParent_) roots_.push_back(&o);
+    }
+
+    void RegisterId(const Node& e, const Node& v, GameObject& o) {
+        if (!v.isInteger()) {
+            Error(&v, "", Context(e) + "id: expected an integer, found " + JsonDoc::TypeName(v));
+            return;
+        }
+        const int64_t id = v.kind == JsonKind::Integer ? v.integer : int64_t(v.unsignedInteger);
+        if (const IdEntry* first = FindId(id)) {
+            Error(&v, "",
+                  Context(e) + "duplicate id " + doc_.Source(v) + ": object " +
+                      Quoted(first->object->name()) + " on line " +
+                      std::to_string(LineOfOffset(doc_.text(), first->node->begin)) +
+                      " has it already");
+            return;
+        }
+        if (id >= 0 && id < kDenseIds) {
+            if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
+            denseIds_[size_t(id)] = {&o, &v};
+        } else {
+            sparseIds_.emplace(id, IdEntry{&o, &v});
+        }
+    }
+
+    // Ids are usually small counts, so most live in a plain table.
+    static constexpr int64_t kDenseIds = 1 << 20;
+    const IdEntry* FindId(int64_t id) const {
+        if (id >= 0 && id < kDenseIds)
+            return size_t(id) < denseIds_.size() && denseIds_[size_t(id)].object
+                       ? &denseIds_[size_t(id)]
+                       : nullptr;
+        auto it = sparseIds_.find(id);
+        return it == sparseIds_.end() ? nullptr : &it->second;
+    }
+
+    GameObject* CreateTree(const Node& e, GameObject* parent) {
+        if (!e.isObject()) {
+            Error(&e, "", "an object is a JSON object, found " + JsonDoc::TypeName(e));
+            return nullptr;
+        }
+        const Node* n = nullptr;
+        for (const Node& m : doc_.children(e)) {
+            if (Is(doc_.Key(m), "template")) return CreateFromTemplate(m, e, parent);
+            if (Is(doc_.Key(m), "name")) n = &m;
+        }
+        std::string name = "GameObject";
+        if (!n)
+            Error(&e, "", "object has no \"name\"");
+        else if (!n->isString())
+            Error(n, "", "name: expected a string, found " + JsonDoc::TypeName(*n));
+        else
+            name = doc_.String(*n);
+        GameObject& o = world_.CreateObject(std::move(name), parent);
+        Created(o, parent);
+        for (const Node& m : doc_.children(e)) {
+            if (Is(doc_.Key(m), "name")) continue;
+            if (!ReadObjectKey(o, e, m))
+                Error(&m, "",
+                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
+                          " of an object; it has id, name, tag, active, transform, components, "
+                          "children (or template, with overrides)");
+        }
+        return &o;
+    }
+
+    // The keys a plain object and a template copy share; false when unknown.
+    bool ReadObjectKey(GameObject& o, const Node& e, const Node& v) {
+        const std::string_view key = doc_.Key(v);
+        if (Is(key, "id")) {
+            RegisterId(e, v, o);
+        } else if (Is(key, "tag")) {
+            if (v.isString())
+                o.SetTag(std::string(doc_.String(v)));
+            else
+                Error(&v, "", Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
+        } else if (Is(key, "active")) {
+            if (v.kind == JsonKind::Bool)
+                o.SetActive(v.boolean);
+            else
+                Error(&v, "",
+                      Context(e) + "active: expected true or false, found " + JsonDoc::TypeName(v));
+        } else if (Is(key, "transform")) {
+            ReadTransform(o, e, v);
+        } else if (Is(key, "components")) {
+            if (!v.isArray()) {
+                Error(&v, "",
+                      Context(e) + "components: expected an array, found " + JsonDoc::TypeName(v));
+                return true;
+            }
+            for (const Node& c : doc_.children(v)) AddComponentEntry(o, e, c);
+        } else if (Is(key, "children")) {
+            if (!v.isArray()) {
+                Error(&v, "",
+                      Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
+                return true;
+            }
+            for (const Node& child : doc_.children(v)) CreateTree(child, &o);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Transforms are in every object, so they are read from the nodes
+    // directly; the messages match the vector codecs'.
+    bool ReadVec3(const Node& e, const Node& v, Vec3& out) {
+        float f[3];
+        int count = 0;
+        bool numbers = v.isArray();
+        for (const Node& c : doc_.children(v)) {
+            if (count == 3) {
+                numbers = false;
+                break;
+            }
+            if (c.kind == JsonKind::Float)
+                f[count] = float(c.number);
+            else if (c.kind == JsonKind::Integer)
+                f[count] = float(c.integer);
+            else if (c.kind == JsonKind::Unsigned)
+                f[count] = float(c.unsignedInteger);
+            else
+                numbers = false;
+            ++count;
+        }
+        if (!numbers || count != 3) {
+            Error(&v, "",
+                  Context(e) + "transform." + std::string(doc_.Key(v)) +
+                      ": expected a vector3 of 3 numbers, found " + doc_.Source(v));
+            return false;
+        }
+        out = Vec3(f[0], f[1], f[2]);
+        return true;
+    }
+
+    void ReadTransform(GameObject& o, const Node& e, const Node& t) {
+        if (!t.isObject()) {
+            Error(&t, "",
+                  Context(e) + "transform: expected an object, found " + JsonDoc::TypeName(t));
+            return;
+        }
+        Transform& tr = o.transform();
+        for (const Node& m : doc_.children(t)) {
+            Vec3 v;
+            if (Is(doc_.Key(m), "position")) {
+                if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
+            } else if (Is(doc_.Key(m), "rotation")) {
+                if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
+            } else if (Is(doc_.Key(m), "scale")) {
+                if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
+            } else {
+                Error(&m, "",
+                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
+                          " of a transform; it has position, rotation (Euler degrees) and scale");
+            }
+        }
+    }
+
+    void AddComponentEntry(GameObject& o, const Node& e, const Node& c) {
+        if (!c.isObject()) {
+            Error(&c, "",
+                  Context(e) + "a component is a JSON object, found " + JsonDoc::TypeName(c));
+            return;
+        }
+        const ClassInfo* type = nullptr;
+        const Node* fields = nullptr;
+        bool enabled = true;
+        bool typed = false;
+        for (const Node& v : doc_.children(c)) {
+            if (Is(doc_.Key(v), "type")) {
+                typed = true;
+                if (!v.isString()) {
+                    Error(&v, "",
+                          Context(e) + "type: expected a component type name, found " +
+                              JsonDoc::TypeName(v));
+                    continue;
+                }
+                type = FindClass(doc_.String(v));
+                if (!type)
+                    Error(&v, "",
+                          Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
+                              SuggestClass(doc_.String(v)));
+            } else if (Is(doc_.Key(v), "enabled")) {
+                if (v.kind == JsonKind::Bool)
+                    enabled = v.boolean;
+                else
+                    Error(&v, "",
+                          Context(e) + "enabled: expected true or false, found " +
+                              JsonDoc::TypeName(v));
+            } else if (Is(doc_.Key(v), "fields")) {
+                if (v.isObject())
+                    fields = &v;
+                else
+                    Error(&v, "",
+                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
+            } else {
+                Error(&v, "",
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
+                          " of a component; it has type, enabled and fields");
+            }
+        }
+        if (!typed) Error(&c, "", Context(e) + "component has no \"type\"");
+        if (!type) return;
+        Component& comp = o.AddComponent(*type);
+        if (!enabled) comp.SetEnabled(false);
+        if (fields) pending_.push_back({&comp, fields, &e});
+    }
+
+    GameObject* CreateFromTemplate(const Node& t, const Node& e, GameObject* parent) {
+        if (!t.isString()) {
+            Error(&t, "", "template: expected a template name, found " + JsonDoc::TypeName(t));
+            return nullptr;
+        }
+        const std::string name(doc_.String(t));
+        if (!IsPlainName(name)) {
+            Error(&t, "", "template names are plain file names; " + Quoted(name) + " is not");
+            return nullptr;
+        }
+        std::vector<std::string>& stack = load_.stack;
+        if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
+            std::string chain;
+            for (const std::string& s : stack) chain += s + " -> ";
+            Error(&t, "", "template " + Quoted(name) + " contains itself: " + chain + name);
+            return nullptr;
+        }
+        std::string why;
+        const TemplateSource* ts = templates_.Find(name, why);
+        if (!ts) {
+            Error(&t, "", "template " + Quoted(name) + ": " + why);
+            return nullptr;
+        }
+        std::vector<SceneError> inner;
+        stack.push_back(name);
+        Builder b(world_, Source{ts->file, ts->doc}, FileKind::Template, load_, inner);
+        b.Build(parent);
+        stack.pop_back();
+        for (AssetCommit& a : b.assets()) assets_.push_back(std::move(a));
+        if (!inner.empty()) {
+            Error(&t, "",
+                  "template " + Quoted(name) + " has errors: " + inner[0].ToString() +
+                      (inner.size() > 1 ? " (and " + std::to_string(inner.size() - 1) + " more)"
+                                        : ""));
+        }
+        if (b.templateRoot_ == nullptr) return nullptr;
+        GameObject& o = *b.templateRoot_;
+        if (parent == buildParent_) roots_.push_back(&o);
+        for (const Node& v : doc_.children(e)) {
+            if (Is(doc_.Key(v), "template")) continue;
+            if (Is(doc_.Key(v), "name")) {
+                if (v.isString())
+                    o.SetName(std::string(doc_.String(v)));
+                else
+                    Error(&v, "", "name: expected a string, found " + JsonDoc::TypeName(v));
+            } else if (Is(doc_.Key(v), "overrides")) {
+                if (!v.isArray()) {
+                    Error(
+                        &v, "",
+                        Context(e) + "overrides: expected an array, found " + JsonDoc::TypeName(v));
+                    continue;
+                }
+                for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
+            } else if (!ReadObjectKey(o, e, v)) {
+                Error(&v, "",
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
+                          " of a template copy; it has template, id, name, tag, active, "
+                          "transform, components, children and overrides");
+            }
+        }
+        return &o;
+    }
+
+    void ApplyOverride(GameObject& root, const Node& e, const std::string& templateName,
+                       const Node& ov) {
+        if (!ov.isObject()) {
+            Error(&ov, "",
+                  Context(e) + "an override is a JSON object, found " + JsonDoc::TypeName(ov));
+            return;
+        }
+        GameObject* target = &root;
+        if (const Node* path = doc_.Member(ov, "path")) {
+            if (!path->isString()) {
+                Error(path, "",
+                      Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
+                return;
+            }
+            if (!doc_.String(*path).empty())
+                for (std::string_view step : SplitPath(doc_.String(*path)))
+                    if (target) target = ChildNamed(*target, step);
+            if (!target) {
+                Error(path, "",
+                      Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
+                          Quoted(templateName));
+                return;
+            }
+        }
+        const ClassInfo* type = nullptr;
+        const Node* component = nullptr;
+        size_t index = 0;
+        const Node* fields = nullptr;
+        for (const Node& v : doc_.children(ov)) {
+            if (Is(doc_.Key(v), "path")) continue;
+            if (Is(doc_.Key(v), "active")) {
+                if (v.kind == JsonKind::Bool)
+                    target->SetActive(v.boolean);
+                else
+                    Error(&v, "",
+                          Context(e) + "active: expected true or false, found " +
+                              JsonDoc::TypeName(v));
+            } else if (Is(doc_.Key(v), "component")) {
+                component = &v;
+                type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
+                if (!type)
+                    Error(&v, "",
+                          Context(e) + "unknown component type " + doc_.Source(v) +
+                              (v.isString() ? SuggestClass(doc_.String(v)) : ""));
+            } else if (Is(doc_.Key(v), "index")) {
+                if (v.kind == JsonKind::Unsigned)
+                    index = size_t(v.unsignedInteger);
+                else
+                    Error(&v, "",
+                          Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
+            } else if (Is(doc_.Key(v), "fields")) {
+                if (v.isObject())
+                    fields = &v;
+                else
+                    Error(&v, "",
+                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
+            } else {
+                Error(&v, "",
+                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
+                          " of an override; it has path, active, component, index and "
+                          "fields");
+            }
+        }
+        if (!fields) return;
+        if (!component) {
+            Error(fields, "", Context(e) + "an override with fields names its \"component\"");
+            return;
+        }
+        if (!type) return;
+        try {
+            pending_.push_back({FirstOf(*target, *type, *type, index), fields, &e});
+        } catch (const FieldError& err) {
+            Error(component, "", Context(e) + err.what());
+        }
+    }
+
+    void LoadPendingFields() {
+        for (const PendingFields& p : pending_) {
+            const ClassInfo& type = p.component->classInfo();
+            for (const Node& v : doc_.children(*p.fields)) {
+                const FieldInfo* field = type.FindField(doc_.Key(v));
+                if (!field) {
+                    Error(&v, "",
+                          Context(*p.entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " +
+                              type.name + FieldList(type));
+                    continue;
+                }
+                try {
+                    field->load(p.component, doc_.ToJson(v), *this);
+                } catch (const FieldError& err) {
+                    Error(&v, err.pointer,
+                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
+                } catch (const std::exception& err) {
+                    Error(&v, "",
+                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
+                }
+            }
+        }
+        pending_.clear();
+    }
+
+    void ReadAssets(const Node& assets) {
+        if (!assets.isObject()) {
+            Error(&assets, "", "assets: expected an object, found " + JsonDoc::TypeName(assets));
+            return;
+        }
+        for (const Node& section : doc_.children(assets)) {
+            const std::string key(doc_.Key(section));
+            const AssetReader* reader = FindAssetSection(key);
+            if (!reader) {
+                std::string known;
+                for (const std::string& k : AssetSectionKeys())
+                    known += (known.empty() ? "" : ", ") + k;
+                Error(&section, "",
+                      "unknown asset section " + Quoted(key) + "; the sections are: " + known);
+                continue;
+            }
+            try {
+                assets_.push_back((*reader)(doc_.ToJson(section), *this));
+            } catch (const FieldError& err) {
+                Error(&section, err.pointer, "assets." + key + ": " + err.what());
+            } catch (const std::exception& err) {
+                Error(&section, "", "assets." + key + ": " + err.what());
+            }
+        }
+    }
+
+    World& world_;
+    Templates& templates_;
+    const std::string& file_;
+    const JsonDoc& doc_;
+    FileKind kind_;
+    LoadState& load_;
+    std::vector<SceneError>& errors_;
+
+    GameObject* buildParent_ = nullptr;
+    const ClassInfo* lastClass_ = nullptr;
+    bool truncated_ = false;
+    std::vector<GameObject*> roots_;  // this file's top objects
+    GameObject* templateRoot_ = nullptr;
+    std::vector<IdEntry> denseIds_;
+    std::unordered_map<int64_t, IdEntry> sparseIds_;
+    std::unordered_map<std::string_view, GameObject*> rootNames_;  // first of each name
+    std::vector<PendingFields> pending_;
+    std::vector<AssetCommit> assets_;
+};
+
+}  // namespace
+
+SceneError FileError(const std::string& file, std::string_view text, size_t offset,
+                     std::string what) {
+    SceneError e;
+    e.file = file;
+    e.line = LineOfOffset(text, offset);
+    e.what = std::move(what);
+    return e;
+}
+
+SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const LoadOptions& options,
+                    std::string_view templateName, const std::function<void(GameObject&)>& place) {
+    SceneLoad out;
+    LoadState load;
+    if (!templateName.empty()) load.stack.emplace_back(templateName);
+    load.loadParent = options.parent;
+    std::vector<GameObject*>& created = load.created;
+    bool truncated = false;
+    world.BeginBuild();
+    {
+        Builder b(world, source, kind, load, out.errors);
+        try {
+            b.Build(options.parent);
+        } catch (const std::exception& e) {
+            // A component's own code threw while being made; still no half scene.
+            out.errors.push_back(FileError(source.file, source.doc.text(), 0,
+                                           std::string("the load stopped: ") + e.what()));
+        }
+        truncated = b.truncated();
+        if (out.errors.empty() && options.keep) {
+            if (place && !created.empty()) place(*created.front());
+            for (AssetCommit& commit : b.assets()) commit(world);
+            out.roots.assign(created.begin(), created.end());
+        } else {
+            world.DiscardBuilt(created);
+        }
+    }
+    world.EndBuild();
+    // Objects are made before their fields are read; the reader wants file order.
+    std::stable_sort(out.errors.begin(), out.errors.end(),
+                     [](const SceneError& a, const SceneError& b) { return a.line < b.line; });
+    if (truncated)
+        out.errors.push_back(
+            {source.file, out.errors.back().line, "", "too many errors; stopping here"});
+    if (options.log)
+        for (const SceneError& e : out.errors) Log::Error(e.ToString());
+    return out;
+}
+
+}  // namespace scene_detail
+
+std::string SceneError::ToString() const {
+    std::string out = file;
+    if (line > 0) out += ":" + std::to_string(line);
+    out += ": " + what;
+    if (!pointer.empty()) out += " (at " + pointer + ")";
+    return out;
+}
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+SceneLoad LoadSceneText(World& world, std::string_view text, std::string fileName,
+                        const LoadOptions& options) {
+    JsonDoc doc;
+    size_t errorOffset = 0;
+    std::string error;
+    if (!doc.Parse(text, errorOffset, error)) {
+        SceneLoad out;
+        out.errors.push_back(scene_detail::FileError(fileName, text, errorOffset, error));
+        if (options.log) Log::Error(out.errors.back().ToString());
+        return out;
+    }
+    return scene_detail::BuildFile(world, {fileName, doc}, scene_detail::FileKind::Scene, options);
+}
+
+SceneLoad LoadSceneFile(World& world, const std::filesystem::path& file,
+                        const LoadOptions& options) {
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) {
+        SceneLoad out;
+        out.errors.push_back({file.string(), 0, "", why});
+        if (options.log) Log::Error(out.errors.back().ToString());
+        return out;
+    }
+    return LoadSceneText(world, text, file.string(), options);
+}
+
+}  // namespace siren

@@ -1,0 +1,85 @@
+#include "platform/scene/validate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/scene/builder.h"
+#include "platform/scene/content.h"
+#include "platform/scene/json_doc.h"
+#include "platform/scene/templates.h"
+
+namespace siren {
+namespace {
+
+// Files under folder/sub whose names end in `suffix`, sorted for a stable report.
+std::vector<std::filesystem::path> FilesEndingIn(const std::filesystem::path& dir,
+                                                 const std::string& suffix) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && name.size() > suffix.size() && name.ends_with(suffix))
+            out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<SceneError> CheckScene(const std::filesystem::path& folder,
+                                   const std::filesystem::path& file) {
+    World scratch;
+    scratch.Service<Templates>().SetFolder(folder / "templates");
+    return LoadSceneFile(scratch, file, {nullptr, /*keep=*/false, /*log=*/false}).errors;
+}
+
+std::vector<SceneError> CheckTemplate(const std::filesystem::path& folder,
+                                      const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    const std::string name = fileName.substr(0, fileName.size() - strlen(".template.json"));
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) return {{file.string(), 0, "", why}};
+    JsonDoc doc;
+    size_t errorOffset = 0;
+    std::string error;
+    if (!doc.Parse(text, errorOffset, error))
+        return {scene_detail::FileError(file.string(), text, errorOffset, error)};
+    World scratch;
+    scratch.Service<Templates>().SetFolder(folder / "templates");
+    const std::string shown = file.string();
+    std::vector<SceneError> errors =
+        scene_detail::BuildFile(scratch, {shown, doc}, scene_detail::FileKind::Template,
+                                {nullptr, /*keep=*/false, /*log=*/false}, name)
+            .errors;
+    if (!IsPlainName(name))
+        errors.push_back(
+            {shown, 0, "", "template names are plain file names (letters, digits, space, _ - .)"});
+    return errors;
+}
+
+}  // namespace
+
+int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        out << folder.string() << ": not a content folder (it has scenes/ and templates/)\n";
+        return 1;
+    }
+    std::vector<SceneError> problems;
+    ReadBuildList(folder, problems);
+    for (const auto& file : FilesEndingIn(folder / "scenes", ".scene.json")) {
+        std::vector<SceneError> errors = CheckScene(folder, file);
+        problems.insert(problems.end(), errors.begin(), errors.end());
+    }
+    for (const auto& file : FilesEndingIn(folder / "templates", ".template.json")) {
+        std::vector<SceneError> errors = CheckTemplate(folder, file);
+        problems.insert(problems.end(), errors.begin(), errors.end());
+    }
+    for (const SceneError& e : problems) out << e.ToString() << "\n";
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace siren

@@ -1,0 +1,388 @@
+// The desktop window end to end, under a virtual X server: a small city
+// scene and a HUD in a real GL window for about two seconds, screenshots
+// read back, and mouse and keys pushed through SDL's event queue.
+//
+// Run through ctest, the test re-runs itself under xvfb-run; it skips when
+// xvfb-run is not installed.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/desktop/audio_mixer.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/ui_layout.h"
+#include "platform/render/images.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+extern char** environ;
+
+namespace siren {
+namespace {
+
+constexpr const char* kChildFlag = "SIREN_DESKTOP_TEST_CHILD";
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs this test again inside xvfb-run; returns the child's exit status.
+int RunUnderXvfb(const std::string& filter) {
+    setenv(kChildFlag, "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // exercises the mixer without a sound card
+    // Sanitizer builds: the GL driver and D-Bus keep allocations past exit, from
+    // libraries already unloaded, so the leak report could name nothing of ours.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args{
+        "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, "--gtest_filter=" + filter};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unsetenv(kChildFlag);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads the Escape key the way the game's pause handling does.
+class EscapeWatcher : public Component {
+public:
+    int downs = 0;
+    void Update() override {
+        if (world().input().GetKeyDown(KeyCode::Escape)) ++downs;
+    }
+};
+
+SIREN_COMPONENT(EscapeWatcher) {}
+
+MeshRenderer& Renderer(GameObject& o, MeshKind mesh, Color color) {
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material.color = color;
+    return r;
+}
+
+MeshRenderer& Prop(World& w, const char* name, PropKind prop, Vec3 at, Color color, float yaw = 0) {
+    GameObject& o = w.CreateObject(name);
+    o.transform().SetPosition(at);
+    o.transform().SetEulerAngles({0, yaw, 0});
+    MeshRenderer& r = Renderer(o, MeshKind::Prop, color);
+    r.prop = prop;
+    return r;
+}
+
+GameObject& UiObject(World& w, const char* name, GameObject& parent, Vec2 position, Vec2 size,
+                     Vec2 anchor = {0.5f, 0.5f}) {
+    GameObject& o = w.CreateObject(name, &parent);
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    return o;
+}
+
+struct City {
+    Button* button = nullptr;
+    int presses = 0;
+    EscapeWatcher* escape = nullptr;
+    MeshRenderer* water = nullptr;
+};
+
+// A street with buildings, a river, a car and street furniture, under a HUD.
+void BuildCity(World& w, City& city) {
+    GameObject& cam = w.CreateObject("Main Camera");
+    cam.transform().SetPosition({12, 16, -24});
+    cam.transform().LookAt({0, 0, 24});
+    cam.AddComponent<Camera>().farClip = 400;
+    GameObject& sun = w.CreateObject("Sun");
+    sun.transform().SetEulerAngles({50, -30, 0});
+    sun.AddComponent<Light>().kind = LightKind::Directional;
+
+    GameObject& ground = w.CreateObject("Ground");
+    ground.transform().SetLocalScale({20, 1, 20});
+    Renderer(ground, MeshKind::Plane, {0.42f, 0.55f, 0.32f, 1});
+    GameObject& road = w.CreateObject("Road");
+    road.transform().SetPosition({0, 0.05f, 0});
+    road.transform().SetLocalScale({8, 0.1f, 200});
+    Renderer(road, MeshKind::Cube, {0.25f, 0.25f, 0.27f, 1});
+    for (float x : {-5.5f, 5.5f}) {
+        GameObject& walk = w.CreateObject("Sidewalk");
+        walk.transform().SetPosition({x, 0.1f, 0});
+        walk.transform().SetLocalScale({3, 0.2f, 200});
+        Renderer(walk, MeshKind::Cube, {0.7f, 0.7f, 0.68f, 1});
+    }
+    GameObject& river = w.CreateObject("River");
+    river.transform().SetPosition({0, 0.02f, 40});
+    river.transform().SetLocalScale({20, 1, 1.5f});
+    city.water = &Renderer(river, MeshKind::Plane, {0.2f, 0.45f, 0.7f, 1});
+    city.water->material.mainTexture = "test-missing-water";
+    GameObject& bridge = w.CreateObject("Bridge");
+    bridge.transform().SetPosition({0, 0.3f, 40});
+    bridge.transform().SetLocalScale({10, 0.6f, 16});
+    Renderer(bridge, MeshKind::Cube, {0.55f, 0.5f, 0.45f, 1});
+
+    const Color walls[] = {{0.85f, 0.75f, 0.6f, 1}, {0.6f, 0.7f, 0.85f, 1}, {0.9f, 0.6f, 0.5f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        Prop(w, "Building", PropKind::Building, {-14, 0, float(i) * 13}, walls[i], 90);
+        Prop(w, "Building", PropKind::Building, {14, 0, float(i) * 13 + 6}, walls[2 - i], -90);
+    }
+    Prop(w, "Police Car", PropKind::Car, {-1.8f, 0.1f, 4}, {0.95f, 0.95f, 1, 1});
+    Prop(w, "Van", PropKind::Van, {2, 0.1f, 12}, {0.9f, 0.8f, 0.2f, 1}, 180);
+    Prop(w, "Tree", PropKind::Tree, {-5.5f, 0.2f, 20}, {1, 1, 1, 1});
+    Prop(w, "Lamp", PropKind::Lamp, {5.5f, 0.2f, 2}, {1, 1, 1, 1});
+    Prop(w, "Person", PropKind::Person, {5, 0.2f, 6}, {0.8f, 0.2f, 0.2f, 1});
+    Prop(w, "Barrier", PropKind::Barrier, {0, 0.1f, 30}, {1, 1, 1, 1});
+    GameObject& ball = w.CreateObject("Sphere");
+    ball.transform().SetPosition({3, 1.2f, 0});
+    Renderer(ball, MeshKind::Sphere, {0.9f, 0.4f, 0.1f, 1});
+    GameObject& post = w.CreateObject("Capsule");
+    post.transform().SetPosition({-3, 1.2f, -2});
+    Renderer(post, MeshKind::Capsule, {0.3f, 0.3f, 0.9f, 1});
+
+    GameObject& hud = w.CreateObject("HUD");
+    hud.AddComponent<Canvas>();
+    city.escape = &hud.AddComponent<EscapeWatcher>();
+    GameObject& title = UiObject(w, "Title", hud, {0, -40}, {600, 60}, {0.5f, 1});
+    auto& text = title.AddComponent<Text>();
+    text.text = "SIREN CITY - Mission 1";
+    text.fontSize = 36;
+    // The health bar: a dark back, a red fill at half.
+    GameObject& back = UiObject(w, "HealthBack", hud, {220, -100}, {400, 30}, {0, 1});
+    back.AddComponent<Image>().color = {0.1f, 0.1f, 0.1f, 1};
+    GameObject& fill = UiObject(w, "HealthFill", back, {0, 0}, {0, 0});
+    auto& fr = *fill.GetComponent<RectTransform>();
+    fr.anchorMin = {0, 0};
+    fr.anchorMax = {1, 1};
+    auto& bar = fill.AddComponent<Image>();
+    bar.color = {0.9f, 0.1f, 0.1f, 1};
+    bar.fillMethod = ImageFill::Horizontal;
+    bar.SetFillAmount(0.5f);
+    GameObject& clock = UiObject(w, "Clock", hud, {-90, -90}, {120, 120}, {1, 1});
+    auto& face = clock.AddComponent<Image>();
+    face.color = {1, 0.8f, 0.2f, 1};
+    face.fillMethod = ImageFill::Radial360;
+    face.SetFillAmount(0.7f);
+    GameObject& pause = UiObject(w, "PauseButton", hud, {0, 80}, {220, 70}, {0.5f, 0});
+    pause.AddComponent<Image>().color = {0.15f, 0.3f, 0.8f, 0.9f};
+    city.button = &pause.AddComponent<Button>();
+    city.button->AddListener([&city] { ++city.presses; });
+    GameObject& label = UiObject(w, "Label", pause, {0, 0}, {220, 70});
+    label.AddComponent<Text>().text = "PAUSE";
+}
+
+void PushKey(SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+}
+
+void PushClick(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const Picture& p, int x, int yUp) {
+    const int y = p.height - 1 - yUp;
+    const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+    return {px[0], px[1], px[2]};
+}
+
+double Variance(const Picture& p) {
+    double sum = 0, sumSq = 0;
+    const size_t n = p.rgba.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        const double v = (p.rgba[i * 4] + p.rgba[i * 4 + 1] + p.rgba[i * 4 + 2]) / 3.0;
+        sum += v;
+        sumSq += v * v;
+    }
+    const double mean = sum / double(n);
+    return sumSq / double(n) - mean * mean;
+}
+
+TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
+    if (!std::getenv(kChildFlag)) {
+        if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const int status = RunUnderXvfb(std::string(info->test_suite_name()) + "." + info->name());
+        ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above";
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::current_path() / "desktop-screenshots";
+    std::filesystem::remove_all(folder);
+    World world;
+    City city;
+    BuildCity(world, city);
+    world.Service<Audio>().AddClip(GenerateTone("siren", 660, 0.5f));
+    world.Service<Audio>().Start(*world.Service<Audio>().FindClip("siren"), 0.3f, true, "test");
+
+    // An overlay module's square in the bottom-left corner, taking its own clicks.
+    int overlayClicks = 0;
+    auto& overlays = world.Service<DesktopOverlays>();
+    overlays.Add([](OverlayPainter& p) { p.FillRect({20, 20, 80, 80}, {1, 0, 1, 1}); });
+    overlays.AddClickHandler([&](Vec2 at) {
+        const bool inside = Contains({20, 20, 80, 80}, at);
+        overlayClicks += inside;
+        return inside;
+    });
+
+    DesktopOptions options;
+    options.screenshots = {{0.5, folder / "city-early.png"}, {1.8, folder / "city.png"}};
+    options.controlsFile = folder / "no-controls.json";
+    int frames = 0;
+    bool realAudio = false;
+    bool screensaverOff = false;
+    int focusLost = 0;
+    options.onFocusLost = [&](World&) { ++focusLost; };
+    options.onFrame = [&](World& w) {
+        ++frames;
+        city.water->material.SetTextureOffset("_MainTex", {0, float(w.time().time) * 0.1f});
+        // The siren loop started before the window opened plays on the device.
+        if (auto* device = dynamic_cast<SdlAudioBackend*>(&w.Service<Audio>().backend()))
+            realAudio = device->voiceCount() == 1;
+        if (frames == 3) w.application().sleepTimeout = -1;
+        if (frames == 4) screensaverOff = !SDL_IsScreenSaverEnabled();
+        // The pause button's centre: 80 up from the bottom of a 1280 x 720 window.
+        if (frames == 5) PushClick(640, 720 - 80);
+        if (frames == 8) PushKey(SDL_SCANCODE_TAB);
+        if (frames == 10) PushKey(SDL_SCANCODE_RETURN);
+        if (frames == 12) PushKey(SDL_SCANCODE_ESCAPE);
+        if (frames == 14) PushClick(60, 720 - 60);
+        if (frames == 16) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&e);
+        }
+    };
+    // Two seconds, and every scripted event delivered however slow the machine.
+    options.stop = [&](World& w, int&) { return w.time().unscaledTime >= 2.1 && frames > 20; };
+    DesktopStats stats;
+    options.stats = &stats;
+
+    ASSERT_EQ(RunDesktop(world, options), kDesktopOk);
+    std::printf("desktop window: %lld frames in %.2f s, %.1f fps\n",
+                static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);
+    EXPECT_GT(stats.frames, 12);
+    EXPECT_GT(stats.framesPerSecond, 0);
+    EXPECT_EQ(stats.screenshotsWritten, 2);
+    EXPECT_EQ(city.presses, 2) << "one click and one Tab + Enter on the pause button";
+    EXPECT_EQ(city.escape->downs, 1);
+    EXPECT_EQ(overlayClicks, 1);
+    EXPECT_TRUE(realAudio);
+    EXPECT_TRUE(screensaverOff) << "\"never sleep\" keeps the screensaver away";
+    EXPECT_EQ(focusLost, 1);
+    EXPECT_NE(dynamic_cast<NullAudioBackend*>(&world.Service<Audio>().backend()), nullptr)
+        << "the device backend is handed back when the window closes";
+
+    for (const char* name : {"city-early.png", "city.png"}) {
+        const Picture shot = LoadPicture(folder / name);
+        ASSERT_EQ(shot.width, 1280);
+        ASSERT_EQ(shot.height, 720);
+        EXPECT_GT(Variance(shot), 200) << name << " looks blank";
+    }
+    const Picture shot = LoadPicture(folder / "city.png");
+    // Between the two shots only the water's texture offset moved.
+    const Picture early = LoadPicture(folder / "city-early.png");
+    auto change = [&](int x0, int y0, int x1, int y1) {
+        long sum = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y) {
+                const Pixel a = At(shot, x, y), b = At(early, x, y);
+                sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        return double(sum) / double((x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(change(1040, 360, 1270, 385), 2.0) << "the river's texture does not scroll";
+    EXPECT_LT(change(300, 100, 500, 200), 0.5) << "the road should not change";
+    // Health bar: left part of the 400-wide bar at x 20..420, y 605..635 (up).
+    const Pixel filled = At(shot, 120, 620), empty = At(shot, 370, 620);
+    EXPECT_GT(filled.r, 180);
+    EXPECT_LT(filled.g, 60);
+    EXPECT_LT(empty.r, 60) << "the unfilled half shows the dark back";
+    // Radial clock, 70% clockwise from the top: the right side is filled, the
+    // upper left (the last 30%) is not. Centre at (1190, 630).
+    const Pixel clockRight = At(shot, 1230, 630), clockUpperLeft = At(shot, 1160, 670);
+    EXPECT_GT(clockRight.r, 200);
+    EXPECT_GT(clockRight.g, 150);
+    EXPECT_FALSE(clockUpperLeft.r > 200 && clockUpperLeft.g > 150 && clockUpperLeft.b < 100);
+    const Pixel overlay = At(shot, 60, 60);
+    EXPECT_TRUE(overlay.r > 240 && overlay.g < 20 && overlay.b > 240)
+        << "the overlay is drawn last";
+    // Title text: some bright pixels across the top band.
+    int bright = 0;
+    for (int x = 400; x < 880; ++x)
+        for (int y = 660; y < 700; ++y) {
+            const Pixel p = At(shot, x, y);
+            if (p.r > 240 && p.g > 240 && p.b > 240) ++bright;
+        }
+    EXPECT_GT(bright, 200) << "the title text is not drawn";
+}
+
+TEST(DesktopWindow, ReportsAMissingDisplay) {
+    if (std::getenv(kChildFlag)) GTEST_SKIP() << "the display test runs outside xvfb-run";
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland =
+        std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    World world;
+    LogCapture log;
+    EXPECT_EQ(RunDesktop(world, {}), kDesktopNoDisplay);
+    EXPECT_TRUE(
+        log.Contains("Desktop: no display (DISPLAY and WAYLAND_DISPLAY are unset); the "
+                     "window needs X11 or Wayland."));
+    EXPECT_NE(dynamic_cast<NullAudioBackend*>(&world.Service<Audio>().backend()), nullptr);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    if (!driver.empty()) setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace siren
