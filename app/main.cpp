@@ -1,7 +1,8 @@
 // siren-city: the game's executable.
 //
 // Initialization: parse the command line, point the preferences store at its
-// folder. Then one of: a mission or the campaign headless (the default), or
+// folder. Then one of: the game in a window (the default; the campaign
+// headless when there is no display), a mission or the campaign headless, or
 // the content validator. Every mode runs the same engine and
 // components; only the backends differ.
 #include <cstdio>
@@ -49,9 +50,7 @@ int main(int argc, char** argv) {
     }
     switch (o.command) {
         case Command::Window:
-            // Until the desktop window lands, the default run is the whole
-            // campaign headless with the bot at the wheel.
-            return RunCampaign(o);
+            return RunWindow(o);
         case Command::Play:
             return RunPlay(o);
         case Command::Campaign:

@@ -12,6 +12,7 @@
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/core/log.h"
+#include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
@@ -130,70 +131,105 @@ public:
     // mission 1, then presses next after each completed mission, and home
     // after the last. Stops at the first failure.
     std::vector<MissionRun> PlayCampaign() {
-        std::vector<MissionRun> runs;
-        std::vector<SceneError> errors;
-        const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
-        if (scenes.empty()) return runs;
-        world_.LoadScene(scenes.front());
-        bool pressedPlay = false, selected = false, wentHome = false;
-        SceneId seen{};
-        MissionRun run;
-        double runStart = 0;
-        int64_t runFrame = 0;
-        bool recorded = true;
+        if (!LoadFirstScene()) return {};
         const double limit = 10 * options_.timeLimit;
         while (world_.time().unscaledTime < limit) {
             bot_->Update();
             world_.Frame(kFrame);
-            const std::string& scene = world_.activeSceneName();
-            if (scene == "MainMenu") {
-                if (wentHome) break;
-                if (!selected) {
-                    if (PressIfShown("Level_1")) {
-                        selected = true;
-                    } else if (!pressedPlay && PressIfShown("btn_Play")) {
-                        pressedPlay = true;
-                    }
-                }
-                continue;
-            }
-            if (scene != "GamePlay") continue;
-            GameManager* gm = Manager();
-            if (!gm) continue;
-            if (world_.activeScene() != seen) {  // a new gameplay scene: a new mission
-                seen = world_.activeScene();
-                run = MissionRun{};
-                run.level = gm->levelNum;
-                runStart = world_.time().time;
-                runFrame = world_.time().frameCount;
-                recorded = false;
-            }
-            TrackBriefing(*gm);
-            if (recorded) continue;
-            const bool complete = IsOn(gm->levelCompleteScrn);
-            const bool failed = IsOn(gm->levelFailScrn);
-            if (!complete && !failed) continue;
-            run.outcome = complete ? Outcome::Complete : Outcome::Fail;
-            if (failed) run.failLine = lastLine_;
-            run.gameTime = world_.time().time - runStart;
-            run.frames = world_.time().frameCount - runFrame;
-            if (trace_) trace_->Result(OutcomeName(run.outcome));
-            runs.push_back(run);
-            recorded = true;
-            if (failed) break;
-            if (run.level < 8) {
-                PressIfShown("Next");
-            } else {
-                PressIfShown("Complete Home");
-                wentHome = true;
-            }
+            if (CampaignAfterFrame()) break;
         }
-        return runs;
+        return campaign_.runs;
+    }
+
+    // The game in a window from the first scene of the build list. With
+    // --bot the bot drives and presses through the campaign as it does
+    // headless, and the window closes at its end. kDesktopNoDisplay when
+    // there is no display.
+    int PlayInWindow() {
+        if (!LoadFirstScene()) return 2;
+        DesktopOptions desktop;
+        for (const auto& [at, file] : options_.screenshots)
+            desktop.screenshots.push_back({at, file});
+        if (options_.botGiven) {
+            desktop.bot = true;
+            desktop.fixedFrameTime = kFrame;
+            desktop.onFrame = [this](World&) { bot_->Update(); };
+            desktop.stop = [this](World&, int& exitCode) {
+                if (!CampaignAfterFrame()) return false;
+                exitCode =
+                    campaign_.runs.size() == 8 && campaign_.runs.back().outcome == Outcome::Complete
+                        ? 0
+                        : 1;
+                return true;
+            };
+        }
+        desktop.onFocusLost = [this](World&) {
+            if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))
+                PressIfShown("Pause Button");
+        };
+        return RunDesktop(world_, desktop);
     }
 
     World& world() { return world_; }
 
 private:
+    // What a player presses, one frame at a time: mission 1 on the
+    // selection screen, next after each completed mission, home after the
+    // last. True when the campaign is over (home again, or a failure).
+    bool CampaignAfterFrame() {
+        Campaign& c = campaign_;
+        const std::string& scene = world_.activeSceneName();
+        if (scene == "MainMenu") {
+            if (c.wentHome) return true;
+            if (!c.selected) {
+                if (PressIfShown("Level_1"))
+                    c.selected = true;
+                else if (!c.pressedPlay && PressIfShown("btn_Play"))
+                    c.pressedPlay = true;
+            }
+            return false;
+        }
+        if (scene != "GamePlay") return false;
+        GameManager* gm = Manager();
+        if (!gm) return false;
+        if (world_.activeScene() != c.seen) {  // a new gameplay scene: a new mission
+            c.seen = world_.activeScene();
+            c.run = MissionRun{};
+            c.run.level = gm->levelNum;
+            c.runStart = world_.time().time;
+            c.runFrame = world_.time().frameCount;
+            c.recorded = false;
+        }
+        TrackBriefing(*gm);
+        if (c.recorded) return false;
+        const bool complete = IsOn(gm->levelCompleteScrn);
+        const bool failed = IsOn(gm->levelFailScrn);
+        if (!complete && !failed) return false;
+        c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
+        if (failed) c.run.failLine = lastLine_;
+        c.run.gameTime = world_.time().time - c.runStart;
+        c.run.frames = world_.time().frameCount - c.runFrame;
+        if (trace_) trace_->Result(OutcomeName(c.run.outcome));
+        c.runs.push_back(c.run);
+        c.recorded = true;
+        if (failed) return true;
+        if (c.run.level < 8) {
+            PressIfShown("Next");
+        } else {
+            PressIfShown("Complete Home");
+            c.wentHome = true;
+        }
+        return false;
+    }
+
+    bool LoadFirstScene() {
+        std::vector<SceneError> errors;
+        const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
+        if (scenes.empty()) return false;
+        world_.LoadScene(scenes.front());
+        return true;
+    }
+
     GameManager* Manager() {
         GameObject* o = world_.Find("Game Manager");
         return o ? o->GetComponent<GameManager>() : nullptr;
@@ -228,6 +264,16 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
+
+    struct Campaign {
+        bool pressedPlay = false, selected = false, wentHome = false;
+        SceneId seen{};
+        MissionRun run;
+        double runStart = 0;
+        int64_t runFrame = 0;
+        bool recorded = true;
+        std::vector<MissionRun> runs;
+    } campaign_;
 };
 
 void PrintRun(const MissionRun& r, const Options& o) {
@@ -309,6 +355,24 @@ int RunCampaign(const Options& options) {
                 options.bot.c_str(), static_cast<unsigned long long>(options.seed),
                 result.gameSeconds);
     return completed == 8 ? 0 : 1;
+}
+
+int RunWindow(const Options& options) {
+    int code = 0;
+    {
+        Session session(options);
+        std::string error;
+        if (!session.Setup(error)) {
+            std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+            return 2;
+        }
+        code = session.PlayInWindow();
+    }
+    if (code != kDesktopNoDisplay) return code;
+    // Nothing to show a window on (a terminal, a CI machine): play the
+    // campaign headless instead, so the default run always does something.
+    std::fprintf(stderr, "siren-city: no display; playing the campaign headless instead.\n");
+    return RunCampaign(options);
 }
 
 }  // namespace siren::app

@@ -39,6 +39,10 @@ int RunPlay(const Options& options);
 // Exit code of `campaign`: 0 when all eight missions complete.
 int RunCampaign(const Options& options);
 
+// The default run: the game in a window, or the campaign headless when
+// there is no display.
+int RunWindow(const Options& options);
+
 [[nodiscard]] const char* OutcomeName(Outcome o);
 
 }  // namespace siren::app
