@@ -201,6 +201,7 @@ private:
             c.recorded = false;
         }
         TrackBriefing(*gm);
+        PressIfShown("Mission Close");  // the description panel, read and closed
         if (c.recorded) return false;
         const bool complete = IsOn(gm->levelCompleteScrn);
         const bool failed = IsOn(gm->levelFailScrn);

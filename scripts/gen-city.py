@@ -73,6 +73,32 @@ def comp(type_, enabled=True, **fields):
     return c
 
 
+def mesh(kind="Cube", color="#808080", prop=None):
+    f = {"mesh": kind, "material": {"color": color}}
+    if prop:
+        f["prop"] = prop
+    return comp("MeshRenderer", **f)
+
+
+def look(name, color, size=None, kind="Cube", prop=None, pos=(0, 0, 0), rot=None):
+    """A drawn shape as a child, so that scaling it leaves the parent's collider alone."""
+    return obj(name, pos=pos, rot=rot, scale=size, comps=[mesh(kind, color, prop)])
+
+
+def ui_rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 40), stretch=False):
+    if stretch:
+        return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
+    return comp("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor),
+                anchoredPosition=list(pos), sizeDelta=list(size))
+
+
+def label(name, text, size=(300, 60), pos=(0, 0), font=32, color="#ffffff", oid=None, extra=None):
+    comps = [ui_rect(pos=pos, size=size), comp("Text", text=text, fontSize=font, color=color)]
+    if extra:
+        comps += extra
+    return obj(name, oid=oid, comps=comps)
+
+
 def box(size, trigger=False):
     f = {"size": [round(float(v), 3) for v in size]}
     if trigger:
@@ -124,7 +150,8 @@ def segments(nodes, edges):
 
 def city(nodes, edges, citizens_out):
     roads, walks, blocks, env, people = [], [], [], [], []
-    ground = obj("Ground", pos=(0, -0.5, 90), comps=[box((700, 1, 900))])
+    ground = obj("Ground", pos=(0, -0.5, 90), comps=[box((700, 1, 900))],
+                 children=[look("Grass", "#5f7a55", size=(700, 1, 900))])
 
     for (x1, z1), (x2, z2) in segments(nodes, edges):
         cx, cz = (x1 + x2) / 2, (z1 + z2) / 2
@@ -133,11 +160,13 @@ def city(nodes, edges, citizens_out):
         is_bridge = not along_x and x1 == BRIDGE_X and min(z1, z2) < RIVER_Z[0] < max(z1, z2)
         size = (length + ROAD_W, 0.02, ROAD_W) if along_x else (ROAD_W, 0.02, length + ROAD_W)
         name = "Bridge" if is_bridge else f"Road {x1},{z1} to {x2},{z2}"
-        roads.append(obj(name, pos=(cx, 0.01, cz), scale=size))
+        roads.append(obj(name, pos=(cx, 0.03, cz), scale=size,
+                         comps=[mesh("Cube", "#8a8378" if is_bridge else "#3b3b42")]))
         if is_bridge:
             for side in (-1, 1):
+                rail = (0.5, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16)
                 roads.append(obj("Bridge Rail", pos=(cx + side * (ROAD_W / 2 + 0.5), 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
-                                 comps=[box((0.5, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16))]))
+                                 comps=[box(rail)], children=[look("Rail", "#c8c8c0", size=rail)]))
             continue
         # Sidewalks on both sides, with lamp posts and walkers.
         off = ROAD_W / 2 + WALK_W / 2
@@ -148,14 +177,15 @@ def city(nodes, edges, citizens_out):
             else:
                 wp = (cx + side * off, 0.1, cz)
                 wsize = (WALK_W, 0.2, length - ROAD_W)
-            walks.append(obj("Sidewalk", pos=wp, scale=wsize))
+            walks.append(obj("Sidewalk", pos=wp, scale=wsize, comps=[mesh("Cube", "#a3a09a")]))
         for k, t in enumerate((0.3, 0.7)):
             side = 1 if k == 0 else -1
             px = x1 + (x2 - x1) * t
             pz = z1 + (z2 - z1) * t
             lamp_off = ROAD_W / 2 + WALK_W - 0.4
             lp = (px, 2.5, pz + side * lamp_off) if along_x else (px + side * lamp_off, 2.5, pz)
-            env.append(obj("Lamp Post", pos=lp, tag="EnvObjs", comps=[box((0.4, 5, 0.4))]))
+            env.append(obj("Lamp Post", pos=lp, tag="EnvObjs", comps=[box((0.4, 5, 0.4))],
+                           children=[look("Lamp", "#d8d2b0", kind="Prop", prop="lamp", pos=(0, -2.5, 0))]))
         # One walker per segment on its far sidewalk, walking along it.
         pedestrian_off = ROAD_W / 2 + WALK_W / 2
         px, pz = x1 + (x2 - x1) * 0.45, z1 + (z2 - z1) * 0.45
@@ -168,10 +198,14 @@ def city(nodes, edges, citizens_out):
     # Parked cars and barriers: crash objects along the long south avenue.
     for i, x in enumerate((-120, -95, 75, 105)):
         env.append(obj("Parked Car", pos=(x, 0.8, -160 - 4.6), rot=(0, 90, 0), tag="EnvObjs",
-                       comps=[box((4.2, 1.5, 1.9))]))
+                       comps=[box((1.9, 1.5, 4.2))],
+                       children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
+                                      prop="car", pos=(0, -0.8, 0))]))
     for i, z in enumerate((-130, -100)):
         env.append(obj("Barrier", pos=(-160 - 5.2, 0.5, z), tag="EnvObjs",
-                       comps=[box((0.8, 1, 2.5))]))
+                       comps=[box((0.8, 1, 2.5))],
+                       children=[look("Barrier", "#e07020", kind="Prop", prop="barrier", pos=(0, -0.5, 0),
+                                      rot=(0, 90, 0))]))
     # Standing people in their idle states near the places.
     for name, pos, state in (("Waiting At Bus Stop", (-10, 1.0, 40 - 7.5), "idleCheckTime"),
                              ("Bank Guard", (90, 1.0, 40 + 7.5), "idleSmoking"),
@@ -186,9 +220,10 @@ def city(nodes, edges, citizens_out):
                 inset = ROAD_W / 2 + WALK_W + 1
                 w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
                 h = 12 + ((xa * 7 + za * 3) % 5) * 4
+                shade = ("#9aa3ad", "#b5a58f", "#8f9aa0", "#c2b8a8", "#a0948a")[int(h) % 5]
                 blocks.append(obj(f"Building {tagline} {xa},{za}",
                                   pos=((xa + xb) / 2, h / 2, (za + zb) / 2),
-                                  comps=[box((w, h, d))]))
+                                  comps=[box((w, h, d))], children=[look("Walls", shade, size=(w, h, d))]))
 
     fill(SOUTH_X, SOUTH_Z, "South")
     fill(NORTH_X, NORTH_Z, "North")
@@ -200,9 +235,11 @@ def city(nodes, edges, citizens_out):
     left_w = (BRIDGE_X - ROAD_W / 2) - (-350)
     right_w = 350 - (BRIDGE_X + ROAD_W / 2)
     water.append(obj("River West", pos=(-350 + left_w / 2, 0.5, rz), tag="WaterPlane",
-                     comps=[box((left_w, 2, rd), trigger=True)]))
+                     comps=[box((left_w, 2, rd), trigger=True)],
+                     children=[look("Water", "#2a5f8f", size=(left_w, 0.1, rd), pos=(0, -0.45, 0))]))
     water.append(obj("River East", pos=(BRIDGE_X + ROAD_W / 2 + right_w / 2, 0.5, rz),
-                     tag="WaterPlane", comps=[box((right_w, 2, rd), trigger=True)]))
+                     tag="WaterPlane", comps=[box((right_w, 2, rd), trigger=True)],
+                     children=[look("Water", "#2a5f8f", size=(right_w, 0.1, rd), pos=(0, -0.45, 0))]))
 
     return [ground,
             obj("Roads", children=roads),
@@ -220,7 +257,8 @@ def citizen(name, pos, walk, state, out):
              comp("CapsuleCollider", radius=0.4, height=1.8)]
     if walk is not None:
         comps.append(comp("CitizenMovement", b=walk, deltaTime=8))
-    o = obj(name, pos=pos, tag="Citizens", comps=comps)
+    o = obj(name, pos=pos, tag="Citizens", comps=comps,
+            children=[look("Person", "#d9b38c", kind="Prop", prop="person", pos=(0, -0.9, 0))])
     out.append({"name": name, "position": list(pos)})
     return o
 
@@ -232,7 +270,8 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
              comp("CapsuleCollider", radius=0.6, height=1.8)]
     if extra:
         comps += extra
-    return obj(name, pos=pos, rot=rot, tag=tag, active=active, comps=comps)
+    return obj(name, pos=pos, rot=rot, tag=tag, active=active, comps=comps,
+               children=[look("Person", "#e03030", kind="Prop", prop="person", pos=(0, -0.9, 0))])
 
 
 # ---------------------------------------------------------------- the missions
@@ -277,6 +316,7 @@ PRISONERS_8 = [(90, 40), (-60, -10)]
 def marker(n, which, x, z, yaw, zone=None, children=None):
     tag = "Marker_Target_1" if which == 1 else "Marker_Target_2"
     kids = list(children or [])
+    kids.append(look("Beacon", "#ffd21f", size=(6, 0.05, 6), kind="Cylinder", pos=(0, -0.95, 0)))
     if zone is not None:
         kids.append(zone)
     return obj(f"Marker {which}", pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
@@ -298,7 +338,7 @@ def cut_set(name, tag, children=None, comps=None, active=True):
 def camera_path(level, path_name, start, ids):
     """The opening camera of levels 1 and 2 and its walkie-talkie way points."""
     sx, sz = start
-    pts = [(sx + dx, 12, sz + dz) for dx, dz in ((0, -30), (0, -10), (0, 10), (0, 20), (0, 40), (0, 70))]
+    pts = [(sx + dx, 5, sz + dz) for dx, dz in ((0, -30), (0, -10), (0, 10), (0, 20), (0, 40), (0, 70))]
     points = [obj(f"Point {i}", pos=p) for i, p in enumerate(pts)]
     # Step 1 at once; the walkie rings 5 s after the camera stops; the emergency
     # line follows; step 3 and the fade when the camera moves on.
@@ -313,7 +353,7 @@ def camera_path(level, path_name, start, ids):
     walkie = obj("Walkie Talkie", oid=ids["walkie"], pos=(0, -0.5, 1),
                  comps=[comp("Light", enabled=False, kind="Point")])
     cam = obj("Opening Camera", oid=ids["camera"], pos=pts[0],
-              comps=[comp("Camera"),
+              comps=[comp("Camera", depth=2),
                      comp("SplineMover", pathName=path_name, speed=5, onStart=True, events=events)],
               children=[walkie])
     path = obj(f"Opening Path {level}", comps=[comp("SplinePath", pathName=path_name, curved=False)],
@@ -336,7 +376,7 @@ def layout(n, extras_out):
     if n in (1, 2):
         ids = {"camera": new_id(), "walkie": new_id()}
         extras_out[n] = ids
-        opening_children = camera_path(n, f"Opening{n}", (m1x if n == 1 else -60, -110), ids)
+        opening_children = camera_path(n, f"Opening{n}", (40 if n == 1 else -60, -110), ids)
     elif n == 3:
         walkie_id = new_id()
         fader = new_id()
@@ -398,8 +438,10 @@ def layout(n, extras_out):
             comp("Animator", controller="Citizen"),
             comp("SplineMover", pathName="KidnapVan", speed=12, onStart=True,
                  events=[{"wayPoint": 2, "calls": [call(GM, "Kidnaper_Stop1")]}])],
-            children=[obj("Van Door", oid=van_door, comps=[comp("Animator", controller="Citizen")]),
-                      obj("Van Camera", oid=van_cam, pos=(0, 3, -6), comps=[comp("Camera")])]))
+            children=[look("Van Body", "#303030", kind="Prop", prop="van", pos=(0, -1, 0)),
+                      obj("Van Door", oid=van_door, comps=[comp("Animator", controller="Citizen")]),
+                      obj("Van Camera", oid=van_cam, pos=(0, 3, -8), rot=(15, 0, 0),
+                          comps=[comp("Camera", depth=2)])]))
         children.append(obj("Kidnapper", oid=ids["kidnaper"], pos=(-16, 1, 33),
                             comps=[comp("Animator", enabled=False, controller="Citizen")]))
         children.append(obj("Hideout Landmark", oid=ids["land"], pos=(90, 6, 250), active=False))
@@ -414,78 +456,94 @@ def layout(n, extras_out):
 
 # ---------------------------------------------------------------- screens and HUD
 
-def button(name, op, target=GM):
-    return obj(name, comps=[comp("RectTransform"), comp("Image"),
-                            comp("Button", onClick=[call(target, op)])])
+def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1f5fbf", oid=None):
+    return obj(name, oid=oid, comps=[ui_rect(pos=pos, size=size), comp("Image", color=color),
+                                     comp("Button", onClick=[call(target, op)])],
+               children=[label("Label", text or name, size=size, font=28)])
+
+
+def screen(name, oid, title, buttons, color="#000000c0"):
+    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color)],
+               children=[label(f"{name} Title", title, size=(900, 100), pos=(0, 180), font=64,
+                               color="#ffd21f")] + buttons)
 
 
 def ui(ids):
     hud = []
     # Driving controls and read-outs.
-    hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[comp("RectTransform")], children=[
-        button("Pause Button", "OnPauseBtn"),
-        button("Help Button", "OnHelpBtn"),
+    hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[ui_rect(stretch=True)], children=[
+        button("Pause Button", "OnPauseBtn", text="II", pos=(-580, 300), size=(80, 80)),
+        button("Help Button", "OnHelpBtn", text="?", pos=(-490, 300), size=(80, 80)),
     ]))
     time_text = new_id()
     clock_face = new_id()
     hud.append(obj("Timer", oid=ids["timer"], comps=[
-        comp("RectTransform"),
+        ui_rect(pos=(540, 300), size=(200, 90)),
         comp("CountDown", gm=GM, timeText={"id": time_text, "component": "Text"}, clockFiller=clock_face)],
-        children=[obj("Time Text", oid=time_text, comps=[comp("RectTransform"), comp("Text", text="100 Sec")]),
+        children=[label("Time Text", "100 Sec", size=(200, 50), pos=(-40, 0), font=34, oid=time_text),
                   obj("Clock Face", oid=clock_face, comps=[
-                      comp("RectTransform"), comp("Image", fillMethod="Radial360", fillAmount=1),
+                      ui_rect(pos=(70, 0), size=(70, 70)),
+                      comp("Image", color="#ffd21f", fillMethod="Radial360", fillAmount=1),
                       comp("ClipPlayer", clip="ClockRun")])]))
     hud.append(obj("Health Bar", oid=ids["healthBar"], comps=[
-        comp("RectTransform"), comp("Image", fillMethod="Horizontal", fillAmount=1),
+        ui_rect(pos=(-150, 300), size=(300, 28)), comp("Image", color="#30c040", fillMethod="Horizontal", fillAmount=1),
         comp("Animator", enabled=False, controller="HealthWarning")]))
     dist = new_id()
     hud.append(obj("Arrow", oid=ARROW, pos=(0, 3, 0), comps=[
         comp("ArrowHead", target=ids["arrowStart"], distanceText=dist)],
-        children=[obj("Distance", oid=dist, comps=[comp("RectTransform"), comp("Text")])]))
-    hud.append(obj("Briefing", oid=BRIEFING, active=False, comps=[comp("RectTransform"), comp("Image")],
-                   children=[obj("Briefing Text", comps=[comp("RectTransform"), comp("Text"),
+        children=[label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=dist)]))
+    hud.append(obj("Briefing", oid=BRIEFING, active=False,
+                   comps=[ui_rect(pos=(0, -260), size=(1000, 110)), comp("Image", color="#000000b0")],
+                   children=[obj("Briefing Text", comps=[ui_rect(size=(960, 100)),
+                                                         comp("Text", fontSize=34, color="#ffffff"),
                                                          comp("TyppingText")])]))
     hud.append(obj("Fade", oid=ids["fade"], active=False, comps=[
-        comp("RectTransform"), comp("CanvasGroup", alpha=0), comp("ClipPlayer", clip="Fade"),
-        comp("AnimationEvent")]))
-    hud.append(obj("Level Complete", oid=ids["complete"], active=False, comps=[comp("RectTransform")], children=[
-        obj("Complete Title", comps=[comp("Text", text="Mission Complete")]),
-        button("Complete Home", "OnHomeBtn"),
-        button("Complete Restart", "OnRestartBtn"),
-        obj("Next", oid=ids["next"], comps=[comp("RectTransform"), comp("Image"),
-                                             comp("Button", onClick=[call(GM, "OnNextBtn")])]),
+        ui_rect(stretch=True), comp("Image", color="#000000"), comp("CanvasGroup", alpha=0),
+        comp("ClipPlayer", clip="Fade"), comp("AnimationEvent")]))
+    hud.append(screen("Level Complete", ids["complete"], "Mission Complete", [
+        button("Complete Home", "OnHomeBtn", text="Home", pos=(-300, -100)),
+        button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
+        button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
-    hud.append(obj("Level Fail", oid=ids["fail"], active=False, comps=[comp("RectTransform")], children=[
-        obj("Fail Title", comps=[comp("Text", text="Mission Failed")]),
-        button("Fail Home", "OnHomeBtn"),
-        button("Fail Restart", "OnRestartBtn"),
+    hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
+        button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
+        button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
     ]))
-    hud.append(obj("Pause", oid=ids["pause"], active=False, comps=[comp("RectTransform")], children=[
-        button("Resume", "OnResumeBtn"),
-        button("Pause Home", "OnHomeBtn"),
-        button("Pause Restart", "OnRestartBtn"),
+    hud.append(screen("Pause", ids["pause"], "Paused", [
+        button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
+        button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
+        button("Pause Restart", "OnRestartBtn", text="Restart", pos=(160, -110)),
     ]))
     help_id = ids["help"]
-    hud.append(obj("Help", oid=help_id, comps=[comp("RectTransform"), comp("Image"), comp("AnimationEvent")],
-                   children=[button("Help Close", "SetMeFalse", target=help_id)]))
+    hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
+                                                 comp("AnimationEvent")],
+                   children=[label("Help Text", "Follow the arrow. Do not hit people, wreck the car or "
+                                   "drive into the river, and beat the clock.", size=(820, 300), font=30),
+                             button("Help Close", "SetMeFalse", target=help_id, text="Close", pos=(0, -190))]))
     # The mission description, shown once when the mission starts; the
     # player closes it or opens it again.
     mission_ui, panel, panel_text = new_id(), new_id(), new_id()
     hud.append(obj("Mission Description", oid=mission_ui, comps=[
-        comp("RectTransform"),
+        ui_rect(stretch=True),
         comp("MissionUI", txtMission={"id": panel_text, "component": "Text"}, panelMission=panel,
              missions=MISSION_TEXTS)],
-        children=[obj("Mission Panel", oid=panel, active=False, comps=[comp("RectTransform"), comp("Image")],
-                      children=[obj("Mission Text", oid=panel_text, comps=[comp("RectTransform"), comp("Text")]),
-                                button("Mission Close", "btnCloseBriefing", target=mission_ui)]),
-                  button("Mission Open", "btnOpenBriefing", target=mission_ui)]))
-    hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[comp("RectTransform"), comp("Image")]))
-    return obj("Canvas", comps=[comp("Canvas"), comp("RectTransform")], children=hud)
+        children=[obj("Mission Panel", oid=panel, active=False,
+                      comps=[ui_rect(pos=(0, 60), size=(800, 260)), comp("Image", color="#102040e0")],
+                      children=[label("Mission Text", "", size=(740, 160), pos=(0, 30), font=30, oid=panel_text),
+                                button("Mission Close", "btnCloseBriefing", target=mission_ui, text="Go",
+                                       pos=(0, -85), size=(160, 56))]),
+                  button("Mission Open", "btnOpenBriefing", target=mission_ui, text="i",
+                         pos=(-400, 300), size=(80, 80))]))
+    hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
+                   children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
+    return obj("Canvas", comps=[comp("Canvas"), ui_rect(stretch=True)], children=hud)
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
     comps = [comp("AudioSource"), comp("VehicleController", preset=preset)]
-    children = [obj("Body", tag="PlayerBody")]
+    children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
+                    comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
+                                "car" if preset == "PoliceCar" else "van")])]
     if door:
         children.append(obj("Door", oid=door, comps=[comp("Animator", controller="PoliceCarDoor")]))
     if siren:
@@ -605,13 +663,17 @@ def main():
                   door=ids["door"], siren=ids["siren"])
     van = vehicle("Prison Van", ids["van"], "PoliceVan", (-60, CAR_Y, -20), 0)
     chase = obj("Chase Camera", oid=ids["chase"], pos=(-60, 4, -120),
-                comps=[comp("Camera"), comp("ChaseCamera", target=ids["car"])])
+                comps=[comp("Camera", depth=1), comp("ChaseCamera", target=ids["car"])])
+    # Over the city for the cut-scenes that bring no camera of their own.
+    overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
+                   comps=[comp("Camera", depth=0, farClip=2000)])
+    sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
     smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", children=[obj("Puff")])
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
     ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
-    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, smoke]
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
