@@ -177,8 +177,9 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         }
     if (object.parent_) {
         std::erase(object.parent_->children_, &object);
-    } else {
+    } else if (object.builtNoted_) {
         std::erase(builtRoots_, &object);
+        object.builtNoted_ = false;
     }
     const SceneId scene = object.scene();
     object.parent_ = parent;
@@ -186,7 +187,7 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         parent->children_.push_back(&object);
     } else {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
-        if (building()) builtRoots_.push_back(&object);
+        if (building()) NoteBuiltTree(object);
     }
     RefreshActive(object);
 }

@@ -127,8 +127,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
-    SceneId scene_ = 1;   // meaningful for roots
-    uint64_t order_ = 0;  // creation order, for deterministic finds
+    bool builtNoted_ = false;  // listed among the roots of the build under way
+    SceneId scene_ = 1;        // meaningful for roots
+    uint64_t order_ = 0;       // creation order, for deterministic finds
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;

@@ -107,6 +107,7 @@ void World::EndBuild() {
     // Roots first in creation order; Activate walks each tree parents first.
     std::vector<GameObject*> roots = std::move(builtRoots_);
     builtRoots_.clear();
+    for (GameObject* root : roots) root->builtNoted_ = false;
     std::vector<ObjectRef> refs(roots.begin(), roots.end());
     for (ObjectRef& ref : refs)
         if (GameObject* o = ref.get()) RefreshActive(*o);
@@ -115,10 +116,11 @@ void World::EndBuild() {
 void World::NoteBuiltTree(GameObject& object) {
     GameObject* root = &object;
     while (root->parent_) root = root->parent_;
-    // Scenes build tree by tree, so the last root is nearly always the one.
-    if (!builtRoots_.empty() && builtRoots_.back() == root) return;
-    if (std::find(builtRoots_.begin(), builtRoots_.end(), root) == builtRoots_.end())
-        builtRoots_.push_back(root);
+    // A flag on the root, not a search: a file may create all its roots
+    // before their children.
+    if (root->builtNoted_) return;
+    root->builtNoted_ = true;
+    builtRoots_.push_back(root);
 }
 
 void World::DiscardBuilt(GameObject& object) {
@@ -423,77 +425,81 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 // ---------------------------------------------------------------- indexes
 
+// ---- ObjectIndex: entries sorted by creation order; removals leave holes
+// that are swept once they make up half the list, so unloading a scene of
+// many objects sharing a tag stays linear.
+
+void ObjectIndex::Insert(const std::string& key, GameObject* object, uint64_t order) {
+    List& list = lists_[key];
+    if (list.entries.empty() || list.entries.back().first < order) {
+        list.entries.emplace_back(order, object);
+        return;
+    }
+    auto pos = std::upper_bound(
+        list.entries.begin(), list.entries.end(), order,
+        [](uint64_t o, const std::pair<uint64_t, GameObject*>& e) { return o < e.first; });
+    list.entries.insert(pos, {order, object});
+}
+
+void ObjectIndex::Remove(const std::string& key, GameObject* object, uint64_t order) {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) return;
+    List& list = it->second;
+    auto pos = std::lower_bound(
+        list.entries.begin(), list.entries.end(), order,
+        [](const std::pair<uint64_t, GameObject*>& e, uint64_t o) { return e.first < o; });
+    if (pos == list.entries.end() || pos->second != object) return;
+    pos->second = nullptr;
+    if (++list.holes * 2 > list.entries.size()) {
+        std::erase_if(list.entries, [](const auto& e) { return e.second == nullptr; });
+        list.holes = 0;
+    }
+}
+
+GameObject* ObjectIndex::FirstActive(std::string_view key) const {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) return nullptr;
+    for (const auto& [order, o] : it->second.entries)
+        if (o && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> ObjectIndex::AllActive(std::string_view key) const {
+    std::vector<GameObject*> out;
+    auto it = lists_.find(key);
+    if (it == lists_.end()) return out;
+    for (const auto& [order, o] : it->second.entries)
+        if (o && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
 void World::IndexObject(GameObject& object) {
-    auto insert = [&](auto& index, const std::string& key) {
-        auto& list = index[key];
-        auto pos =
-            std::upper_bound(list.begin(), list.end(), object.order_,
-                             [](uint64_t order, GameObject* o) { return order < o->order_; });
-        list.insert(pos, &object);
-    };
-    insert(tagIndex_, object.tag_);
-    insert(nameIndex_, object.name_);
+    tagIndex_.Insert(object.tag_, &object, object.order_);
+    nameIndex_.Insert(object.name_, &object, object.order_);
 }
 
 void World::UnindexObject(GameObject& object) {
-    auto remove = [&](auto& index, const std::string& key) {
-        auto it = index.find(key);
-        if (it == index.end()) return;
-        auto& list = it->second;
-        auto pos =
-            std::lower_bound(list.begin(), list.end(), object.order_,
-                             [](GameObject* o, uint64_t order) { return o->order_ < order; });
-        if (pos != list.end() && *pos == &object) list.erase(pos);
-    };
-    remove(tagIndex_, object.tag_);
-    remove(nameIndex_, object.name_);
+    tagIndex_.Remove(object.tag_, &object, object.order_);
+    nameIndex_.Remove(object.name_, &object, object.order_);
 }
 
 void World::RetagObject(GameObject& object, const std::string& oldTag) {
-    auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) {
-        // The lists are sorted by creation order; a retag must not scan them all.
-        auto& old = it->second;
-        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
-                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
-        if (at != old.end() && *at == &object) old.erase(at);
-    }
-    auto& list = tagIndex_[object.tag_];
-    auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
-                                [](uint64_t order, GameObject* o) { return order < o->order_; });
-    list.insert(pos, &object);
+    tagIndex_.Remove(oldTag, &object, object.order_);
+    tagIndex_.Insert(object.tag_, &object, object.order_);
 }
 
 void World::RenameObject(GameObject& object, const std::string& oldName) {
     // Finds by the old name must stop seeing it, or they would outlive it.
-    auto it = nameIndex_.find(oldName);
-    if (it != nameIndex_.end()) {
-        auto& old = it->second;
-        auto at = std::lower_bound(old.begin(), old.end(), object.order_,
-                                   [](GameObject* o, uint64_t order) { return o->order_ < order; });
-        if (at != old.end() && *at == &object) old.erase(at);
-    }
-    auto& list = nameIndex_[object.name_];
-    auto pos = std::upper_bound(list.begin(), list.end(), object.order_,
-                                [](uint64_t order, GameObject* o) { return order < o->order_; });
-    list.insert(pos, &object);
+    nameIndex_.Remove(oldName, &object, object.order_);
+    nameIndex_.Insert(object.name_, &object, object.order_);
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return nullptr;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_) return o;
-    return nullptr;
+    return tagIndex_.FirstActive(tag);
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return out;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_) out.push_back(o);
-    return out;
+    return tagIndex_.AllActive(tag);
 }
 
 GameObject* World::Find(std::string_view name) const {
@@ -504,11 +510,7 @@ GameObject* World::Find(std::string_view name) const {
         Transform* t = root->transform().Find(name.substr(slash + 1));
         return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
     }
-    auto it = nameIndex_.find(name);
-    if (it == nameIndex_.end()) return nullptr;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_) return o;
-    return nullptr;
+    return nameIndex_.FirstActive(name);
 }
 
 std::vector<GameObject*> World::AllObjects() const {

@@ -90,6 +90,26 @@ public:
     int order = 0;
 };
 
+// Objects by tag or by name, each list in creation order.
+class ObjectIndex {
+public:
+    void Insert(const std::string& key, GameObject* object, uint64_t order);
+    void Remove(const std::string& key, GameObject* object, uint64_t order);
+    [[nodiscard]] GameObject* FirstActive(std::string_view key) const;
+    [[nodiscard]] std::vector<GameObject*> AllActive(std::string_view key) const;
+
+private:
+    struct List {
+        std::vector<std::pair<uint64_t, GameObject*>> entries;  // nullptr marks a hole
+        size_t holes = 0;
+    };
+    struct TransparentHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, List, TransparentHash, std::equal_to<>> lists_;
+};
+
 struct SceneDef {
     std::string name;
     std::function<void(World&)> build;  // creates the scene's objects
@@ -293,12 +313,7 @@ private:
     bool listsDirty_ = false;
     std::vector<SlotId> startQueue_;
 
-    struct TransparentHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::vector<GameObject*>, TransparentHash, std::equal_to<>>
-        tagIndex_, nameIndex_;
+    ObjectIndex tagIndex_, nameIndex_;
 
     std::priority_queue<PendingInvoke, std::vector<PendingInvoke>, std::greater<>> invokes_;
     uint64_t invokeSeq_ = 0;
