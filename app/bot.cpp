@@ -291,10 +291,17 @@ void Bot::Update() {
                      d.throttle, d.steer, int(d.brake));
     }
 
-    if (mode_ == BotMode::Crash && gm->playerHealth != healthSeen_) {
-        healthSeen_ = gm->playerHealth;
-        reverseUntil_ = now + 0.7;
-        reverseSteer_ = 0;
+    // A crash shows on the health bar, as a player would see it: back off
+    // and go again.
+    if (mode_ == BotMode::Crash) {
+        GameObject* bar = gm->healthBar.get();
+        const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
+        const float health = image ? image->fillAmount() : 1;
+        if (health < healthSeen_) {
+            reverseUntil_ = now + 0.7;
+            reverseSteer_ = 0;
+        }
+        healthSeen_ = health;
     }
     Apply(d);
 }

@@ -65,7 +65,7 @@ private:
     double slowSince_ = -1;
 
     // crash mode: back off after each hit
-    int healthSeen_ = 0;
+    float healthSeen_ = 1;  // the health bar's fill
 
     // SIREN_BOT_DEBUG=1: one line a second on stderr
     bool debug_ = false;
