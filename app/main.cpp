@@ -1,18 +1,22 @@
 // siren-city: the game's executable.
 //
 // Initialization: parse the command line, point the preferences store at its
-// folder. Then one of: the headless engine demo, a mission or the campaign
-// headless, or the content validator. Every mode runs the same engine and
+// folder. Then one of: the game in a window (the default; the campaign
+// headless when there is no display), a mission or the campaign headless, or
+// the content validator. Every mode runs the same engine and
 // components; only the backends differ.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
-#include "app/demo.h"
+#include "app/session.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/scene/validate.h"
 
 namespace {
 
@@ -46,17 +50,16 @@ int main(int argc, char** argv) {
     }
     switch (o.command) {
         case Command::Window:
-            // The window and the mission content arrive with their own
-            // modules; until then the default run shows the engine headless.
-            return RunDemo();
+            return RunWindow(o);
         case Command::Play:
+            return RunPlay(o);
         case Command::Campaign:
-            std::fprintf(stderr,
-                         "siren-city: the city and mission content are not in this build yet; "
-                         "run siren-city with no arguments for the engine demo.\n");
-            return 1;
+            return RunCampaign(o);
         case Command::Validate:
+            return siren::ValidateContent(
+                o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),
+                std::cout);
         default:
-            return Fail("validate is not in this build yet");
+            return Fail("unknown command");
     }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/task_value.h"
 #include "mission/vehicle_constraints.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
@@ -49,7 +50,7 @@ public:
 
     // ---- Mission state
     int levelNum = 1;  // replaced by the saved level at creation
-    int task = 1;
+    TaskValue task = 1;  // observed: the trace sees every change
     int starupBrief = 1;
     int playerNum = 0;
     int playerHealth = 0;  // environment crashes so far

@@ -6,6 +6,17 @@
 
 namespace siren {
 
+namespace {
+std::function<void(const std::string&)>& LineObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+}  // namespace
+
+void TyppingText::SetLineObserver(std::function<void(const std::string& line)> observer) {
+    LineObserver() = std::move(observer);
+}
+
 void TyppingText::OnEnable() {
     text.clear();
     GameObject* managerObject = world().FindWithTag("GameManager");
@@ -18,6 +29,7 @@ void TyppingText::OnEnable() {
             // Before the first character, so the next showing picks the next line.
             if (row->nextStep != BriefingLine::kKeepStep) gm->starupBrief = row->nextStep;
             text = std::string(row->line);
+            if (LineObserver()) LineObserver()(text);
         }
     }
     myText = GetComponent<Text>();

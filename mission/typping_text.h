@@ -4,6 +4,7 @@
 // frame and hides the panel one second after the last character.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/world.h"
@@ -24,6 +25,9 @@ public:
     void OnDisable() override;
 
     Routine TypeText(std::string msg);
+
+    // Told of every line a showing chooses, as it is chosen (the run trace).
+    static void SetLineObserver(std::function<void(const std::string& line)> observer);
 };
 
 }  // namespace siren

@@ -1,0 +1,385 @@
+#include "app/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <queue>
+#include <sstream>
+
+#include "mission/arrow_head.h"
+#include "mission/game_manager.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace siren::app {
+
+namespace {
+
+Vec2 Flat(Vec3 v) {
+    return {v.x, v.z};
+}
+
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+// The closest point to `p` on the segment a-b, and how far along it is (0..1).
+Vec2 ClosestOnSegment(Vec2 p, Vec2 a, Vec2 b, float& t) {
+    const Vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return a + ab * t;
+}
+
+GameManager* Manager(World& world) {
+    GameObject* o = world.Find("Game Manager");
+    return o ? o->GetComponent<GameManager>() : nullptr;
+}
+
+bool Active(const ObjectRef& ref) {
+    GameObject* o = ref.get();
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+std::optional<BotMode> ParseBotMode(const std::string& name) {
+    if (name == "win") return BotMode::Win;
+    if (name == "hit-citizen") return BotMode::HitCitizen;
+    if (name == "crash") return BotMode::Crash;
+    if (name == "water") return BotMode::Water;
+    if (name == "idle") return BotMode::Idle;
+    if (name == "pause") return BotMode::Pause;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- roads
+
+std::optional<RoadGraph> RoadGraph::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read (write it with scripts/gen-city.py)";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        const Json j = Json::parse(text.str());
+        RoadGraph g;
+        g.roadWidth = j.at("roadWidth").get<float>();
+        for (const Json& n : j.at("nodes"))
+            g.nodes.push_back({n.at(0).get<float>(), n.at(1).get<float>()});
+        for (const Json& e : j.at("edges")) {
+            const int a = e.at(0).get<int>(), b = e.at(1).get<int>();
+            if (a < 0 || b < 0 || a >= int(g.nodes.size()) || b >= int(g.nodes.size()))
+                throw std::runtime_error("edge " + e.dump() + " names a node that does not exist");
+            g.edges.push_back({a, b});
+        }
+        g.riverNear = j.at("river").at("z").at(0).get<float>();
+        g.riverFar = j.at("river").at("z").at(1).get<float>();
+        g.bridgeX = j.at("river").at("bridgeX").get<float>();
+        return g;
+    } catch (const std::exception& e) {
+        error = file.string() + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::vector<Vec2> RoadGraph::Route(Vec2 from, Vec2 to) const {
+    if (edges.empty()) return {to};
+    auto nearestEdge = [&](Vec2 p, Vec2& onRoad) {
+        int best = 0;
+        float bestDist = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < edges.size(); ++i) {
+            float t;
+            const Vec2 q = ClosestOnSegment(p, nodes[size_t(edges[i].first)],
+                                            nodes[size_t(edges[i].second)], t);
+            const float d = glm::length(p - q);
+            if (d < bestDist) {
+                bestDist = d;
+                best = int(i);
+                onRoad = q;
+            }
+        }
+        return best;
+    };
+    Vec2 start, end;
+    const int se = nearestEdge(from, start);
+    const int ee = nearestEdge(to, end);
+    if (se == ee) return {start, end, to};
+
+    // Dijkstra over the nodes plus the two points on their edges.
+    const int n = int(nodes.size());
+    const int S = n, E = n + 1;
+    std::vector<Vec2> pos(nodes);
+    pos.push_back(start);
+    pos.push_back(end);
+    std::vector<std::vector<int>> adj(size_t(n + 2));
+    auto link = [&](int a, int b) {
+        adj[size_t(a)].push_back(b);
+        adj[size_t(b)].push_back(a);
+    };
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (int(i) == se || int(i) == ee) continue;
+        link(edges[i].first, edges[i].second);
+    }
+    link(S, edges[size_t(se)].first);
+    link(S, edges[size_t(se)].second);
+    link(E, edges[size_t(ee)].first);
+    link(E, edges[size_t(ee)].second);
+    // The two special points may share a node's edge list but never an edge.
+    std::vector<float> dist(size_t(n + 2), std::numeric_limits<float>::max());
+    std::vector<int> prev(size_t(n + 2), -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    dist[size_t(S)] = 0;
+    open.push({0, S});
+    while (!open.empty()) {
+        auto [d, u] = open.top();
+        open.pop();
+        if (d > dist[size_t(u)]) continue;
+        if (u == E) break;
+        for (int v : adj[size_t(u)]) {
+            const float nd = d + glm::length(pos[size_t(u)] - pos[size_t(v)]);
+            if (nd < dist[size_t(v)]) {
+                dist[size_t(v)] = nd;
+                prev[size_t(v)] = u;
+                open.push({nd, v});
+            }
+        }
+    }
+    std::vector<Vec2> route;
+    if (prev[size_t(E)] < 0) return {to};
+    for (int v = E; v >= 0; v = prev[size_t(v)]) route.push_back(pos[size_t(v)]);
+    std::reverse(route.begin(), route.end());
+    route.push_back(to);
+    return route;
+}
+
+// ---------------------------------------------------------------- driving
+
+Bot::Bot(World& world, BotMode mode, RoadGraph roads)
+    : world_(world),
+      mode_(mode),
+      roads_(std::move(roads)),
+      debug_(std::getenv("SIREN_BOT_DEBUG") != nullptr) {}
+
+void Bot::Apply(const Drive& d) {
+    Input& in = world_.input();
+    in.throttle = d.throttle;
+    in.steer = d.steer;
+    in.brake = d.brake;
+    in.handbrake = false;
+}
+
+GameObject* Bot::ChooseTarget(GameObject* arrowTarget, GameObject& car) {
+    const Vec3 p = car.transform().position();
+    auto nearestTagged = [&](const char* tag) -> GameObject* {
+        GameObject* best = nullptr;
+        float bestDist = std::numeric_limits<float>::max();
+        for (GameObject* o : world_.FindGameObjectsWithTag(tag)) {
+            const float d = glm::length(Flat(o->transform().position() - p));
+            if (d < bestDist) {
+                bestDist = d;
+                best = o;
+            }
+        }
+        return best;
+    };
+    switch (mode_) {
+        case BotMode::HitCitizen:
+            return nearestTagged("Citizens");
+        case BotMode::Crash:
+            return nearestTagged("EnvObjs");
+        default:
+            return arrowTarget;
+    }
+}
+
+void Bot::Update() {
+    const double now = world_.time().time;
+    GameManager* gm = Manager(world_);
+    if (!gm || mode_ == BotMode::Idle) return Apply({});
+    if (mode_ == BotMode::Pause && pauseStage_ == 2) {
+        // Paused: the drive controls are hidden until Resume is pressed.
+        if (world_.time().unscaledTime >= pauseAt_) {
+            PressButton(world_, "Resume");
+            pauseStage_ = 3;
+        }
+        return Apply({});
+    }
+    const bool driving = Active(gm->arrowHead) && Active(gm->gamePlayUi);
+    if (!driving) {
+        Apply({0, 0, true});
+        return;
+    }
+    GameObject* car = gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size()
+                          ? gm->Player[size_t(gm->playerNum)].get()
+                          : nullptr;
+    if (!car) return Apply({});
+
+    if (mode_ == BotMode::Pause) {
+        // Pause a few seconds into the first drive, resume two seconds of
+        // real time later, then play on.
+        const double real = world_.time().unscaledTime;
+        if (pauseStage_ == 0) {
+            pauseStage_ = 1;
+            pauseAt_ = real + 3;
+        } else if (pauseStage_ == 1 && real >= pauseAt_) {
+            PressButton(world_, "Pause Button");
+            pauseStage_ = 2;
+            pauseAt_ = real + 2;
+            return Apply({});
+        }
+    }
+
+    Drive d;
+    auto* arrow = gm->arrowHead.get()->GetComponent<ArrowHead>();
+    GameObject* target = ChooseTarget(arrow ? arrow->target.get() : nullptr, *car);
+    Vec2 goal = target ? Flat(target->transform().position()) : Flat(car->transform().position());
+    bool ram = mode_ == BotMode::HitCitizen || mode_ == BotMode::Crash ||
+               (target && target->CompareTag("Actor"));
+    if (mode_ == BotMode::Water) {
+        // Leave the road at the node nearest the car's side of the river,
+        // but never on the bridge, and drive straight in.
+        Vec2 best{0};
+        float bestDist = std::numeric_limits<float>::max();
+        const Vec2 here = Flat(car->transform().position());
+        for (Vec2 n : roads_.nodes) {
+            // Only the row of crossings nearest the bank has open ground up to the water.
+            if (n.y > roads_.riverNear || n.y < roads_.riverNear - 80 ||
+                std::abs(n.x - roads_.bridgeX) < 1)
+                continue;
+            const float dd = glm::length(n - here);
+            if (dd < bestDist) {
+                bestDist = dd;
+                best = n;
+            }
+        }
+        goal = {best.x, (roads_.riverNear + roads_.riverFar) / 2};
+        ram = true;
+    }
+    // A new plan for a new target, or when a moving one has gone elsewhere.
+    if (target != target_.get() || glm::length(goal - goal_) > 3 || route_.empty()) {
+        target_ = target;
+        goal_ = goal;
+        if (mode_ == BotMode::Water) {
+            // Along the roads to the crossing, then straight over the bank.
+            const Vec2 crossing{goal.x, goal.y - (roads_.riverFar - roads_.riverNear) / 2 - 70};
+            route_ = roads_.Route(Flat(car->transform().position()), crossing);
+            route_.push_back(goal);
+        } else {
+            route_ = roads_.Route(Flat(car->transform().position()), goal);
+        }
+        next_ = 0;
+        // The car stands on the road already: its own road point is no goal.
+        const Vec2 here = Flat(car->transform().position());
+        while (next_ + 1 < route_.size() && glm::length(route_[next_] - here) < 12) ++next_;
+    }
+    Follow(*car, goal, ram, d);
+    if (debug_ && now >= debugAt_) {
+        debugAt_ = now + 1;
+        const Vec3 at = car->transform().position();
+        std::fprintf(stderr,
+                     "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu "
+                     "in=(%.2f,%.2f,%d)\n",
+                     now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
+                     d.throttle, d.steer, int(d.brake));
+    }
+
+    // A crash shows on the health bar, as a player would see it: back off
+    // and go again.
+    if (mode_ == BotMode::Crash) {
+        GameObject* bar = gm->healthBar.get();
+        const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
+        const float health = image ? image->fillAmount() : 1;
+        if (health < healthSeen_) {
+            reverseUntil_ = now + 0.7;
+            reverseSteer_ = 0;
+        }
+        healthSeen_ = health;
+    }
+    Apply(d);
+}
+
+void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
+    const double now = world_.time().time;
+    const Vec2 p = Flat(car.transform().position());
+    Vec2 fwd = Flat(car.transform().forward());
+    if (glm::length(fwd) < 1e-3f) fwd = {0, 1};
+    fwd = glm::normalize(fwd);
+    auto* controller = car.GetComponent<VehicleController>();
+    const float speed = controller ? controller->speedKmh() / 3.6f : 0;
+
+    // Way points passed are dropped; a point counts as passed within 5 m.
+    // A point close beside or behind the car is passed too: chasing it
+    // would only make the car circle round it.
+    auto passed = [&](Vec2 q) {
+        const Vec2 to = q - p;
+        const float dd = glm::length(to);
+        return dd < 5 || (dd < 14 && glm::dot(to, fwd) < 0);
+    };
+    while (next_ + 1 < route_.size() && passed(route_[next_])) ++next_;
+    if (route_.empty()) route_ = {goal};
+    const Vec2 aim = route_[std::min(next_, route_.size() - 1)];
+
+    const Vec2 toAim = aim - p;
+    const float distAim = glm::length(toAim);
+    const Vec2 dir = distAim > 1e-3f ? toAim / distAim : fwd;
+    const float angle = std::atan2(Cross(dir, fwd), glm::dot(dir, fwd));  // + = aim is to the right
+
+    // Speed for the next corner: slow for the turn at the next way point.
+    float remaining = distAim;
+    for (size_t i = next_; i + 1 < route_.size(); ++i)
+        remaining += glm::length(route_[i + 1] - route_[i]);
+    float want = 16;
+    if (next_ + 1 < route_.size()) {
+        const Vec2 after = route_[next_ + 1] - aim;
+        const float la = glm::length(after);
+        if (la > 1e-3f) {
+            const float turn = std::acos(std::clamp(glm::dot(dir, after / la), -1.0f, 1.0f));
+            if (turn > 0.5f) want = std::min(want, 6.0f + distAim * 0.45f);
+        }
+    }
+    if (!ram) want = std::min(want, 3.0f + remaining * 0.5f);
+    if (std::abs(angle) > 0.6f) want = std::min(want, 6.0f);
+
+    // Stuck: wanting to move, hardly moving, for a second and a half.
+    if (now < reverseUntil_) {
+        out.throttle = -0.8f;
+        out.steer = reverseSteer_;
+        return;
+    }
+    if (speed < 1.0f && want > 2) {
+        if (slowSince_ < 0) slowSince_ = now;
+        if (now - slowSince_ > 1.5) {
+            reverseUntil_ = now + 1.5;
+            reverseSteer_ = angle > 0 ? -1.0f : 1.0f;
+            slowSince_ = -1;
+        }
+    } else {
+        slowSince_ = -1;
+    }
+
+    // Facing away: back up with the wheel turned the other way.
+    if (std::abs(angle) > 1.9f && distAim > 8) {
+        out.throttle = -0.7f;
+        out.steer = angle > 0 ? -1.0f : 1.0f;
+        return;
+    }
+    out.steer = std::clamp(angle * 2.0f, -1.0f, 1.0f);
+    if (speed < want) {
+        out.throttle = std::clamp((want - speed) * 0.5f + 0.3f, 0.0f, 1.0f);
+    } else if (speed > want + 1.5f) {
+        out.throttle = 0;
+        out.brake = true;
+    } else {
+        out.throttle = 0.15f;
+    }
+}
+
+}  // namespace siren::app

@@ -1,0 +1,79 @@
+// The bot: a driver that plays a mission like a player would. It reads the
+// arrow's target, plans a route on the city's road graph (content/roads.json,
+// written by scripts/gen-city.py), and drives through the world's input
+// (throttle, steer, brake) and the screens' buttons, nothing else.
+//
+// Modes: win (plays to the complete screen), hit-citizen, crash, water,
+// idle, pause (pauses and resumes during a drive, then wins).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace siren::app {
+
+// Roads as the generator wrote them: intersections and the segments between.
+struct RoadGraph {
+    float roadWidth = 12;
+    std::vector<Vec2> nodes;                 // (x, z)
+    std::vector<std::pair<int, int>> edges;  // node indices
+    float riverNear = 110, riverFar = 170;   // the river's z range
+    float bridgeX = 40;
+
+    // Nullopt, with the reason in `error`, when the file is missing or wrong.
+    static std::optional<RoadGraph> Load(const std::filesystem::path& file, std::string& error);
+    // The road points from `from` to `to`: onto the nearest road, along the
+    // shortest way on the graph, off it again.
+    [[nodiscard]] std::vector<Vec2> Route(Vec2 from, Vec2 to) const;
+};
+
+enum class BotMode { Win, HitCitizen, Crash, Water, Idle, Pause };
+[[nodiscard]] std::optional<BotMode> ParseBotMode(const std::string& name);
+
+class Bot {
+public:
+    Bot(World& world, BotMode mode, RoadGraph roads);
+
+    // Before every frame: looks at the mission and sets the input.
+    void Update();
+
+private:
+    struct Drive {
+        float throttle = 0, steer = 0;
+        bool brake = false;
+    };
+    [[nodiscard]] GameObject* ChooseTarget(GameObject* arrowTarget, GameObject& car);
+    void Follow(GameObject& car, Vec2 goal, bool ram, Drive& out);
+    void Apply(const Drive& d);
+
+    World& world_;
+    BotMode mode_;
+    RoadGraph roads_;
+
+    ObjectRef target_;
+    Vec2 goal_{0};
+    std::vector<Vec2> route_;
+    size_t next_ = 0;
+
+    // Getting unstuck: reverse for a while with the wheel turned.
+    double reverseUntil_ = 0;
+    float reverseSteer_ = 0;
+    double slowSince_ = -1;
+
+    // crash mode: back off after each hit
+    float healthSeen_ = 1;  // the health bar's fill
+
+    // SIREN_BOT_DEBUG=1: one line a second on stderr
+    bool debug_ = false;
+    double debugAt_ = 0;
+
+    // pause mode
+    int pauseStage_ = 0;
+    double pauseAt_ = 0;
+};
+
+}  // namespace siren::app

@@ -1,0 +1,379 @@
+#include "app/session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "ads/zenta_sdk.h"
+#include "app/bot.h"
+#include "mission/game_manager.h"
+#include "mission/task_value.h"
+#include "mission/typping_text.h"
+#include "platform/core/log.h"
+#include "platform/desktop/desktop.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/trace/trace.h"
+#include "platform/ui/ui.h"
+#include "shell/preferences.h"
+
+namespace siren::app {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A scratch preferences folder for runs without --data-dir, removed after.
+class ScratchPrefs {
+public:
+    ScratchPrefs() {
+        char pattern[] = "/tmp/siren-city-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) {
+            dir_ = made;
+            PrefsStore::Open(dir_ / "prefs.sqlite3");
+        }
+    }
+    ~ScratchPrefs() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// One world on the content folder with the bot and the trace.
+class Session {
+public:
+    explicit Session(const Options& o) : options_(o) {
+        Log::SetEchoToStderr(std::getenv("SIREN_LOG") != nullptr);
+        world_.Seed(o.seed);
+        if (!o.trace.empty()) {
+            trace_ = std::make_unique<TraceWriter>(world_, o.trace);
+            trace_->AttachToWorld();
+            PrefsStore::SetObserver(
+                [this](std::string_view key, int value) { trace_->Prefs(key, value); });
+            ZentaSdk::SetCallObserver(
+                [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
+            TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
+            TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
+        }
+    }
+    ~Session() {
+        PrefsStore::SetObserver(nullptr);
+        ZentaSdk::SetCallObserver(nullptr);
+        TaskValue::SetObserver(nullptr);
+        TyppingText::SetLineObserver(nullptr);
+        if (trace_) trace_->Flush();
+        Log::SetEchoToStderr(true);
+    }
+
+    bool Setup(std::string& error) {
+        const std::filesystem::path content = ContentDir();
+        if (!RegisterContentScenes(world_, content)) {
+            error =
+                "the content folder " + content.string() + " has errors (see siren-city validate)";
+            return false;
+        }
+        auto roads = RoadGraph::Load(content / "roads.json", error);
+        if (!roads) return false;
+        const auto mode = ParseBotMode(options_.bot);
+        if (!mode) {
+            error = "unknown bot mode " + options_.bot;
+            return false;
+        }
+        bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
+        return true;
+    }
+
+    // Runs the gameplay scene from its load until a screen comes on.
+    MissionRun PlayLevel(int level) {
+        MissionRun run;
+        run.level = level;
+        Preferences::Instance().SetLevel(level);
+        world_.LoadScene("GamePlay");
+        world_.Frame(kFrame);
+        if (world_.activeSceneName() != "GamePlay" || !Manager()) {
+            run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
+            return run;
+        }
+        const double start = world_.time().time;
+        const int64_t startFrame = world_.time().frameCount;
+        lastLine_.clear();
+        // Game time stands still while paused, so real (frame) time bounds the run too.
+        const double realStart = world_.time().unscaledTime;
+        while (world_.time().time - start < options_.timeLimit &&
+               world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
+            bot_->Update();
+            world_.Frame(kFrame);
+            GameManager* gm = Manager();
+            if (!gm) continue;
+            TrackBriefing(*gm);
+            if (IsOn(gm->levelCompleteScrn)) {
+                run.outcome = Outcome::Complete;
+                break;
+            }
+            if (IsOn(gm->levelFailScrn)) {
+                run.outcome = Outcome::Fail;
+                run.failLine = lastLine_;
+                break;
+            }
+        }
+        run.gameTime = world_.time().time - start;
+        run.frames = world_.time().frameCount - startFrame;
+        if (trace_) trace_->Result(OutcomeName(run.outcome));
+        return run;
+    }
+
+    // From the first scene of the build list through the menus: selects
+    // mission 1, then presses next after each completed mission, and home
+    // after the last. Stops at the first failure.
+    std::vector<MissionRun> PlayCampaign() {
+        if (!LoadFirstScene()) return {};
+        const double limit = 10 * options_.timeLimit;
+        while (world_.time().unscaledTime < limit) {
+            bot_->Update();
+            world_.Frame(kFrame);
+            if (CampaignAfterFrame()) break;
+        }
+        return campaign_.runs;
+    }
+
+    // The game in a window from the first scene of the build list. With
+    // --bot the bot drives and presses through the campaign as it does
+    // headless, and the window closes at its end. kDesktopNoDisplay when
+    // there is no display.
+    int PlayInWindow() {
+        if (!LoadFirstScene()) return 2;
+        DesktopOptions desktop;
+        for (const auto& [at, file] : options_.screenshots)
+            desktop.screenshots.push_back({at, file});
+        if (options_.botGiven) {
+            desktop.bot = true;
+            desktop.fixedFrameTime = kFrame;
+            desktop.onFrame = [this](World&) { bot_->Update(); };
+            desktop.stop = [this](World&, int& exitCode) {
+                if (!CampaignAfterFrame()) return false;
+                exitCode =
+                    campaign_.runs.size() == 8 && campaign_.runs.back().outcome == Outcome::Complete
+                        ? 0
+                        : 1;
+                return true;
+            };
+        }
+        desktop.onFocusLost = [this](World&) {
+            if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))
+                PressIfShown("Pause Button");
+        };
+        return RunDesktop(world_, desktop);
+    }
+
+    World& world() { return world_; }
+
+private:
+    // What a player presses, one frame at a time: mission 1 on the
+    // selection screen, next after each completed mission, home after the
+    // last. True when the campaign is over (home again, or a failure).
+    bool CampaignAfterFrame() {
+        Campaign& c = campaign_;
+        const std::string& scene = world_.activeSceneName();
+        if (scene == "MainMenu") {
+            if (c.wentHome) return true;
+            if (!c.selected) {
+                if (PressIfShown("Level_1"))
+                    c.selected = true;
+                else if (!c.pressedPlay && PressIfShown("btn_Play"))
+                    c.pressedPlay = true;
+            }
+            return false;
+        }
+        if (scene != "GamePlay") return false;
+        GameManager* gm = Manager();
+        if (!gm) return false;
+        if (world_.activeScene() != c.seen) {  // a new gameplay scene: a new mission
+            c.seen = world_.activeScene();
+            c.run = MissionRun{};
+            c.run.level = gm->levelNum;
+            c.runStart = world_.time().time;
+            c.runFrame = world_.time().frameCount;
+            c.recorded = false;
+        }
+        TrackBriefing(*gm);
+        PressIfShown("Mission Close");  // the description panel, read and closed
+        if (c.recorded) return false;
+        const bool complete = IsOn(gm->levelCompleteScrn);
+        const bool failed = IsOn(gm->levelFailScrn);
+        if (!complete && !failed) return false;
+        c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
+        if (failed) c.run.failLine = lastLine_;
+        c.run.gameTime = world_.time().time - c.runStart;
+        c.run.frames = world_.time().frameCount - c.runFrame;
+        if (trace_) trace_->Result(OutcomeName(c.run.outcome));
+        c.runs.push_back(c.run);
+        c.recorded = true;
+        if (failed) return true;
+        if (c.run.level < 8) {
+            PressIfShown("Next");
+        } else {
+            PressIfShown("Complete Home");
+            c.wentHome = true;
+        }
+        return false;
+    }
+
+    bool LoadFirstScene() {
+        std::vector<SceneError> errors;
+        const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
+        if (scenes.empty()) return false;
+        world_.LoadScene(scenes.front());
+        return true;
+    }
+
+    GameManager* Manager() {
+        GameObject* o = world_.Find("Game Manager");
+        return o ? o->GetComponent<GameManager>() : nullptr;
+    }
+    static bool IsOn(const ObjectRef& ref) {
+        GameObject* o = ref.get();
+        return o && o->activeInHierarchy();
+    }
+    // The line of the latest showing of the briefing panel.
+    void TrackBriefing(GameManager& gm) {
+        if (GameObject* text = BriefingText(gm))
+            if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
+                lastLine_ = typing->text;
+    }
+    // A player can press only what is on screen.
+    bool PressIfShown(const char* name) {
+        Button* button = FindButton(world_, name);
+        if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
+            return false;
+        return PressButton(world_, name);
+    }
+    static GameObject* BriefingText(GameManager& gm) {
+        GameObject* panel = gm.briefingDialog.get();
+        if (!panel) return nullptr;
+        for (GameObject* child : panel->children())
+            if (child->GetComponent<TyppingText>()) return child;
+        return nullptr;
+    }
+
+    Options options_;
+    World world_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<Bot> bot_;
+    std::string lastLine_;
+
+    struct Campaign {
+        bool pressedPlay = false, selected = false, wentHome = false;
+        SceneId seen{};
+        MissionRun run;
+        double runStart = 0;
+        int64_t runFrame = 0;
+        bool recorded = true;
+        std::vector<MissionRun> runs;
+    } campaign_;
+};
+
+void PrintRun(const MissionRun& r, const Options& o) {
+    std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
+    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
+                static_cast<long long>(r.frames), o.bot.c_str(),
+                static_cast<unsigned long long>(o.seed));
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Complete:
+            return "complete";
+        case Outcome::Fail:
+            return "fail";
+        default:
+            return "time-limit";
+    }
+}
+
+int RunPlay(const Options& options) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    const MissionRun run = session.PlayLevel(options.level);
+    if (!run.setupError.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", run.setupError.c_str());
+        return 2;
+    }
+    PrintRun(run, options);
+    switch (run.outcome) {
+        case Outcome::Complete:
+            return 0;
+        case Outcome::Fail:
+            return 10;
+        default:
+            return 1;
+    }
+}
+
+CampaignResult PlayCampaign(const Options& options) {
+    CampaignResult result;
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    if (!session.Setup(result.error)) return result;
+    const auto wallStart = std::chrono::steady_clock::now();
+    result.runs = session.PlayCampaign();
+    result.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result.gameSeconds = session.world().time().time;
+    return result;
+}
+
+int RunCampaign(const Options& options) {
+    const CampaignResult result = PlayCampaign(options);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", result.error.c_str());
+        return 2;
+    }
+    std::printf("%-8s %-10s %10s %8s\n", "mission", "result", "game time", "frames");
+    int completed = 0;
+    for (const MissionRun& run : result.runs) {
+        std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
+                    static_cast<long long>(run.frames));
+        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        std::printf("\n");
+        if (run.outcome == Outcome::Complete) ++completed;
+    }
+    std::printf("%d of 8 missions complete (bot %s, seed %llu, %.1f s of game time)\n", completed,
+                options.bot.c_str(), static_cast<unsigned long long>(options.seed),
+                result.gameSeconds);
+    return completed == 8 ? 0 : 1;
+}
+
+int RunWindow(const Options& options) {
+    int code = 0;
+    {
+        Session session(options);
+        std::string error;
+        if (!session.Setup(error)) {
+            std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+            return 2;
+        }
+        code = session.PlayInWindow();
+    }
+    if (code != kDesktopNoDisplay) return code;
+    // Nothing to show a window on (a terminal, a CI machine): play the
+    // campaign headless instead, so the default run always does something.
+    std::fprintf(stderr, "siren-city: no display; playing the campaign headless instead.\n");
+    return RunCampaign(options);
+}
+
+}  // namespace siren::app

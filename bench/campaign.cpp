@@ -1,0 +1,49 @@
+// The whole campaign headless, as `siren-city campaign` plays it: the splash,
+// the menus and the eight missions with the bot at the wheel. Headless runs
+// are only useful for tests and bots when game time runs far ahead of the
+// wall clock; the ratio is game seconds per wall second.
+#include <cstdio>
+#include <string>
+
+#include "app/session.h"
+#include "bench/ratio.h"
+#include "platform/core/log.h"
+
+namespace siren {
+namespace {
+
+double gameSeconds = 0, wallSeconds = 0;
+int completed = 0;
+
+void BM_Campaign(benchmark::State& state) {
+    app::Options options;
+    options.command = app::Command::Campaign;
+    for (auto _ : state) {
+        const app::CampaignResult result = app::PlayCampaign(options);
+        if (!result.error.empty()) {
+            state.SkipWithError(result.error.c_str());
+            return;
+        }
+        gameSeconds += result.gameSeconds;
+        wallSeconds += result.wallSeconds;
+        completed = 0;
+        for (const app::MissionRun& run : result.runs)
+            if (run.outcome == app::Outcome::Complete) ++completed;
+    }
+    state.counters["missions_complete"] = completed;
+}
+BENCHMARK(BM_Campaign)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace siren
+
+int main(int argc, char** argv) {
+    siren::Log::SetEchoToStderr(false);
+    const int rc = siren::bench::RunAndReport(argc, argv, {});
+    if (siren::wallSeconds > 0)
+        std::printf("ratio campaign_speedup %.1f target >=100\n",
+                    siren::gameSeconds / siren::wallSeconds);
+    else
+        std::printf("ratio campaign_speedup missing target >=100\n");
+    return rc;
+}

@@ -1,0 +1,50 @@
+// The mission phase as GameManager keeps it: a plain int to every reader and
+// writer, which also tells one process-wide observer (the run trace) about
+// every write that changes it, in the order the writes happen.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "platform/core/reflect.h"
+
+namespace siren {
+
+class TaskValue {
+public:
+    using Observer = std::function<void(int from, int to)>;
+
+    TaskValue(int value = 1) : value_(value) {}  // NOLINT: reads and writes like the int it was
+    TaskValue(const TaskValue& other) = default;
+    TaskValue& operator=(const TaskValue& other) { return *this = other.value_; }
+    TaskValue& operator=(int value) {
+        const int from = value_;
+        value_ = value;
+        if (from != value && observer()) observer()(from, value);
+        return *this;
+    }
+    operator int() const { return value_; }  // NOLINT
+
+    static void SetObserver(Observer o) { observer() = std::move(o); }
+
+private:
+    static Observer& observer() {
+        static Observer o;
+        return o;
+    }
+    int value_;
+};
+
+// In a scene file `task` is an integer, as before.
+template <>
+struct FieldCodec<TaskValue> {
+    static constexpr const char* kType = "int";
+    static void Load(TaskValue& out, const Json& j, FieldReader& r) {
+        int v = out;
+        FieldCodec<int>::Load(v, j, r);
+        out = v;
+    }
+    static Json Save(const TaskValue& v) { return int(v); }
+};
+
+}  // namespace siren

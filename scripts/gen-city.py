@@ -1,0 +1,694 @@
+#!/usr/bin/env python3
+"""Writes the gameplay scene: one city for all eight missions.
+
+Output: content/scenes/GamePlay.scene.json and content/roads.json (the road
+graph the bot plans on). Standard library only; run from anywhere:
+
+    python3 scripts/gen-city.py
+
+The city: a grid of 12 m roads with 3 m sidewalks south of a river, a
+bridge on the road x = 40 to a smaller grid north of it. Every number that
+a mission depends on (markers, targets, zones) is in MISSIONS below.
+"""
+
+import json
+import math
+import os
+import struct
+import sys
+import wave
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+ROAD_W = 12.0
+WALK_W = 3.0
+SOUTH_X = [-160, -60, 40, 140]
+SOUTH_Z = [-160, -60, 40]
+NORTH_X = [-160, -60, 40, 140]
+NORTH_Z = [240, 340]
+RIVER_Z = (110.0, 170.0)
+BRIDGE_X = 40
+CAR_Y = 1.0  # chassis height when a vehicle is placed on a marker
+
+# ---------------------------------------------------------------- the writer
+
+_next_id = [1]
+
+
+def new_id():
+    i = _next_id[0]
+    _next_id[0] += 1
+    return i
+
+
+def obj(name, pos=None, rot=None, scale=None, tag=None, active=True, comps=None,
+        children=None, oid=None):
+    o = {"id": oid if oid is not None else new_id(), "name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    t = {}
+    if pos is not None:
+        t["position"] = [round(float(v), 3) for v in pos]
+    if rot is not None:
+        t["rotation"] = [round(float(v), 3) for v in rot]
+    if scale is not None:
+        t["scale"] = [round(float(v), 3) for v in scale]
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, enabled=True, **fields):
+    c = {"type": type_}
+    if not enabled:
+        c["enabled"] = False
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def mesh(kind="Cube", color="#808080", prop=None):
+    f = {"mesh": kind, "material": {"color": color}}
+    if prop:
+        f["prop"] = prop
+    return comp("MeshRenderer", **f)
+
+
+def look(name, color, size=None, kind="Cube", prop=None, pos=(0, 0, 0), rot=None):
+    """A drawn shape as a child, so that scaling it leaves the parent's collider alone."""
+    return obj(name, pos=pos, rot=rot, scale=size, comps=[mesh(kind, color, prop)])
+
+
+def ui_rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 40), stretch=False):
+    if stretch:
+        return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
+    return comp("RectTransform", anchorMin=list(anchor), anchorMax=list(anchor),
+                anchoredPosition=list(pos), sizeDelta=list(size))
+
+
+def label(name, text, size=(300, 60), pos=(0, 0), font=32, color="#ffffff", oid=None, extra=None):
+    comps = [ui_rect(pos=pos, size=size), comp("Text", text=text, fontSize=font, color=color)]
+    if extra:
+        comps += extra
+    return obj(name, oid=oid, comps=comps)
+
+
+def box(size, trigger=False):
+    f = {"size": [round(float(v), 3) for v in size]}
+    if trigger:
+        f["isTrigger"] = True
+    return comp("BoxCollider", **f)
+
+
+def call(target, op, argument=None):
+    c = {"target": target, "op": op}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+# ---------------------------------------------------------------- road graph
+
+def road_graph():
+    """Intersections and the road segments between them."""
+    nodes = {}
+    edges = set()
+
+    def node(x, z):
+        key = (x, z)
+        if key not in nodes:
+            nodes[key] = len(nodes)
+        return nodes[key]
+
+    def grid(xs, zs):
+        for z in zs:
+            for a, b in zip(xs, xs[1:]):
+                edges.add((node(a, z), node(b, z)))
+        for x in xs:
+            for a, b in zip(zs, zs[1:]):
+                edges.add((node(x, a), node(x, b)))
+
+    grid(SOUTH_X, SOUTH_Z)
+    grid(NORTH_X, NORTH_Z)
+    edges.add((node(BRIDGE_X, SOUTH_Z[-1]), node(BRIDGE_X, NORTH_Z[0])))
+    pts = sorted(nodes.items(), key=lambda kv: kv[1])
+    return [list(k) for k, _ in pts], sorted(edges)
+
+
+def segments(nodes, edges):
+    for a, b in edges:
+        yield tuple(nodes[a]), tuple(nodes[b])
+
+
+# ---------------------------------------------------------------- the city
+
+def city(nodes, edges, citizens_out):
+    roads, walks, blocks, env, people = [], [], [], [], []
+    ground = obj("Ground", pos=(0, -0.5, 90), comps=[box((700, 1, 900))],
+                 children=[look("Grass", "#5f7a55", size=(700, 1, 900))])
+
+    for (x1, z1), (x2, z2) in segments(nodes, edges):
+        cx, cz = (x1 + x2) / 2, (z1 + z2) / 2
+        along_x = z1 == z2
+        length = abs(x2 - x1) if along_x else abs(z2 - z1)
+        is_bridge = not along_x and x1 == BRIDGE_X and min(z1, z2) < RIVER_Z[0] < max(z1, z2)
+        size = (length + ROAD_W, 0.02, ROAD_W) if along_x else (ROAD_W, 0.02, length + ROAD_W)
+        name = "Bridge" if is_bridge else f"Road {x1},{z1} to {x2},{z2}"
+        roads.append(obj(name, pos=(cx, 0.03, cz), scale=size,
+                         comps=[mesh("Cube", "#8a8378" if is_bridge else "#3b3b42")]))
+        if is_bridge:
+            for side in (-1, 1):
+                rail = (0.5, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16)
+                roads.append(obj("Bridge Rail", pos=(cx + side * (ROAD_W / 2 + 0.5), 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
+                                 comps=[box(rail)], children=[look("Rail", "#c8c8c0", size=rail)]))
+            continue
+        # Sidewalks on both sides, with lamp posts and walkers.
+        off = ROAD_W / 2 + WALK_W / 2
+        for side in (-1, 1):
+            if along_x:
+                wp = (cx, 0.1, cz + side * off)
+                wsize = (length - ROAD_W, 0.2, WALK_W)
+            else:
+                wp = (cx + side * off, 0.1, cz)
+                wsize = (WALK_W, 0.2, length - ROAD_W)
+            walks.append(obj("Sidewalk", pos=wp, scale=wsize, comps=[mesh("Cube", "#a3a09a")]))
+        for k, t in enumerate((0.3, 0.7)):
+            side = 1 if k == 0 else -1
+            px = x1 + (x2 - x1) * t
+            pz = z1 + (z2 - z1) * t
+            lamp_off = ROAD_W / 2 + WALK_W - 0.4
+            lp = (px, 2.5, pz + side * lamp_off) if along_x else (px + side * lamp_off, 2.5, pz)
+            env.append(obj("Lamp Post", pos=lp, tag="EnvObjs", comps=[box((0.4, 5, 0.4))],
+                           children=[look("Lamp", "#d8d2b0", kind="Prop", prop="lamp", pos=(0, -2.5, 0))]))
+        # One walker per segment on its far sidewalk, walking along it.
+        pedestrian_off = ROAD_W / 2 + WALK_W / 2
+        px, pz = x1 + (x2 - x1) * 0.45, z1 + (z2 - z1) * 0.45
+        if along_x:
+            pp, b = (px, 1.0, pz - pedestrian_off), [12, 0, 0]
+        else:
+            pp, b = (px - pedestrian_off, 1.0, pz), [0, 0, 12]
+        people.append(citizen(f"Walker {len(people) + 1}", pp, b, "walking", citizens_out))
+
+    # Parked cars and barriers: crash objects along the long south avenue.
+    for i, x in enumerate((-120, -95, 75, 105)):
+        env.append(obj("Parked Car", pos=(x, 0.8, -160 - 4.6), rot=(0, 90, 0), tag="EnvObjs",
+                       comps=[box((1.9, 1.5, 4.2))],
+                       children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
+                                      prop="car", pos=(0, -0.8, 0))]))
+    for i, z in enumerate((-130, -100)):
+        env.append(obj("Barrier", pos=(-160 - 5.2, 0.5, z), tag="EnvObjs",
+                       comps=[box((0.8, 1, 2.5))],
+                       children=[look("Barrier", "#e07020", kind="Prop", prop="barrier", pos=(0, -0.5, 0),
+                                      rot=(0, 90, 0))]))
+    # Standing people in their idle states near the places.
+    for name, pos, state in (("Waiting At Bus Stop", (-10, 1.0, 40 - 7.5), "idleCheckTime"),
+                             ("Bank Guard", (90, 1.0, 40 + 7.5), "idleSmoking"),
+                             ("Court Visitor", (-110, 1.0, 340 + 7.5), "talking"),
+                             ("Phone Walker", (-110, 1.0, -60 + 7.5), "walkTalkingPhone")):
+        people.append(citizen(name, pos, None, state, citizens_out))
+
+    # Buildings fill each block inside its sidewalks.
+    def fill(xs, zs, tagline):
+        for xa, xb in zip(xs, xs[1:]):
+            for za, zb in zip(zs, zs[1:]):
+                inset = ROAD_W / 2 + WALK_W + 1
+                w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
+                h = 12 + ((xa * 7 + za * 3) % 5) * 4
+                shade = ("#9aa3ad", "#b5a58f", "#8f9aa0", "#c2b8a8", "#a0948a")[int(h) % 5]
+                blocks.append(obj(f"Building {tagline} {xa},{za}",
+                                  pos=((xa + xb) / 2, h / 2, (za + zb) / 2),
+                                  comps=[box((w, h, d))], children=[look("Walls", shade, size=(w, h, d))]))
+
+    fill(SOUTH_X, SOUTH_Z, "South")
+    fill(NORTH_X, NORTH_Z, "North")
+
+    # The river: two water triggers, one on either side of the bridge.
+    rz = (RIVER_Z[0] + RIVER_Z[1]) / 2
+    rd = RIVER_Z[1] - RIVER_Z[0]
+    water = []
+    left_w = (BRIDGE_X - ROAD_W / 2) - (-350)
+    right_w = 350 - (BRIDGE_X + ROAD_W / 2)
+    water.append(obj("River West", pos=(-350 + left_w / 2, 0.5, rz), tag="WaterPlane",
+                     comps=[box((left_w, 2, rd), trigger=True)],
+                     children=[look("Water", "#2a5f8f", size=(left_w, 0.1, rd), pos=(0, -0.45, 0))]))
+    water.append(obj("River East", pos=(BRIDGE_X + ROAD_W / 2 + right_w / 2, 0.5, rz),
+                     tag="WaterPlane", comps=[box((right_w, 2, rd), trigger=True)],
+                     children=[look("Water", "#2a5f8f", size=(right_w, 0.1, rd), pos=(0, -0.45, 0))]))
+
+    return [ground,
+            obj("Roads", children=roads),
+            obj("Sidewalks", children=walks),
+            obj("Buildings", children=blocks),
+            obj("Street Furniture", children=env),
+            obj("River", children=water),
+            obj("Citizens", children=people)]
+
+
+def citizen(name, pos, walk, state, out):
+    comps = [comp("Animator", controller="Citizen"),
+             comp("CitizenAnimControl", animationState=state, loop=True),
+             comp("Rigidbody", isKinematic=True),
+             comp("CapsuleCollider", radius=0.4, height=1.8)]
+    if walk is not None:
+        comps.append(comp("CitizenMovement", b=walk, deltaTime=8))
+    o = obj(name, pos=pos, tag="Citizens", comps=comps,
+            children=[look("Person", "#d9b38c", kind="Prop", prop="person", pos=(0, -0.9, 0))])
+    out.append({"name": name, "position": list(pos)})
+    return o
+
+
+def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover_speed=0):
+    comps = [comp("Animator", controller="Citizen"),
+             comp("SplineMover", speed=mover_speed),
+             comp("Rigidbody", isKinematic=True),
+             comp("CapsuleCollider", radius=0.6, height=1.8)]
+    if extra:
+        comps += extra
+    return obj(name, pos=pos, rot=rot, tag=tag, active=active, comps=comps,
+               children=[look("Person", "#e03030", kind="Prop", prop="person", pos=(0, -0.9, 0))])
+
+
+# ---------------------------------------------------------------- the missions
+
+GM = 9000  # the manager's object id
+ARROW = 9100
+BRIEFING = 9200
+HUD = {}
+
+# Markers and targets, all on road centre lines.  (x, z, yaw)
+MISSIONS = {
+    1: dict(marker1=(90, 40, 90), marker2=(-110, -60, 270), actor=(140, 0),
+            names=("Central Bank", "Police Station", "Robber")),
+    2: dict(marker1=(-110, 40, 270), marker2=(-110, -60, 90), actor=(-160, -10),
+            names=("Central Jail", "Police Station", "Escaped Prisoner")),
+    3: dict(marker1=(90, 240, 90), marker2=(-10, 40, 270), actor=(110, 240),
+            names=("Police Convoy", "Central Jail", "Convoy Prisoner")),
+    4: dict(marker1=(20, -60, 90), marker2=(-110, -60, 270), actor=(110, -60),
+            names=("Bag Snatch", "Police Station", "Robber")),
+    5: dict(marker1=(-10, -60, 270), marker2=(-110, 40, 270), actor=(-60, 90),
+            names=("Court Steps", "Central Jail", "Prisoner")),
+    6: dict(marker1=(-10, 40, 90), marker2=(40, 60, 0), actor=(90, 240),
+            names=("Bus Stop", "Bridge Road", "Kidnappers")),
+    7: dict(marker1=(-110, 40, 90), marker2=(-110, 340, 90), actor=(-100, 346),
+            names=("Central Jail", "Court", "Prisoner")),
+    8: dict(marker1=(-110, -60, 90), marker2=(-110, 40, 90), actor=(140, -110),
+            names=("Police Station", "Central Jail", "Prisoner 1")),
+}
+MISSION_TEXTS = [
+    "A robbery at the Central Bank: drive there and catch the robber.",
+    "Prisoners are breaking out of the Central Jail: stop the one who got away.",
+    "The police convoy over the bridge needs help: bring its prisoners in.",
+    "A bag snatcher is running down the avenue: ram him before he is gone.",
+    "Drive the prison van to the Central Jail.",
+    "Kidnappers took a girl at the bus stop: find them over the bridge.",
+    "Take the prisoner to the court across the bridge, then back to the jail.",
+    "Three prisoners are loose in the city: catch all three.",
+]
+PRISONERS_8 = [(90, 40), (-60, -10)]
+
+
+def marker(n, which, x, z, yaw, zone=None, children=None):
+    tag = "Marker_Target_1" if which == 1 else "Marker_Target_2"
+    kids = list(children or [])
+    kids.append(look("Beacon", "#ffd21f", size=(6, 0.05, 6), kind="Cylinder", pos=(0, -0.95, 0)))
+    if zone is not None:
+        kids.append(zone)
+    return obj(f"Marker {which}", pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
+
+
+def zone(name="Arrival Zone", active=True, other=None, oid=None):
+    fields = {}
+    if other is not None:
+        fields["activeOther"] = other
+    return obj(name, active=active, oid=oid,
+               comps=[comp("Rigidbody", isKinematic=True), box((10, 4, 10), trigger=True),
+                      comp("PlayerOnTriggerStay", **fields)])
+
+
+def cut_set(name, tag, children=None, comps=None, active=True):
+    return obj(name, tag=tag, active=active, comps=comps, children=children)
+
+
+def camera_path(level, path_name, start, ids):
+    """The opening camera of levels 1 and 2 and its walkie-talkie way points."""
+    sx, sz = start
+    pts = [(sx + dx, 5, sz + dz) for dx, dz in ((0, -30), (0, -10), (0, 10), (0, 20), (0, 40), (0, 70))]
+    points = [obj(f"Point {i}", pos=p) for i, p in enumerate(pts)]
+    # Step 1 at once; the walkie rings 5 s after the camera stops; the emergency
+    # line follows; step 3 and the fade when the camera moves on.
+    events = [
+        {"wayPoint": 0, "calls": [call(GM, "OnMissionBriefings")]},
+        {"wayPoint": 1, "calls": [call(GM, "OnSetSpeed", 0.0),
+                                  call(GM, "OnFuncInvoke", "OnNextWayPoint"),
+                                  call(GM, "OnFuncInvoke", "OnMissionBriefings")]},
+        {"wayPoint": 3, "calls": [call(GM, "OnMissionBriefings"),
+                                  call(GM, "OnFuncInvoke", "OnFadeAnimation")]},
+    ]
+    walkie = obj("Walkie Talkie", oid=ids["walkie"], pos=(0, -0.5, 1),
+                 comps=[comp("Light", enabled=False, kind="Point")])
+    cam = obj("Opening Camera", oid=ids["camera"], pos=pts[0],
+              comps=[comp("Camera", depth=2),
+                     comp("SplineMover", pathName=path_name, speed=5, onStart=True, events=events)],
+              children=[walkie])
+    path = obj(f"Opening Path {level}", comps=[comp("SplinePath", pathName=path_name, curved=False)],
+               children=points)
+    return [path, cam]
+
+
+def layout(n, extras_out):
+    m = MISSIONS[n]
+    (m1x, m1z, m1yaw), (m2x, m2z, m2yaw) = m["marker1"], m["marker2"]
+    ax, az = m["actor"]
+    place1, place2, actor_name = m["names"]
+    children = []
+    rescue = [comp("CallFadeAnim_Rescue", gm={"id": GM, "component": "GameManager"})]
+    opening_children, opening_comps = [], None
+    marker1_zone = zone(f"{place1} Zone")
+    marker2_zone = None
+    actor_active = True
+
+    if n in (1, 2):
+        ids = {"camera": new_id(), "walkie": new_id()}
+        extras_out[n] = ids
+        opening_children = camera_path(n, f"Opening{n}", (40 if n == 1 else -60, -110), ids)
+    elif n == 3:
+        walkie_id = new_id()
+        fader = new_id()
+        opening_children = [
+            obj("Convoy Radio", oid=walkie_id, comps=[comp("AudioSource", volume=0)]),
+            obj("Convoy Call", oid=fader, active=False,
+                comps=[comp("callFadeAnimation", gm={"id": GM, "component": "GameManager"})]),
+            obj("Convoy Truck", pos=(60, 1, 240), rot=(0, 90, 0),
+                comps=[comp("DoTweenMoves", b=[20, 0, 2], other=fader, timeToCall=1, deltaTime=4,
+                            funcName="SetFasleMe", walkie=walkie_id,
+                            brf={"id": GM, "component": "GameManager"})]),
+        ]
+        marker2_zone = zone(f"{place2} Zone")
+    elif n == 4:
+        opening_children = [
+            obj("Bag Snatch", pos=(ax - 6, 1, az + 7.5),
+                comps=[comp("DoTweenMoves", b=[0, 0, -4], other=GM, timeToCall=1, deltaTime=3,
+                            funcName="CallAnother", brf={"id": GM, "component": "GameManager"})]),
+        ]
+        marker1_zone = None
+    elif n == 5:
+        marker1_zone = None
+        marker2_zone = zone(f"{place2} Zone")
+    elif n == 6:
+        marker1_zone = None
+    elif n == 7:
+        return_zone = new_id()
+        marker1_zone = zone("Jail Return Zone", active=False, oid=return_zone)
+        marker2_zone = zone(f"{place2} Zone", other=return_zone)
+        rescue = []  # the manager fades by itself in level 7
+    elif n == 8:
+        marker1_zone = None
+
+    if n in (5, 7):
+        opening_children.append(obj("Van Driver", pos=(m1x, 1, m1z + 7.5),
+                                    comps=[comp("Animator", controller="Citizen")]))
+
+    children.append(cut_set("Opening", "StarUpAnimPos", children=opening_children,
+                            comps=[comp("AnimationEvent")]))
+    children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=[
+        obj("Arrival Figure", pos=(m1x + 3, 1, m1z + 7.5), comps=[comp("Animator", controller="Citizen")])]))
+    children.append(cut_set("Final", "Final_AnimPos", children=[
+        obj("Final Figure", pos=(m2x + 3, 1, m2z + 7.5), comps=[comp("Animator", controller="Citizen")])]))
+    children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
+    children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
+    children.append(figure(actor_name, (ax, 1.0, az), active=actor_active))
+    gp = [citizen(f"Level {n} Bystander", (m2x + 8, 1.0, m2z + 7.5), [6, 0, 0], "walking", [])]
+    children.append(cut_set("Gameplay Objects", "GamePlayObjects", children=gp))
+
+    if n == 6:
+        van_cam, van_door = new_id(), new_id()
+        extras_out[6] = {"van": new_id(), "door": van_door, "camera": van_cam,
+                         "kidnaper": new_id(), "land": new_id()}
+        ids = extras_out[6]
+        pts = [(-150, 1, 40), (-60, 1, 40), (-16, 1, 40), (40, 1, 40), (40, 1, 200), (40, 1, 300)]
+        children.append(obj("Van Path", comps=[comp("SplinePath", pathName="KidnapVan", curved=False)],
+                            children=[obj(f"Point {i}", pos=p) for i, p in enumerate(pts)]))
+        children.append(obj("Kidnappers Van", oid=ids["van"], pos=pts[0], comps=[
+            comp("Animator", controller="Citizen"),
+            comp("SplineMover", pathName="KidnapVan", speed=12, onStart=True,
+                 events=[{"wayPoint": 2, "calls": [call(GM, "Kidnaper_Stop1")]}])],
+            children=[look("Van Body", "#303030", kind="Prop", prop="van", pos=(0, -1, 0)),
+                      obj("Van Door", oid=van_door, comps=[comp("Animator", controller="Citizen")]),
+                      obj("Van Camera", oid=van_cam, pos=(0, 3, -8), rot=(15, 0, 0),
+                          comps=[comp("Camera", depth=2)])]))
+        children.append(obj("Kidnapper", oid=ids["kidnaper"], pos=(-16, 1, 33),
+                            comps=[comp("Animator", enabled=False, controller="Citizen")]))
+        children.append(obj("Hideout Landmark", oid=ids["land"], pos=(90, 6, 250), active=False))
+    if n == 8:
+        ids = {"actor2": new_id(), "actor3": new_id()}
+        extras_out[8] = ids
+        for i, (px, pz) in enumerate(PRISONERS_8):
+            children.append(figure(f"Prisoner {i + 2}", (px, 1.0, pz), active=False,
+                                   extra=None) | {"id": ids["actor2" if i == 0 else "actor3"]})
+    return obj(f"Level {n}", active=True, children=children)
+
+
+# ---------------------------------------------------------------- screens and HUD
+
+def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1f5fbf", oid=None):
+    return obj(name, oid=oid, comps=[ui_rect(pos=pos, size=size), comp("Image", color=color),
+                                     comp("Button", onClick=[call(target, op)])],
+               children=[label("Label", text or name, size=size, font=28)])
+
+
+def screen(name, oid, title, buttons, color="#000000c0"):
+    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color)],
+               children=[label(f"{name} Title", title, size=(900, 100), pos=(0, 180), font=64,
+                               color="#ffd21f")] + buttons)
+
+
+def ui(ids):
+    hud = []
+    # Driving controls and read-outs.
+    hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[ui_rect(stretch=True)], children=[
+        button("Pause Button", "OnPauseBtn", text="II", pos=(-580, 300), size=(80, 80)),
+        button("Help Button", "OnHelpBtn", text="?", pos=(-490, 300), size=(80, 80)),
+    ]))
+    time_text = new_id()
+    clock_face = new_id()
+    hud.append(obj("Timer", oid=ids["timer"], comps=[
+        ui_rect(pos=(540, 300), size=(200, 90)),
+        comp("CountDown", gm=GM, timeText={"id": time_text, "component": "Text"}, clockFiller=clock_face)],
+        children=[label("Time Text", "100 Sec", size=(200, 50), pos=(-40, 0), font=34, oid=time_text),
+                  obj("Clock Face", oid=clock_face, comps=[
+                      ui_rect(pos=(70, 0), size=(70, 70)),
+                      comp("Image", color="#ffd21f", fillMethod="Radial360", fillAmount=1),
+                      comp("ClipPlayer", clip="ClockRun")])]))
+    hud.append(obj("Health Bar", oid=ids["healthBar"], comps=[
+        ui_rect(pos=(-150, 300), size=(300, 28)), comp("Image", color="#30c040", fillMethod="Horizontal", fillAmount=1),
+        comp("Animator", enabled=False, controller="HealthWarning")]))
+    dist = new_id()
+    hud.append(obj("Arrow", oid=ARROW, pos=(0, 3, 0), comps=[
+        comp("ArrowHead", target=ids["arrowStart"], distanceText=dist)],
+        children=[label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=dist)]))
+    hud.append(obj("Briefing", oid=BRIEFING, active=False,
+                   comps=[ui_rect(pos=(0, -260), size=(1000, 110)), comp("Image", color="#000000b0")],
+                   children=[obj("Briefing Text", comps=[ui_rect(size=(960, 100)),
+                                                         comp("Text", fontSize=34, color="#ffffff"),
+                                                         comp("TyppingText")])]))
+    hud.append(obj("Fade", oid=ids["fade"], active=False, comps=[
+        ui_rect(stretch=True), comp("Image", color="#000000"), comp("CanvasGroup", alpha=0),
+        comp("ClipPlayer", clip="Fade"), comp("AnimationEvent")]))
+    hud.append(screen("Level Complete", ids["complete"], "Mission Complete", [
+        button("Complete Home", "OnHomeBtn", text="Home", pos=(-300, -100)),
+        button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
+        button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
+    ]))
+    hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
+        button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
+        button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
+    ]))
+    hud.append(screen("Pause", ids["pause"], "Paused", [
+        button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
+        button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
+        button("Pause Restart", "OnRestartBtn", text="Restart", pos=(160, -110)),
+    ]))
+    help_id = ids["help"]
+    hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
+                                                 comp("AnimationEvent")],
+                   children=[label("Help Text", "Follow the arrow. Do not hit people, wreck the car or "
+                                   "drive into the river, and beat the clock.", size=(820, 300), font=30),
+                             button("Help Close", "SetMeFalse", target=help_id, text="Close", pos=(0, -190))]))
+    # The mission description, shown once when the mission starts; the
+    # player closes it or opens it again.
+    mission_ui, panel, panel_text = new_id(), new_id(), new_id()
+    hud.append(obj("Mission Description", oid=mission_ui, comps=[
+        ui_rect(stretch=True),
+        comp("MissionUI", txtMission={"id": panel_text, "component": "Text"}, panelMission=panel,
+             missions=MISSION_TEXTS)],
+        children=[obj("Mission Panel", oid=panel, active=False,
+                      comps=[ui_rect(pos=(0, 60), size=(800, 260)), comp("Image", color="#102040e0")],
+                      children=[label("Mission Text", "", size=(740, 160), pos=(0, 30), font=30, oid=panel_text),
+                                button("Mission Close", "btnCloseBriefing", target=mission_ui, text="Go",
+                                       pos=(0, -85), size=(160, 56))]),
+                  button("Mission Open", "btnOpenBriefing", target=mission_ui, text="i",
+                         pos=(-400, 300), size=(80, 80))]))
+    hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
+                   children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
+    return obj("Canvas", comps=[comp("Canvas"), ui_rect(stretch=True)], children=hud)
+
+
+def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset)]
+    children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
+                    comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
+                                "car" if preset == "PoliceCar" else "van")])]
+    if door:
+        children.append(obj("Door", oid=door, comps=[comp("Animator", controller="PoliceCarDoor")]))
+    if siren:
+        children.append(obj("Siren", oid=siren, comps=[comp("AudioSource", clip="siren", loop=True, volume=0)]))
+    return obj(name, oid=oid, pos=pos, rot=(0, yaw, 0), tag=tag, comps=comps, children=children)
+
+
+def animation_assets():
+    clips = [
+        {"name": "Fade", "length": 1.0, "tracks": [
+            {"property": "CanvasGroupAlpha", "keys": [{"time": 0, "value": [0, 0, 0, 0]},
+                                                      {"time": 0.5, "value": [1, 0, 0, 0]},
+                                                      {"time": 1.0, "value": [0, 0, 0, 0]}]}],
+         "events": [{"time": 1.0, "op": "AnimationOver"}, {"time": 1.0, "op": "SetMeFalse"}]},
+        # The clock face empties with the 100 seconds on the text: a fair
+        # drive across the city and over the bridge takes about 45.
+        {"name": "ClockRun", "length": 100.0, "wrap": "ClampForever", "tracks": [
+            {"property": "ImageFill", "keys": [{"time": 0, "value": [1, 0, 0, 0]},
+                                               {"time": 100, "value": [0, 0, 0, 0]}]}]},
+        {"name": "Idle", "length": 2.0, "wrap": "Loop"},
+        {"name": "Walk", "length": 1.0, "wrap": "Loop"},
+        {"name": "Death", "length": 1.5, "wrap": "Once"},
+        {"name": "DoorOpen", "length": 0.5, "wrap": "ClampForever"},
+        {"name": "Blink", "length": 0.5, "wrap": "Loop"},
+    ]
+    controllers = [
+        {"name": "Citizen", "defaultClip": "Idle", "rules": [
+            {"parameter": "CitizenAnim", "equals": 4, "clip": "Death"},
+            {"parameter": "CitizenAnim", "equals": 7, "clip": "Walk"}]},
+        {"name": "PoliceCarDoor", "defaultClip": "", "rules": [
+            {"parameter": "policeCarDoor", "equals": 1, "clip": "DoorOpen"}]},
+        {"name": "HealthWarning", "defaultClip": "Blink", "rules": []},
+    ]
+    return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
+
+
+def write_sounds():
+    """Short tones for the clips the scene names, so no run reads a missing file."""
+    folder = os.path.join(ROOT, "content", "audio")
+    os.makedirs(folder, exist_ok=True)
+    for name, hz, seconds in (("walkie", 900, 0.4), ("crash", 120, 0.3), ("siren", 700, 1.0)):
+        rate = 22050
+        frames = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
+                          for i in range(int(rate * seconds)))
+        with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(frames)
+
+
+def main():
+    nodes, edges = road_graph()
+    citizens = []
+    scene_city = city(nodes, edges, citizens)
+    extras = {}
+    ids = {k: new_id() for k in ("gamePlayUi", "timer", "healthBar", "fade", "complete", "fail",
+                                 "pause", "help", "loading", "next", "car", "van", "door", "siren",
+                                 "chase", "smoke", "level0")}
+    levels = [obj("Level 0", oid=ids["level0"])]
+    for n in range(1, 9):
+        levels.append(layout(n, extras))
+
+    # Level 5 keeps the arrow's scene target in its drive: the jail marker.
+    def find(o, pred):
+        if pred(o):
+            return o
+        for c in o.get("children", []):
+            r = find(c, pred)
+            if r:
+                return r
+        return None
+
+    lv5_marker2 = find(levels[5], lambda o: o.get("tag") == "Marker_Target_2")
+    ids["arrowStart"] = lv5_marker2["id"]
+
+    gm_fields = {
+        "task": 1,
+        "level": [lv["id"] for lv in levels],
+        "Player": [ids["car"], ids["van"]],
+        "policeCarDoor": {"id": ids["door"], "component": "Animator"},
+        "policeCarSiren": {"id": ids["siren"], "component": "AudioSource"},
+        "Chase_Camera": ids["chase"],
+        "gamePlayUi": ids["gamePlayUi"],
+        "timer": ids["timer"],
+        "healthBar": ids["healthBar"],
+        "arrowHead": ARROW,
+        "briefingDialog": BRIEFING,
+        "fade": ids["fade"],
+        "levelCompleteScrn": ids["complete"],
+        "levelFailScrn": ids["fail"],
+        "pauseScrn": ids["pause"],
+        "nextBtn": ids["next"],
+        "helpImg": ids["help"],
+        "loadingScrn": ids["loading"],
+        "loadingScn": "Loading",
+        "mainMenu": "MainMenu",
+        "smoke": ids["smoke"],
+        "wakieSound": "walkie",
+        "actor2": extras[8]["actor2"],
+        "actor3": extras[8]["actor3"],
+        "landMarker": extras[6]["land"],
+        "kidnaperActor": extras[6]["kidnaper"],
+        "vanTyre": {"id": extras[6]["van"], "component": "Animator"},
+        "camPath": {"camSpline": {"id": extras[1]["camera"], "component": "SplineMover"},
+                    "wakiTaki_1": extras[1]["walkie"]},
+        "cam2Path": {"camSpline": {"id": extras[2]["camera"], "component": "SplineMover"},
+                     "wakiTaki_2": extras[2]["walkie"]},
+        "kidnaperPath": {"moveSpline": {"id": extras[6]["van"], "component": "SplineMover"},
+                         "door": {"id": extras[6]["door"], "component": "Animator"},
+                         "camera": extras[6]["camera"]},
+    }
+    manager = obj("Game Manager", oid=GM, tag="GameManager",
+                  comps=[comp("AudioSource"), comp("GameManager", **gm_fields)])
+
+    car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
+                  door=ids["door"], siren=ids["siren"])
+    van = vehicle("Prison Van", ids["van"], "PoliceVan", (-60, CAR_Y, -20), 0)
+    chase = obj("Chase Camera", oid=ids["chase"], pos=(-60, 4, -120),
+                comps=[comp("Camera", depth=1), comp("ChaseCamera", target=ids["car"])])
+    # Over the city for the cut-scenes that bring no camera of their own.
+    overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
+                   comps=[comp("Camera", depth=0, farClip=2000)])
+    sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", children=[obj("Puff")])
+
+    # The ad kit, for a mission started straight into this scene; when one
+    # lives already (from the menus), this copy goes away by itself.
+    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke]
+             + scene_city + [obj("Levels", children=levels), ui(ids)]}
+
+    out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
+    with open(out, "w") as f:
+        f.write("// Generated by scripts/gen-city.py; edit the script, not this file.\n")
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    graph = {"roadWidth": ROAD_W, "nodes": nodes, "edges": [list(e) for e in edges],
+             "river": {"z": list(RIVER_Z), "bridgeX": BRIDGE_X}, "citizens": citizens}
+    with open(os.path.join(ROOT, "content", "roads.json"), "w") as f:
+        json.dump(graph, f, indent=1)
+        f.write("\n")
+    write_sounds()
+    print(f"wrote {out}: {_next_id[0] - 1} ids")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

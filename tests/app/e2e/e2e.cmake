@@ -1,0 +1,40 @@
+# End-to-end runs of siren-city: every mission won by the bot, the four ways
+# of failing in three missions each, the campaign, and one same-seed trace.
+# Label: e2e (ctest -L e2e).
+set(siren_city $<TARGET_FILE:siren-city>)
+set(e2e_dir ${CMAKE_CURRENT_SOURCE_DIR}/app/e2e)
+
+function(siren_e2e name code match)
+  add_test(NAME e2e.${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=${ARGN}" -DCODE=${code}
+                   "-DMATCH=${match}" -P ${e2e_dir}/expect.cmake)
+  set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 600)
+endfunction()
+
+foreach(level RANGE 1 8)
+  siren_e2e(win.${level} 0 "level ${level}: complete" play --level ${level})
+endforeach()
+siren_e2e(pause.1 0 "level 1: complete" play --level 1 --bot pause)
+
+set(fail_hit-citizen "Game Fail, You hit citizen")
+set(fail_crash "Game Fail, Low Health")
+set(fail_water "Game Fail, Low Health")
+set(fail_idle "Game Fail. Time Out")
+set(levels_hit-citizen 1 4 6)
+set(levels_crash 1 4 6)
+set(levels_water 2 5 8)
+set(levels_idle 3 5 7)
+foreach(mode hit-citizen crash water idle)
+  foreach(level ${levels_${mode}})
+    siren_e2e(${mode}.${level} 10 "level ${level}: fail \\(${fail_${mode}}\\)"
+              play --level ${level} --bot ${mode})
+  endforeach()
+endforeach()
+
+siren_e2e(validate 0 "" validate)
+siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
+
+add_test(NAME e2e.same_seed_same_trace
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-trace
+                 "-DARGS=play;--level;2" -P ${e2e_dir}/same_trace.cmake)
+set_tests_properties(e2e.same_seed_same_trace PROPERTIES LABELS e2e TIMEOUT 600)

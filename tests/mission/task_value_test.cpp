@@ -1,0 +1,49 @@
+#include "mission/task_value.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "tests/mission/mission_scene.h"
+
+namespace siren::testing {
+namespace {
+
+// Records every change of `task` while it lives.
+struct TaskWatch {
+    TaskWatch() {
+        TaskValue::SetObserver([this](int from, int to) { changes.push_back({from, to}); });
+    }
+    ~TaskWatch() { TaskValue::SetObserver(nullptr); }
+    std::vector<std::pair<int, int>> changes;
+};
+
+using Changes = std::vector<std::pair<int, int>>;
+
+TEST(TaskValue, EveryChangeIsSeenInOrderAndARewriteIsNot) {
+    TaskWatch watch;
+    TaskValue task;
+    task = 1;  // unchanged
+    task = 2;
+    task = 2;
+    TaskValue other = 10;
+    task = other;
+    EXPECT_EQ(int(task), 10);
+    EXPECT_EQ(watch.changes, (Changes{{1, 2}, {2, 10}}));
+}
+
+// Level 3 entering its second drive writes 4 and then 5 in one step; both
+// writes reach the observer, in that order.
+TEST(TaskValue, TwoWritesInOneCallOfTheManager) {
+    MissionScene s;
+    s.Load(3);
+    s.gm().task = 3;
+    TaskWatch watch;
+    s.fade->SetActive(true);
+    s.UntilFadeEnds();
+    EXPECT_EQ(watch.changes, (Changes{{3, 4}, {4, 5}}));
+}
+
+}  // namespace
+}  // namespace siren::testing
