@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
+#include "platform/adsdk/ad_sdks.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
@@ -57,6 +59,13 @@ public:
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
             ZentaSdk::SetCallObserver(
                 [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
+            ZentaSdk::SetAttemptObserver([this](const AdAttempt& a) {
+                trace_->Event("ad", {{"op", "attempt"},
+                                     {"sequence", a.sequence},
+                                     {"step", AdAttemptStepName(a.step)},
+                                     {"network", AdNetworkName(a.network)},
+                                     {"shown", a.shown}});
+            });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
@@ -64,6 +73,7 @@ public:
     ~Session() {
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
+        ZentaSdk::SetAttemptObserver(nullptr);
         TaskValue::SetObserver(nullptr);
         TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
@@ -107,7 +117,7 @@ public:
         while (world_.time().time - start < options_.timeLimit &&
                world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
             bot_->Update();
-            world_.Frame(kFrame);
+            RunAppFrame(world_, kFrame);  // no frame runs while a full-screen ad shows
             GameManager* gm = Manager();
             if (!gm) continue;
             TrackBriefing(*gm);
@@ -135,7 +145,7 @@ public:
         const double limit = 10 * options_.timeLimit;
         while (world_.time().unscaledTime < limit) {
             bot_->Update();
-            world_.Frame(kFrame);
+            RunAppFrame(world_, kFrame);
             if (CampaignAfterFrame()) break;
         }
         return campaign_.runs;
