@@ -152,9 +152,10 @@ BENCHMARK(BM_BarePriorityQueue)->Arg(10'000)->Arg(1'000'000);
 
 constexpr int kRoutines = 10'000;
 
+// Both sides run the same body, a counter bump in one dense array, so the
+// ratio is the routine machinery alone.
 struct Looper : Component {
-    int steps = 0;
-    Routine Loop() {
+    Routine Loop(int& steps) {
         for (;;) {
             ++steps;
             co_await NextFrame{};
@@ -164,9 +165,10 @@ struct Looper : Component {
 
 void BM_RoutineResume(benchmark::State& state) {
     World world;
+    std::vector<int> steps(kRoutines);
     for (int i = 0; i < kRoutines; ++i) {
         Looper& l = world.CreateObject("l").AddComponent<Looper>();
-        l.StartCoroutine(l.Loop());
+        l.StartCoroutine(l.Loop(steps[size_t(i)]));
     }
     for (auto _ : state) world.Frame(0.016f);
     state.counters["items"] = kRoutines;
