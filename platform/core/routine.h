@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace siren {
@@ -26,20 +27,19 @@ struct RoutineId {
     [[nodiscard]] explicit operator bool() const { return value != 0; }
 };
 
+// Kept small: every routine's frame holds one, and the frames are walked
+// each frame, so the condition of a WaitUntil lives on the heap.
 struct RoutineWait {
-    enum class Kind { None, Seconds, Frame, Until };
+    enum class Kind : uint8_t { None, Seconds, Frame, Until };
     Kind kind = Kind::None;
-    double seconds = 0;      // game time to wait, from the moment the wait began
-    double until = 0;        // absolute game time, filled by the world
-    int64_t sinceFrame = 0;  // the frame the wait began in
-    std::function<bool()> condition;
+    double seconds = 0;  // game time to wait, from the moment the wait began
+    std::unique_ptr<std::function<bool()>> condition;
 };
 
 class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
-        World* world = nullptr;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -94,7 +94,7 @@ struct ConditionAwaiter {
         RoutineWait& w = h.promise().wait;
         w.kind = RoutineWait::Kind::Until;
         w.seconds = 0;
-        w.condition = std::move(condition);
+        w.condition = std::make_unique<std::function<bool()>>(std::move(condition));
     }
     void await_resume() const noexcept {}
 };

@@ -671,7 +671,6 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
         h.destroy();
         return {};
     }
-    h.promise().world = this;
     RoutineId id{nextRoutineId_++};
     routines_.push_back({id, owner.slot_, h});
     ++owner.routines_;
@@ -718,7 +717,7 @@ void World::RunRoutines() {
                 break;
             case RoutineWait::Kind::Until: {
                 const RoutineWait& wait = r.handle.promise().wait;
-                ready = !wait.condition || wait.condition();
+                ready = !wait.condition || !*wait.condition || (*wait.condition)();
                 break;
             }
         }
