@@ -38,7 +38,7 @@ bool OnPath(const std::string& program) {
 }
 
 // Runs args with standard output and error into `log`; the exit status.
-int Run(std::vector<std::string> args, const std::filesystem::path& log) {
+int RunLogged(std::vector<std::string> args, const std::filesystem::path& log) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -111,7 +111,7 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         args.push_back((dir / (std::string(e) + ".png")).string());
     }
     const std::filesystem::path log = dir / "output.txt";
-    const int status = Run(args, log);
+    const int status = RunLogged(args, log);
     const std::string output = ReadAll(log);
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find("level 4: complete"), std::string::npos) << output;
