@@ -51,6 +51,10 @@ std::string UsageText() {
            "  --time-limit SEC   game seconds before a run counts as ended by nothing (default "
            "900)\n"
            "  --screenshot-at SECONDS FILE.png   (window) save a screenshot; repeatable\n"
+           "  --window           play: show the mission in a window, from the main menu\n"
+           "  --screenshot-on EVENT FILE.png     (play --window) save a screenshot at menu,\n"
+           "                     drive or complete; repeatable\n"
+           "  --window-size WxH  window size in screen points (default 1280x720)\n"
            "\n"
            "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
 }
@@ -110,12 +114,28 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             if (!value(v) || !ParseDouble(v, at) || at < 0 || !value(file) || file.empty())
                 return fail("--screenshot-at expects SECONDS and FILE.png");
             o.screenshots.emplace_back(at, file);
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--screenshot-on") {
+            std::string file;
+            if (!value(v) || (v != "menu" && v != "drive" && v != "complete") || !value(file) ||
+                file.empty())
+                return fail("--screenshot-on expects menu, drive or complete and FILE.png");
+            o.eventShots.emplace_back(v, file);
+        } else if (a == "--window-size") {
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 ||
+                o.windowHeight < 64 || o.windowWidth > 16384 || o.windowHeight > 16384)
+                return fail("--window-size expects WIDTHxHEIGHT, such as 960x540");
         } else {
             return fail("unknown option \"" + a + "\"; see siren-city --help");
         }
     }
     if (o.command == Command::Play && o.level == 0)
         return fail("play needs --level N (a mission number from 1 to 8)");
+    if (!o.eventShots.empty() && !(o.command == Command::Play && o.window))
+        return fail("--screenshot-on works with play --window");
     return {o, {}};
 }
 

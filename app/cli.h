@@ -22,6 +22,10 @@ struct Options {
     std::string folder;                                       // validate
     double timeLimit = 900;                                   // game seconds before "nothing ended"
     std::vector<std::pair<double, std::string>> screenshots;  // --screenshot-at
+    bool window = false;  // play: in a window instead of headless
+    // --screenshot-on menu|drive|complete FILE (play --window)
+    std::vector<std::pair<std::string, std::string>> eventShots;
+    int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
 };
 
 struct ParseResult {

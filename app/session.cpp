@@ -157,7 +157,7 @@ public:
     // there is no display.
     int PlayInWindow() {
         if (!LoadFirstScene()) return 2;
-        DesktopOptions desktop;
+        DesktopOptions desktop = WindowOptions();
         for (const auto& [at, file] : options_.screenshots)
             desktop.screenshots.push_back({at, file});
         if (options_.botGiven) {
@@ -180,9 +180,113 @@ public:
         return RunDesktop(world_, desktop);
     }
 
+    // One mission in a window: the first scene through to the main menu,
+    // then the mission straight from there (a fresh store has only mission 1
+    // unlocked on the selection screen), until its complete or fail screen.
+    // Screenshots on events: the menu, the drive (the task first becomes 2)
+    // and the complete screen, each once what it shows has had time to
+    // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
+    int PlayLevelInWindow(int level, MissionRun& run) {
+        if (!LoadFirstScene()) return 2;
+        auto shotFor = [this](const char* event) {
+            for (const auto& [e, file] : options_.eventShots)
+                if (e == event) return std::filesystem::path(file);
+            return std::filesystem::path();
+        };
+        constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
+        struct State {
+            double menuAt = -1, driveAt = -1, endAt = -1, start = 0;
+            bool loaded = false, menuShot = false, driveShot = false, endShot = false;
+            int code = 1;
+        };
+        auto state = std::make_shared<State>();
+        DesktopOptions desktop = WindowOptions();
+        desktop.bot = options_.botGiven;
+        desktop.fixedFrameTime = kFrame;
+        desktop.onFrame = [this](World&) { bot_->Update(); };
+        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+            State& st = *state;
+            const double now = world_.time().unscaledTime;
+            if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
+                st.menuShot = true;
+                return shotFor("menu");
+            }
+            if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
+                st.driveShot = true;
+                return shotFor("drive");
+            }
+            if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
+                st.endShot = true;
+                return st.code == 0 ? shotFor("complete") : std::filesystem::path();
+            }
+            return {};
+        };
+        desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+            State& st = *state;
+            const double now = world_.time().unscaledTime;
+            const std::string& scene = world_.activeSceneName();
+            if (!st.loaded) {
+                if (scene != "MainMenu") {
+                    exitCode = 1;
+                    return now > options_.timeLimit;
+                }
+                if (st.menuAt < 0) st.menuAt = now;
+                if (!st.menuShot) return false;
+                Preferences::Instance().SetLevel(level);
+                world_.LoadScene("GamePlay");
+                st.loaded = true;
+                st.start = world_.time().time;
+                return false;
+            }
+            GameManager* gm = Manager();
+            if (scene != "GamePlay" || !gm) return false;
+            if (st.endAt >= 0) {
+                if (!st.endShot) return false;
+                exitCode = st.code;
+                return true;
+            }
+            TrackBriefing(*gm);
+            PressIfShown("Mission Close");
+            if (st.driveAt < 0 && int(gm->task) == 2) st.driveAt = now;
+            run.gameTime = world_.time().time - st.start;
+            if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
+                st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
+                run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
+                if (st.code == 10) run.failLine = lastLine_;
+                st.endAt = now;
+                return false;
+            }
+            if (run.gameTime > options_.timeLimit) {
+                exitCode = 1;
+                return true;
+            }
+            return false;
+        };
+        DesktopStats stats;
+        desktop.stats = &stats;
+        const int code = RunDesktop(world_, desktop);
+        run.frames = stats.frames;
+        if (code == kDesktopOk || code == 1 || code == 10)
+            std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
+                        static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
+                        stats.screenshotsWritten);
+        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size())) {
+            std::fprintf(stderr, "siren-city: the run ended before every --screenshot-on shot\n");
+            return kDesktopScreenshotFailed;
+        }
+        return code;
+    }
+
     World& world() { return world_; }
 
 private:
+    DesktopOptions WindowOptions() const {
+        DesktopOptions desktop;
+        desktop.width = options_.windowWidth;
+        desktop.height = options_.windowHeight;
+        return desktop;
+    }
+
     // What a player presses, one frame at a time: mission 1 on the
     // selection screen, next after each completed mission, home after the
     // last. True when the campaign is over (home again, or a failure).
@@ -316,6 +420,21 @@ int RunPlay(const Options& options) {
     if (!session.Setup(error)) {
         std::fprintf(stderr, "siren-city: %s\n", error.c_str());
         return 2;
+    }
+    if (options.window) {
+        MissionRun run;
+        run.level = options.level;
+        const int code = session.PlayLevelInWindow(options.level, run);
+        if (code == kDesktopNoDisplay) {
+            std::fprintf(stderr, "siren-city: no display for --window\n");
+            return code;
+        }
+        if (code != 0 && code != 1 && code != 10) return code;
+        run.outcome = code == 0    ? Outcome::Complete
+                      : code == 10 ? Outcome::Fail
+                                   : Outcome::TimeLimit;
+        PrintRun(run, options);
+        return code;
     }
     const MissionRun run = session.PlayLevel(options.level);
     if (!run.setupError.empty()) {

@@ -441,6 +441,13 @@ int DesktopLoop::Run() {
                 shotFailed = true;
             ++nextShot;
         }
+        if (options_.screenshotNow)
+            if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
+                if (WritePng(path, drawWidth_, drawHeight_))
+                    ++stats.screenshotsWritten;
+                else
+                    shotFailed = true;
+            }
         if (screenshotKey_) {
             screenshotKey_ = false;
             char name[64];

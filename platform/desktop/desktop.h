@@ -39,6 +39,9 @@ struct DesktopOptions {
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;
     std::filesystem::path screenshotFolder = ".";  // where F12 writes
+    // Called after each drawn frame; a path it returns gets a shot of that
+    // frame (screenshots on game events rather than at set times).
+    std::function<std::filesystem::path(World&)> screenshotNow;
 
     // The bot drives: keys and gamepads still reach the UI, but not the
     // driving axes, and losing focus never pauses.

@@ -17,6 +17,19 @@ TEST(Cli, PlayWithEveryOption) {
     EXPECT_EQ(r.options->dataDir, "/tmp/x");
 }
 
+TEST(Cli, PlayInAWindowWithEventScreenshots) {
+    auto r = ParseArguments({"play", "--level", "4", "--window", "--window-size", "960x540",
+                             "--screenshot-on", "menu", "m.png", "--screenshot-on", "complete",
+                             "c.png"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->window);
+    EXPECT_EQ(r.options->windowWidth, 960);
+    EXPECT_EQ(r.options->windowHeight, 540);
+    const std::vector<std::pair<std::string, std::string>> shots{{"menu", "m.png"},
+                                                                 {"complete", "c.png"}};
+    EXPECT_EQ(r.options->eventShots, shots);
+}
+
 TEST(Cli, BadArgumentsNameTheFlag) {
     struct Case {
         std::vector<std::string> args;
@@ -32,6 +45,14 @@ TEST(Cli, BadArgumentsNameTheFlag) {
         {{"campaign", "--seed", "-1"}, "--seed expects a whole number, not \"-1\""},
         {{"fly"}, "unknown command \"fly\"; expected play, campaign or validate"},
         {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city --help"},
+        {{"play", "--level", "4", "--window", "--screenshot-on", "start", "s.png"},
+         "--screenshot-on expects menu, drive or complete and FILE.png"},
+        {{"play", "--level", "4", "--screenshot-on", "menu", "m.png"},
+         "--screenshot-on works with play --window"},
+        {{"play", "--level", "4", "--window-size", "960"},
+         "--window-size expects WIDTHxHEIGHT, such as 960x540"},
+        {{"play", "--level", "4", "--window-size", "10x10"},
+         "--window-size expects WIDTHxHEIGHT, such as 960x540"},
     };
     for (const Case& c : cases) {
         auto r = ParseArguments(c.args);

@@ -1,0 +1,143 @@
+// The real game in a window under a virtual X server: siren-city plays
+// mission 4 with the bot from the main menu to its complete screen, with
+// screenshots at the menu, during the drive and at the complete screen.
+// Skips when xvfb-run is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/render/images.h"
+
+extern char** environ;
+
+namespace siren {
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((std::filesystem::path(dirs.substr(start, end - start)) / program).c_str(),
+                   X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs args with standard output and error into `log`; the exit status.
+int RunLogged(std::vector<std::string> args, const std::filesystem::path& log) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+double Variance(const Picture& p) {
+    double sum = 0, sumSq = 0;
+    const size_t n = p.rgba.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        const double v = (p.rgba[i * 4] + p.rgba[i * 4 + 1] + p.rgba[i * 4 + 2]) / 3.0;
+        sum += v;
+        sumSq += v * v;
+    }
+    const double mean = sum / double(n);
+    return sumSq / double(n) - mean * mean;
+}
+
+// Mean absolute difference of two same-sized pictures, per channel.
+double Difference(const Picture& a, const Picture& b) {
+    double total = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return total / double(a.rgba.size());
+}
+
+TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
+    const std::filesystem::path dir = std::filesystem::current_path() / "game-window";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Sanitizer builds: the GL driver keeps allocations past exit (see the
+    // desktop window test).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    const char* events[] = {"menu", "drive", "complete"};
+    std::vector<std::string> args{"xvfb-run",
+                                  "-a",
+                                  "-s",
+                                  "-screen 0 1280x720x24",
+                                  SIREN_CITY_EXE,
+                                  "play",
+                                  "--level",
+                                  "4",
+                                  "--window",
+                                  "--bot",
+                                  "win",
+                                  "--window-size",
+                                  "960x540",
+                                  "--data-dir",
+                                  (dir / "data").string()};
+    for (const char* e : events) {
+        args.push_back("--screenshot-on");
+        args.push_back(e);
+        args.push_back((dir / (std::string(e) + ".png")).string());
+    }
+    const std::filesystem::path log = dir / "output.txt";
+    const int status = RunLogged(args, log);
+    const std::string output = ReadAll(log);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("level 4: complete"), std::string::npos) << output;
+
+    std::smatch fps;
+    ASSERT_TRUE(std::regex_search(
+        output, fps, std::regex(R"(window: (\d+) frames in ([0-9.]+) s \(([0-9.]+) fps\))")))
+        << output;
+    EXPECT_GT(std::stoi(fps[1]), 600) << "a mission is more than ten seconds of frames";
+    EXPECT_GT(std::stod(fps[3]), 0.0);
+    std::printf("game window: %s fps\n", fps[3].str().c_str());
+
+    std::vector<Picture> shots;
+    for (const char* e : events) {
+        const std::filesystem::path file = dir / (std::string(e) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(file)) << e << " screenshot missing\n" << output;
+        shots.push_back(LoadPicture(file));
+        EXPECT_EQ(shots.back().width, 960) << e;
+        EXPECT_EQ(shots.back().height, 540) << e;
+        EXPECT_GT(Variance(shots.back()), 100.0) << e << " screenshot looks blank";
+    }
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_GT(Difference(shots[i], shots[j]), 5.0)
+                << events[i] << " and " << events[j] << " look the same";
+}
+
+}  // namespace
+}  // namespace siren
