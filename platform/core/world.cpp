@@ -236,9 +236,9 @@ void World::SetComponentEnabled(Component& c, bool enabled) {
         DisableComponent(c);
 }
 
-Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
-    ComponentPool& pool = PoolFor(type);
-    Component* c = pool.Create();
+// Gives a new or copied component its identity in this world: a slot, its
+// owner, fresh lifecycle state and its place in the per-frame lists.
+void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& type) {
     uint32_t index;
     if (!freeComponentSlots_.empty()) {
         index = freeComponentSlots_.back();
@@ -247,16 +247,23 @@ Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
         index = uint32_t(componentSlots_.size());
         componentSlots_.emplace_back();
     }
-    componentSlots_[index].component = c;
-    c->owner_ = &object;
-    c->transform_ = object.transform_;
-    c->world_ = this;
-    c->class_ = &type;
-    c->slot_ = {index, componentSlots_[index].generation};
-    object.components_.push_back(c);
-    if (type.hooks.update) updateList_.push_back(c);
-    if (type.hooks.lateUpdate) lateUpdateList_.push_back(c);
-    if (type.hooks.fixedUpdate) fixedUpdateList_.push_back(c);
+    componentSlots_[index].component = &c;
+    c.owner_ = &object;
+    c.transform_ = object.transform_;
+    c.world_ = this;
+    c.class_ = &type;
+    c.slot_ = {index, componentSlots_[index].generation};
+    c.activeAndEnabled_ = c.awoken_ = c.started_ = c.startQueued_ = c.destroying_ = false;
+    c.routines_ = 0;
+    object.components_.push_back(&c);
+    if (type.hooks.update) updateList_.push_back(&c);
+    if (type.hooks.lateUpdate) lateUpdateList_.push_back(&c);
+    if (type.hooks.fixedUpdate) fixedUpdateList_.push_back(&c);
+}
+
+Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
+    Component* c = PoolFor(type).Create();
+    AttachComponent(*c, object, type);
     if (building()) {
         // Lifecycle waits for EndBuild; remember the tree so it is visited.
         NoteBuiltTree(object);
@@ -316,28 +323,8 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
         map.objects[&from] = &copy;
         for (Component* c : from.components_) {
             if (c->destroying_) continue;
-            ComponentPool& pool = PoolFor(*c->class_);
-            Component* cc = pool.Clone(*c);
-            // A copy starts its own life: identity and lifecycle state reset.
-            uint32_t index;
-            if (!freeComponentSlots_.empty()) {
-                index = freeComponentSlots_.back();
-                freeComponentSlots_.pop_back();
-            } else {
-                index = uint32_t(componentSlots_.size());
-                componentSlots_.emplace_back();
-            }
-            componentSlots_[index].component = cc;
-            cc->owner_ = &copy;
-            cc->transform_ = copy.transform_;
-            cc->world_ = this;
-            cc->slot_ = {index, componentSlots_[index].generation};
-            cc->activeAndEnabled_ = cc->awoken_ = cc->started_ = cc->startQueued_ = false;
-            cc->destroying_ = false;
-            copy.components_.push_back(cc);
-            if (cc->class_->hooks.update) updateList_.push_back(cc);
-            if (cc->class_->hooks.lateUpdate) lateUpdateList_.push_back(cc);
-            if (cc->class_->hooks.fixedUpdate) fixedUpdateList_.push_back(cc);
+            Component* cc = PoolFor(*c->class_).Clone(*c);
+            AttachComponent(*cc, copy, *c->class_);
             map.components[c] = cc;
         }
         for (GameObject* child : from.children_)

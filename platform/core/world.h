@@ -288,6 +288,7 @@ private:
     void IndexObject(GameObject& object);
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);
+    void AttachComponent(Component& c, GameObject& object, const ClassInfo& type);
     void SortServices();
     void NoteBuiltTree(GameObject& object);
     std::vector<GameObject*>* TagList(std::string_view tag);
@@ -345,37 +346,14 @@ private:
 template <class T>
 class TypedPool final : public ComponentPool {
 public:
-    Component* Create() override { return new (Slot()) T(); }
+    Component* Create() override { return pool_.New(); }
     Component* Clone(const Component& original) override {
-        return new (Slot()) T(static_cast<const T&>(original));
+        return pool_.New(static_cast<const T&>(original));
     }
-    void Release(Component* c) override {
-        T* t = static_cast<T*>(c);
-        t->~T();
-        free_.push_back(reinterpret_cast<Storage*>(t));
-    }
-    ~TypedPool() override = default;  // components are released one by one by the world
+    void Release(Component* c) override { pool_.Delete(static_cast<T*>(c)); }
 
 private:
-    struct alignas(T) Storage {
-        unsigned char bytes[sizeof(T)];
-    };
-    static constexpr size_t kChunk = 256;
-    Storage* Slot() {
-        if (!free_.empty()) {
-            Storage* s = free_.back();
-            free_.pop_back();
-            return s;
-        }
-        if (chunks_.empty() || used_ == kChunk) {
-            chunks_.push_back(std::make_unique<Storage[]>(kChunk));
-            used_ = 0;
-        }
-        return &chunks_.back()[used_++];
-    }
-    std::vector<std::unique_ptr<Storage[]>> chunks_;
-    size_t used_ = 0;
-    std::vector<Storage*> free_;
+    ChunkPool<T> pool_;  // components are released one by one by the world
 };
 
 template <class T>
