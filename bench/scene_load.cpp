@@ -14,7 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/content.h"
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/templates.h"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,11 +16,11 @@
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/math.h"
 
 namespace siren {
 
-using Json = nlohmann::ordered_json;
 class ClassInfo;
 
 // The single argument a by-name operation may take.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/templates.h"
 

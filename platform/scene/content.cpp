@@ -5,7 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/scene/builder.h"
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 #include "platform/scene/templates.h"
 
 namespace siren {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "platform/core/world.h"
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 #include "platform/scene/scene_file.h"
 
 namespace siren {

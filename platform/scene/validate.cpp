@@ -7,7 +7,7 @@
 
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 #include "platform/scene/templates.h"
 
 namespace siren {

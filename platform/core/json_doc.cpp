@@ -1,4 +1,4 @@
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <unordered_set>
+
+#include "platform/core/reflect.h"
 
 namespace siren {
 

@@ -1,4 +1,4 @@
-#include "platform/scene/json_doc.h"
+#include "platform/core/json_doc.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,13 +10,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/core/reflect.h"
-
 namespace siren {
+
+// Values as code builds and saves them; parsed files are read as JsonDoc.
+using Json = nlohmann::ordered_json;
 
 // Documents nested deeper than this are refused, so nothing that walks one
 // can run out of stack.
