@@ -65,8 +65,12 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // Recursive descent over the text; nodes go into the document's table.
 class JsonParser {
 public:
-    JsonParser(JsonDoc& doc, std::string_view text)
-        : doc_(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    JsonParser(JsonDoc& doc, std::string_view text, const JsonElementHook* hook)
+        : doc_(doc),
+          begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          hook_(hook) {}
 
     bool Run(size_t& errorOffset, std::string& error) {
         doc_.nodes_.clear();
@@ -203,6 +207,9 @@ private:
     }
 
     bool Array(uint32_t index, int depth) {
+        // The hooked array is the value of a root member, so its depth is 1.
+        const bool hooked = depth == 1 && hookNext_;
+        hookNext_ = false;
         ++p_;
         if (!SkipSpace()) return false;
         if (p_ < end_ && *p_ == ']') {
@@ -212,8 +219,10 @@ private:
         uint32_t last = 0;
         while (true) {
             const uint32_t child = uint32_t(doc_.nodes_.size());
-            if (!Value({}, depth + 1)) return false;
+            // Linked before it is read, so a hooked reader can walk to it.
             Link(index, last, child);
+            if (!Value({}, depth + 1)) return false;
+            if (hooked) hook_->onElement(child);
             if (!SkipSpace()) return false;
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -252,8 +261,10 @@ private:
             ++p_;
             if (!SkipSpace()) return false;
             const uint32_t child = uint32_t(doc_.nodes_.size());
-            if (!Value(key, depth + 1)) return false;
+            hookNext_ = depth == 0 && hook_ && View(key) == hook_->member;
             Link(index, last, child);
+            if (!Value(key, depth + 1)) return false;
+            hookNext_ = false;
             ++count;
             // A signature bit per key (length and end letters): only a repeated
             // bit makes the keys worth comparing.
@@ -483,17 +494,20 @@ private:
     const char* end_;
     const char* errorAt_ = nullptr;
     std::string error_;
+    const JsonElementHook* hook_;
+    bool hookNext_ = false;  // the value being parsed is the hooked member
     std::unordered_map<uint32_t, std::unordered_set<std::string>> bigObjects_;
 };
 
-bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& error) {
+bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& error,
+                    const JsonElementHook* hook) {
     text_ = text;
     if (text.size() >= UINT32_MAX) {
         errorOffset = 0;
         error = "the file is too large";
         return false;
     }
-    JsonParser parser(*this, text);
+    JsonParser parser(*this, text, hook);
     if (parser.Run(errorOffset, error)) return true;
     nodes_.assign(1, JsonNode{});
     return false;

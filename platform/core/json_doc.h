@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -55,11 +56,20 @@ struct JsonNode {
     }
 };
 
+// Lets a reader use each element of one top-level array while the rest is
+// still being parsed (a scene builds its objects while they are in cache).
+// The table may grow afterwards: keep node indices, not references.
+struct JsonElementHook {
+    std::string_view member;  // a key of the root object whose value is an array
+    std::function<void(uint32_t element)> onElement;
+};
+
 class JsonDoc {
 public:
     // Parses `text`, which must outlive the document. False on a syntax
     // error, with its byte offset and what is wrong.
-    bool Parse(std::string_view text, size_t& errorOffset, std::string& error);
+    bool Parse(std::string_view text, size_t& errorOffset, std::string& error,
+               const JsonElementHook* hook = nullptr);
 
     [[nodiscard]] const JsonNode& root() const { return nodes_[0]; }
     // An object member's key; a string value.

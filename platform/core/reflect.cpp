@@ -61,18 +61,6 @@ std::string PointerStep(std::string_view key) {
     return out;
 }
 
-void LoadFloats(float* out, int count, const Json& j, const char* what) {
-    if (!j.is_array() || int(j.size()) != count)
-        throw FieldError(std::string("expected a ") + what + " of " + std::to_string(count) +
-                         " numbers, found " + j.dump());
-    for (int i = 0; i < count; ++i) {
-        if (!j[size_t(i)].is_number())
-            throw FieldError(std::string("expected numbers in the ") + what + ", found " +
-                             j.dump());
-        out[i] = j[size_t(i)].get<float>();
-    }
-}
-
 namespace {
 
 // Two hex digits; sscanf's %2x would also take signs and spaces.
@@ -95,9 +83,10 @@ bool HexByte(const char* p, unsigned& out) {
 
 }  // namespace
 
-void FieldCodec<Color>::Load(Color& c, const Json& j, FieldReader&) {
+template <JsonLike J>
+void FieldCodec<Color>::Load(Color& c, const J& j, FieldReader&) {
     if (j.is_string()) {
-        const std::string& s = j.get_ref<const std::string&>();
+        const std::string_view s = JsonString(j);
         unsigned r = 0, g = 0, b = 0, a = 255;
         const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && HexByte(&s[1], r) &&
                         HexByte(&s[3], g) && HexByte(&s[5], b) &&
@@ -117,26 +106,31 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, FieldReader&) {
     LoadFloats(v, 4, j, "colour");
     c = {v[0], v[1], v[2], v[3]};
 }
+template void FieldCodec<Color>::Load(Color&, const Json&, FieldReader&);
+template void FieldCodec<Color>::Load(Color&, const JsonValue&, FieldReader&);
 
-void FieldCodec<Arg>::Load(Arg& out, const Json& j, FieldReader&) {
+template <JsonLike J>
+void FieldCodec<Arg>::Load(Arg& out, const J& j, FieldReader&) {
     if (j.is_null())
         out = std::monostate{};
     else if (j.is_boolean())
-        out = j.get<bool>();
+        out = j.template get<bool>();
     else if (j.is_number_integer()) {
-        const bool fits = j.is_number_unsigned()
-                              ? j.get<uint64_t>() <= uint64_t(INT32_MAX)
-                              : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+        const bool fits = j.is_number_unsigned() ? j.template get<uint64_t>() <= uint64_t(INT32_MAX)
+                                                 : j.template get<int64_t>() >= INT32_MIN &&
+                                                       j.template get<int64_t>() <= INT32_MAX;
         if (!fits) throw FieldError("the integer " + j.dump() + " does not fit a 32-bit argument");
-        out = int(j.get<int64_t>());
+        out = int(j.template get<int64_t>());
     } else if (j.is_number())
-        out = j.get<float>();
+        out = j.template get<float>();
     else if (j.is_string())
-        out = j.get<std::string>();
+        out = std::string(JsonString(j));
     else
         throw FieldError("expected null, a number, a string or true/false, found " +
                          JsonTypeName(j));
 }
+template void FieldCodec<Arg>::Load(Arg&, const Json&, FieldReader&);
+template void FieldCodec<Arg>::Load(Arg&, const JsonValue&, FieldReader&);
 
 Json FieldCodec<Arg>::Save(const Arg& a) {
     struct Visitor {
@@ -158,27 +152,36 @@ Json SaveComponentRef(const Component* c) {
     return c ? Json(c->gameObject().name()) : Json(nullptr);
 }
 
-void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j, FieldReader& r,
+template <JsonLike J>
+void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const J& j, FieldReader& r,
                 std::string_view what) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
+    for (const auto& item : j.items()) {
+        const std::string_view key = item.key();
         const FieldInfo* field = nullptr;
         for (const FieldInfo& f : fields)
-            if (f.name == it.key()) field = &f;
+            if (f.name == key) field = &f;
         if (!field) {
             std::string known;
             for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
             throw FieldError(
-                "unknown field \"" + it.key() + "\" of " + std::string(what) +
+                "unknown field \"" + std::string(key) + "\" of " + std::string(what) +
                     (known.empty() ? " (it has no fields)" : "; its fields are: " + known),
-                PointerStep(it.key()));
+                PointerStep(key));
         }
         try {
-            field->load(owner, it.value(), r);
+            if constexpr (std::is_same_v<J, Json>)
+                field->load(owner, item.value(), r);
+            else
+                field->loadValue(owner, item.value(), r);
         } catch (const FieldError& e) {
-            throw FieldError(it.key() + ": " + e.what(), PointerStep(it.key()) + e.pointer);
+            throw FieldError(std::string(key) + ": " + e.what(), PointerStep(key) + e.pointer);
         }
     }
 }
+template void LoadFields(void*, const std::vector<FieldInfo>&, const Json&, FieldReader&,
+                         std::string_view);
+template void LoadFields(void*, const std::vector<FieldInfo>&, const JsonValue&, FieldReader&,
+                         std::string_view);
 
 Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields) {
     Json out = Json::object();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
-#include "platform/core/json_doc.h"
+#include "platform/core/json_value.h"
 #include "platform/core/math.h"
 
 namespace siren {
@@ -48,6 +48,12 @@ public:
     virtual ~FieldReader() = default;
     virtual ObjectRef ReadObject(const Json& value) = 0;
     virtual Component* ReadComponent(const Json& value, const ClassInfo& type) = 0;
+    // Values straight from a parsed file; a reader that knows only Json
+    // gets a copy.
+    virtual ObjectRef ReadObject(const JsonValue& value) { return ReadObject(value.ToJson()); }
+    virtual Component* ReadComponent(const JsonValue& value, const ClassInfo& type) {
+        return ReadComponent(value.ToJson(), type);
+    }
 };
 
 // Maps references from an original tree to its copy (Instantiate).
@@ -62,6 +68,7 @@ struct FieldInfo {
     std::string name;
     std::string type;
     std::function<void(void* owner, const Json&, FieldReader&)> load;
+    std::function<void(void* owner, const JsonValue&, FieldReader&)> loadValue;  // from a file
     std::function<Json(const void* owner)> save;
     std::function<void(void* owner, RefRemapper&)> remap;  // empty when no references
 };
@@ -99,14 +106,21 @@ concept Record = std::is_class_v<T> && requires(Fields<T>& f) {
 template <class T, class Enable = void>
 struct FieldCodec;  // specialised below for each supported field type
 
-[[nodiscard]] std::string JsonTypeName(const Json& j);
+// Loads through T's codec; a codec that reads only Json gets a copy.
+template <class T, JsonLike J>
+void LoadWith(T& out, const J& j, FieldReader& r) {
+    if constexpr (requires { FieldCodec<T>::Load(out, j, r); })
+        FieldCodec<T>::Load(out, j, r);
+    else
+        FieldCodec<T>::Load(out, j.ToJson(), r);
+}
 
 // True when the JSON integer j fits in T.
-template <class T>
-[[nodiscard]] bool FitsInteger(const Json& j) {
+template <class T, JsonLike J>
+[[nodiscard]] bool FitsInteger(const J& j) {
     using Limits = std::numeric_limits<T>;
-    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(Limits::max());
-    const int64_t v = j.get<int64_t>();
+    if (j.is_number_unsigned()) return j.template get<uint64_t>() <= uint64_t(Limits::max());
+    const int64_t v = j.template get<int64_t>();
     if constexpr (std::is_unsigned_v<T>)
         return v >= 0 && uint64_t(v) <= uint64_t(Limits::max());
     else
@@ -116,7 +130,8 @@ template <class T>
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kType = std::is_integral_v<T> ? "int" : "float";
-    static void Load(T& out, const Json& j, FieldReader&) {
+    template <JsonLike J>
+    static void Load(T& out, const J& j, FieldReader&) {
         if (!j.is_number())
             throw FieldError(std::string("expected a number, found ") + JsonTypeName(j));
         if constexpr (std::is_integral_v<T>) {
@@ -125,7 +140,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             if (!FitsInteger<T>(j))
                 throw FieldError("integer " + j.dump() + " is out of range for this field");
         }
-        out = j.get<T>();
+        out = j.template get<T>();
     }
     static Json Save(const T& v) { return v; }
 };
@@ -133,9 +148,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
 template <>
 struct FieldCodec<bool> {
     static constexpr const char* kType = "bool";
-    static void Load(bool& out, const Json& j, FieldReader&) {
+    template <JsonLike J>
+    static void Load(bool& out, const J& j, FieldReader&) {
         if (!j.is_boolean()) throw FieldError("expected true or false, found " + JsonTypeName(j));
-        out = j.get<bool>();
+        out = j.template get<bool>();
     }
     static Json Save(const bool& v) { return v; }
 };
@@ -143,9 +159,10 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<std::string> {
     static constexpr const char* kType = "string";
-    static void Load(std::string& out, const Json& j, FieldReader&) {
+    template <JsonLike J>
+    static void Load(std::string& out, const J& j, FieldReader&) {
         if (!j.is_string()) throw FieldError("expected a string, found " + JsonTypeName(j));
-        out = j.get<std::string>();
+        out.assign(JsonString(j));
     }
     static Json Save(const std::string& v) { return v; }
 };
@@ -155,35 +172,52 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Arg> {
     static constexpr const char* kType = "argument";
-    static void Load(Arg& out, const Json& j, FieldReader&);
+    template <JsonLike J>
+    static void Load(Arg& out, const J& j, FieldReader&);
     static Json Save(const Arg& a);
 };
 
-void LoadFloats(float* out, int count, const Json& j, const char* what);
+template <JsonLike J>
+void LoadFloats(float* out, int count, const J& j, const char* what) {
+    if (!j.is_array() || j.size() != size_t(count))
+        throw FieldError(std::string("expected a ") + what + " of " + std::to_string(count) +
+                         " numbers, found " + j.dump());
+    int i = 0;
+    for (const auto& v : j) {
+        if (!v.is_number())
+            throw FieldError(std::string("expected numbers in the ") + what + ", found " +
+                             j.dump());
+        out[i++] = v.template get<float>();
+    }
+}
 
 template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* kType = "vector2";
-    static void Load(Vec2& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 2, j, kType); }
+    template <JsonLike J>
+    static void Load(Vec2& v, const J& j, FieldReader&) { LoadFloats(&v.x, 2, j, kType); }
     static Json Save(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* kType = "vector3";
-    static void Load(Vec3& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 3, j, kType); }
+    template <JsonLike J>
+    static void Load(Vec3& v, const J& j, FieldReader&) { LoadFloats(&v.x, 3, j, kType); }
     static Json Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
 struct FieldCodec<Vec4> {
     static constexpr const char* kType = "vector4";
-    static void Load(Vec4& v, const Json& j, FieldReader&) { LoadFloats(&v.x, 4, j, kType); }
+    template <JsonLike J>
+    static void Load(Vec4& v, const J& j, FieldReader&) { LoadFloats(&v.x, 4, j, kType); }
     static Json Save(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 // Rotations are written as Euler degrees.
 template <>
 struct FieldCodec<Quat> {
     static constexpr const char* kType = "euler angles";
-    static void Load(Quat& q, const Json& j, FieldReader&) {
+    template <JsonLike J>
+    static void Load(Quat& q, const J& j, FieldReader&) {
         Vec3 e;
         LoadFloats(&e.x, 3, j, kType);
         q = QuatFromEuler(e);
@@ -197,22 +231,24 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
     static constexpr const char* kType = "colour";
-    static void Load(Color& c, const Json& j, FieldReader&);
+    template <JsonLike J>
+    static void Load(Color& c, const J& j, FieldReader&);
     static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
 
 template <Enumerated T>
 struct FieldCodec<T> {
     static constexpr const char* kType = "enumeration";
-    static void Load(T& out, const Json& j, FieldReader&) {
+    template <JsonLike J>
+    static void Load(T& out, const J& j, FieldReader&) {
         const EnumTable& table = SirenEnumTable(static_cast<T*>(nullptr));
         if (j.is_number_integer()) {
-            out = T(j.get<int>());
+            out = T(j.template get<int>());
             return;
         }
         if (j.is_string()) {
             for (const EnumEntry& e : table)
-                if (j.get<std::string>() == e.name) {
+                if (JsonString(j) == e.name) {
                     out = T(e.value);
                     return;
                 }
@@ -230,7 +266,10 @@ struct FieldCodec<T> {
 template <>
 struct FieldCodec<ObjectRef> {
     static constexpr const char* kType = "object reference";
-    static void Load(ObjectRef& out, const Json& j, FieldReader& r) { out = r.ReadObject(j); }
+    template <JsonLike J>
+    static void Load(ObjectRef& out, const J& j, FieldReader& r) {
+        out = r.ReadObject(j);
+    }
     static Json Save(const ObjectRef& ref);
     static void Remap(ObjectRef& ref, RefRemapper& m) { ref = m.Map(ref); }
 };
@@ -243,7 +282,8 @@ template <class T>
 requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
     static constexpr const char* kType = "component reference";
-    static void Load(Ref<T>& out, const Json& j, FieldReader& r) {
+    template <JsonLike J>
+    static void Load(Ref<T>& out, const J& j, FieldReader& r) {
         out = static_cast<T*>(r.ReadComponent(j, ClassOf<T>()));
     }
     static Json Save(const Ref<T>& ref) { return SaveComponentRef(ref.get()); }
@@ -260,17 +300,20 @@ concept Remappable = requires(T& v, RefRemapper& m) {
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static constexpr const char* kType = "array";
-    static void Load(std::vector<T>& out, const Json& j, FieldReader& r) {
+    template <JsonLike J>
+    static void Load(std::vector<T>& out, const J& j, FieldReader& r) {
         if (!j.is_array())
             throw FieldError(std::string("expected an array, found ") + JsonTypeName(j));
         std::vector<T> items(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        size_t i = 0;
+        for (const auto& item : j) {
             try {
-                FieldCodec<T>::Load(items[i], j[i], r);
+                LoadWith(items[i], item, r);
             } catch (const FieldError& e) {
                 throw FieldError("[" + std::to_string(i) + "]: " + e.what(),
                                  "/" + std::to_string(i) + e.pointer);
             }
+            ++i;
         }
         out = std::move(items);
     }
@@ -298,6 +341,9 @@ public:
         f.load = [member](void* owner, const Json& j, FieldReader& r) {
             FieldCodec<M>::Load(static_cast<T*>(owner)->*member, j, r);
         };
+        f.loadValue = [member](void* owner, const JsonValue& j, FieldReader& r) {
+            LoadWith(static_cast<T*>(owner)->*member, j, r);
+        };
         f.save = [member](const void* owner) {
             return FieldCodec<M>::Save(static_cast<const T*>(owner)->*member);
         };
@@ -315,7 +361,8 @@ private:
 };
 
 // Loads fields of `owner` from a JSON object; unknown keys are errors.
-void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j, FieldReader& r,
+template <JsonLike J>
+void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const J& j, FieldReader& r,
                 std::string_view what);
 [[nodiscard]] Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields);
 void RemapFields(void* owner, const std::vector<FieldInfo>& fields, RefRemapper& m);
@@ -334,7 +381,8 @@ const std::vector<FieldInfo>& RecordFields() {
 template <Record T>
 struct FieldCodec<T> {
     static constexpr const char* kType = "record";
-    static void Load(T& out, const Json& j, FieldReader& r) {
+    template <JsonLike J>
+    static void Load(T& out, const J& j, FieldReader& r) {
         if (!j.is_object())
             throw FieldError(std::string("expected an object, found ") + JsonTypeName(j));
         T value = out;  // fields left out keep what the owner had

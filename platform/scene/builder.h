@@ -29,6 +29,11 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
                     std::string_view templateName = {},
                     const std::function<void(GameObject&)>& place = {});
 
+// A scene file's text, parsed and built in one pass: each top object is
+// made while its text is still in cache.
+SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view text,
+                         const LoadOptions& options);
+
 // A SceneError located at the start of the text (syntax and read errors).
 SceneError FileError(const std::string& file, std::string_view text, size_t offset,
                      std::string what);

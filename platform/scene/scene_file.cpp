@@ -92,9 +92,130 @@ public:
           load_(load),
           errors_(errors) {}
 
-    // Creates the objects, then fills the fields, then reads the assets.
+    // A parsed file: creates the objects, then fills the fields, then reads
+    // the assets.
     void Build(GameObject* parent) {
         buildParent_ = parent;
+        Finish(true);
+    }
+
+    // A scene file being parsed: each top object is made, and its fields
+    // filled, as soon as its text is read. Finish once the parse is done.
+    void StartStreaming(GameObject* parent) { buildParent_ = parent; }
+    void BuildTopObject(uint32_t index) {
+        CreateTree(doc_.at(index), buildParent_);
+        LoadFieldsMadeSoFar();
+    }
+    void FinishStreaming() { Finish(false); }
+
+    [[nodiscard]] bool truncated() const { return truncated_; }
+    void ReplaceErrors(SceneError only) {
+        errors_.assign(1, std::move(only));
+        truncated_ = false;
+    }
+    std::vector<AssetCommit>& assets() { return assets_; }
+
+    // ---- FieldReader: values come straight from this file's nodes, or as
+    // Json from codecs that read only Json.
+
+    ObjectRef ReadObject(const Json& v) override { return ReadObjectAny(v); }
+    ObjectRef ReadObject(const JsonValue& v) override { return ReadObjectAny(v); }
+    Component* ReadComponent(const Json& v, const ClassInfo& type) override {
+        return ReadComponentAny(v, type);
+    }
+    Component* ReadComponent(const JsonValue& v, const ClassInfo& type) override {
+        return ReadComponentAny(v, type);
+    }
+
+    void CheckTemplate(const std::string& name) override {
+        if (!IsPlainName(name))
+            throw FieldError("template names are plain file names; " + Quoted(name) + " is not");
+        if (!templates_.Exists(name))
+            throw FieldError("no template " + Quoted(name) + " (looked for " +
+                             templates_.FileOf(name).string() + ")");
+    }
+
+private:
+    template <JsonLike J>
+    ObjectRef ReadObjectAny(const J& v) {
+        if (v.is_null()) return {};
+        if (v.is_number_integer()) return ById(v);
+        if (v.is_string()) return ByPath(JsonString(v));
+        if (v.is_object()) {
+            GameObject* o = nullptr;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key() == "id")
+                    o = Nested("/id", [&] { return ById(it.value()); });
+                else if (it.key() == "path")
+                    o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
+                else
+                    throw FieldError("unknown key " + Quoted(it.key()) +
+                                         " of an object reference; it has \"id\" or \"path\"",
+                                     PointerStep(it.key()));
+            }
+            if (!o) throw FieldError("an object reference needs \"id\" or \"path\"");
+            return o;
+        }
+        throw FieldError("expected an object reference (an id, a path or null), found " +
+                         JsonTypeName(v));
+    }
+
+    template <JsonLike J>
+    Component* ReadComponentAny(const J& v, const ClassInfo& type) {
+        if (v.is_null()) return nullptr;
+        if (!v.is_object()) return FirstOf(*ReadObjectAny(v), type, type, 0);
+        GameObject* o = nullptr;
+        const ClassInfo* named = nullptr;
+        size_t index = 0;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string_view key = it.key();
+            const auto value = it.value();
+            if (Is(key, "id")) {
+                o = Nested("/id", [&] { return ById(value); });
+            } else if (Is(key, "path")) {
+                o = Nested("/path", [&] { return ByPath(PathText(value)); });
+            } else if (Is(key, "component")) {
+                if (!value.is_string())
+                    throw FieldError(
+                        "component: expected a component type name, found " + JsonTypeName(value),
+                        "/component");
+                named = FindClass(JsonString(value));
+                if (!named)
+                    throw FieldError(
+                        "unknown component type " + value.dump() + SuggestClass(JsonString(value)),
+                        "/component");
+            } else if (Is(key, "index")) {
+                if (!value.is_number_unsigned())
+                    throw FieldError("index: expected a count from 0, found " + value.dump(),
+                                     "/index");
+                index = value.template get<size_t>();
+            } else {
+                throw FieldError(
+                    "unknown key " + Quoted(key) +
+                        " of a component reference; it has \"id\" or \"path\", \"component\" "
+                        "and \"index\"",
+                    PointerStep(key));
+            }
+        }
+        if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
+        return FirstOf(*o, named ? *named : type, type, index);
+    }
+
+    // Node indices, not pointers: the table grows while a scene streams in.
+    struct IdEntry {
+        GameObject* object = nullptr;
+        uint32_t node = 0;
+    };
+    struct PendingFields {
+        Component* component;
+        uint32_t fields;
+        uint32_t entry;  // the object's entry, for messages
+    };
+    // A reference to an object this file has not made yet, met while
+    // filling fields early; those fields wait for the end of the file.
+    struct NotMadeYet {};
+
+    void Finish(bool createTopObjects) {
         const Node& root = doc_.root();
         if (!root.isObject()) {
             Error(&root, "",
@@ -115,106 +236,19 @@ public:
                     Error(objects, "",
                           "objects: expected an array of objects, found " +
                               JsonDoc::TypeName(*objects));
-                else
-                    for (const Node& entry : doc_.children(*objects)) CreateTree(entry, parent);
+                else if (createTopObjects)
+                    for (const Node& entry : doc_.children(*objects)) CreateTree(entry, buildParent_);
             }
         } else {
             const Node* object = doc_.Member(root, "root");
             if (!object)
                 Error(&root, "", "a template file has one \"root\" object; this one has none");
             else
-                templateRoot_ = CreateTree(*object, parent);
+                templateRoot_ = CreateTree(*object, buildParent_);
         }
         LoadPendingFields();
         if (const Node* assets = doc_.Member(root, "assets")) ReadAssets(*assets);
     }
-
-    [[nodiscard]] bool truncated() const { return truncated_; }
-    std::vector<AssetCommit>& assets() { return assets_; }
-
-    // ---- FieldReader: values come as Json, converted from this file's nodes.
-
-    ObjectRef ReadObject(const Json& v) override {
-        if (v.is_null()) return {};
-        if (v.is_number_integer()) return ById(v);
-        if (v.is_string()) return ByPath(v.get_ref<const std::string&>());
-        if (v.is_object()) {
-            GameObject* o = nullptr;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (it.key() == "id")
-                    o = Nested("/id", [&] { return ById(it.value()); });
-                else if (it.key() == "path")
-                    o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
-                else
-                    throw FieldError("unknown key " + Quoted(it.key()) +
-                                         " of an object reference; it has \"id\" or \"path\"",
-                                     PointerStep(it.key()));
-            }
-            if (!o) throw FieldError("an object reference needs \"id\" or \"path\"");
-            return o;
-        }
-        throw FieldError("expected an object reference (an id, a path or null), found " +
-                         JsonTypeName(v));
-    }
-
-    Component* ReadComponent(const Json& v, const ClassInfo& type) override {
-        if (v.is_null()) return nullptr;
-        if (!v.is_object()) return FirstOf(*ReadObject(v), type, type, 0);
-        GameObject* o = nullptr;
-        const ClassInfo* named = nullptr;
-        size_t index = 0;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            const std::string& key = it.key();
-            const Json& value = it.value();
-            if (Is(key, "id")) {
-                o = Nested("/id", [&] { return ById(value); });
-            } else if (Is(key, "path")) {
-                o = Nested("/path", [&] { return ByPath(PathText(value)); });
-            } else if (Is(key, "component")) {
-                if (!value.is_string())
-                    throw FieldError(
-                        "component: expected a component type name, found " + JsonTypeName(value),
-                        "/component");
-                named = FindClass(value.get_ref<const std::string&>());
-                if (!named)
-                    throw FieldError("unknown component type " + value.dump() +
-                                         SuggestClass(value.get_ref<const std::string&>()),
-                                     "/component");
-            } else if (Is(key, "index")) {
-                if (!value.is_number_unsigned())
-                    throw FieldError("index: expected a count from 0, found " + value.dump(),
-                                     "/index");
-                index = value.get<size_t>();
-            } else {
-                throw FieldError(
-                    "unknown key " + Quoted(key) +
-                        " of a component reference; it has \"id\" or \"path\", \"component\" "
-                        "and \"index\"",
-                    PointerStep(key));
-            }
-        }
-        if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
-        return FirstOf(*o, named ? *named : type, type, index);
-    }
-
-    void CheckTemplate(const std::string& name) override {
-        if (!IsPlainName(name))
-            throw FieldError("template names are plain file names; " + Quoted(name) + " is not");
-        if (!templates_.Exists(name))
-            throw FieldError("no template " + Quoted(name) + " (looked for " +
-                             templates_.FileOf(name).string() + ")");
-    }
-
-private:
-    struct IdEntry {
-        GameObject* object = nullptr;
-        const Node* node = nullptr;
-    };
-    struct PendingFields {
-        Component* component;
-        const Node* fields;
-        const Node* entry;  // the object's entry, for messages
-    };
 
     const char* KindName() const { return kind_ == FileKind::Scene ? "scene" : "template"; }
 
@@ -265,15 +299,18 @@ private:
         }
     }
 
-    static std::string PathText(const Json& v) {
+    template <JsonLike J>
+    static std::string_view PathText(const J& v) {
         if (!v.is_string()) throw FieldError("expected a path string, found " + JsonTypeName(v));
-        return v.get<std::string>();
+        return JsonString(v);
     }
 
-    ObjectRef ById(const Json& v) {
+    template <JsonLike J>
+    ObjectRef ById(const J& v) {
         if (!v.is_number_integer())
             throw FieldError("expected an integer id, found " + JsonTypeName(v));
-        const IdEntry* entry = FindId(v.get<int64_t>());
+        const IdEntry* entry = FindId(v.template get<int64_t>());
+        if (!entry && early_) throw NotMadeYet{};
         if (!entry) throw FieldError("no object with id " + v.dump() + " in this " + KindName());
         return entry->object;
     }
@@ -281,10 +318,12 @@ private:
     ObjectRef ByPath(std::string_view path) {
         const std::vector<std::string_view> steps = SplitPath(path);
         GameObject* o = nullptr;
-        if (rootNames_.empty())
-            for (GameObject* r : roots_) rootNames_.emplace(r->name(), r);
+        // Roots keep coming while a scene streams in; the first of a name wins.
+        for (; rootNamesSeen_ < roots_.size(); ++rootNamesSeen_)
+            rootNames_.emplace(roots_[rootNamesSeen_]->name(), roots_[rootNamesSeen_]);
         if (auto it = rootNames_.find(steps[0]); it != rootNames_.end()) o = it->second;
         for (size_t i = 1; o && i < steps.size(); ++i) o = ChildNamed(*o, steps[i]);
+        if (!o && early_) throw NotMadeYet{};
         if (!o) throw FieldError("no object at path " + Quoted(path) + " in this " + KindName());
         return o;
     }
@@ -336,15 +375,15 @@ private:
             Error(&v, "",
                   Context(e) + "duplicate id " + doc_.Source(v) + ": object " +
                       Quoted(first->object->name()) + " on line " +
-                      std::to_string(LineOfOffset(doc_.text(), first->node->begin)) +
+                      std::to_string(LineOfOffset(doc_.text(), doc_.at(first->node).begin)) +
                       " has it already");
             return;
         }
         if (id >= 0 && id < kDenseIds) {
             if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
-            denseIds_[size_t(id)] = {&o, &v};
+            denseIds_[size_t(id)] = {&o, doc_.IndexOf(v)};
         } else {
-            sparseIds_.emplace(id, IdEntry{&o, &v});
+            sparseIds_.emplace(id, IdEntry{&o, doc_.IndexOf(v)});
         }
     }
 
@@ -528,7 +567,7 @@ private:
         if (!type) return;
         Component& comp = o.AddComponent(*type);
         if (!enabled) comp.SetEnabled(false);
-        if (fields) pending_.push_back({&comp, fields, &e});
+        if (fields) pending_.push_back({&comp, doc_.IndexOf(*fields), doc_.IndexOf(e)});
     }
 
     GameObject* CreateFromTemplate(const Node& t, const Node& e, GameObject* parent) {
@@ -664,35 +703,75 @@ private:
         }
         if (!type) return;
         try {
-            pending_.push_back({FirstOf(*target, *type, *type, index), fields, &e});
+            pending_.push_back(
+                {FirstOf(*target, *type, *type, index), doc_.IndexOf(*fields), doc_.IndexOf(e)});
         } catch (const FieldError& err) {
             Error(component, "", Context(e) + err.what());
         }
     }
 
-    void LoadPendingFields() {
+    // Fields of the objects made so far; those that name an object the
+    // file has not made yet wait for LoadPendingFields.
+    void LoadFieldsMadeSoFar() {
+        early_ = true;
         for (const PendingFields& p : pending_) {
-            const ClassInfo& type = p.component->classInfo();
-            for (const Node& v : doc_.children(*p.fields)) {
-                const FieldInfo* field = type.FindField(doc_.Key(v));
-                if (!field) {
-                    Error(&v, "",
-                          Context(*p.entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " +
-                              type.name + FieldList(type));
-                    continue;
-                }
-                try {
-                    field->load(p.component, doc_.ToJson(v), *this);
-                } catch (const FieldError& err) {
-                    Error(&v, err.pointer,
-                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
-                } catch (const std::exception& err) {
-                    Error(&v, "",
-                          Context(*p.entry) + type.name + "." + field->name + ": " + err.what());
-                }
+            const size_t errorsBefore = errors_.size();
+            const bool truncatedBefore = truncated_;
+            try {
+                LoadEntry(p);
+            } catch (const NotMadeYet&) {
+                // The end pass reads every field of it again and reports then.
+                errors_.resize(errorsBefore);
+                truncated_ = truncatedBefore;
+                waiting_.push_back(p);
             }
         }
+        early_ = false;
         pending_.clear();
+    }
+
+    void LoadPendingFields() {
+        for (const PendingFields& p : pending_) LoadEntry(p);
+        for (const PendingFields& p : waiting_) LoadEntry(p);
+        pending_.clear();
+        waiting_.clear();
+    }
+
+    void LoadEntry(const PendingFields& p) {
+        const ClassInfo& type = p.component->classInfo();
+        const Node& entry = doc_.at(p.entry);
+        size_t hint = 0;
+        for (const Node& v : doc_.children(doc_.at(p.fields))) {
+            const FieldInfo* field = FieldNamed(type, doc_.Key(v), hint);
+            if (!field) {
+                Error(&v, "",
+                      Context(entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " + type.name +
+                          FieldList(type));
+                continue;
+            }
+            try {
+                field->loadValue(p.component, JsonValue(doc_, v), *this);
+            } catch (const FieldError& err) {
+                Error(&v, err.pointer,
+                      Context(entry) + type.name + "." + field->name + ": " + err.what());
+            } catch (const std::exception& err) {
+                Error(&v, "", Context(entry) + type.name + "." + field->name + ": " + err.what());
+            }
+        }
+    }
+
+    // Files usually list fields in the order the class declares them, so
+    // the search starts after the last one found.
+    static const FieldInfo* FieldNamed(const ClassInfo& type, std::string_view key, size_t& hint) {
+        const std::vector<FieldInfo>& fields = type.fields;
+        for (size_t n = 0; n < fields.size(); ++n) {
+            const size_t i = (hint + n) % fields.size();
+            if (fields[i].name == key) {
+                hint = i + 1;
+                return &fields[i];
+            }
+        }
+        return nullptr;
     }
 
     void ReadAssets(const Node& assets) {
@@ -737,7 +816,10 @@ private:
     std::vector<IdEntry> denseIds_;
     std::unordered_map<int64_t, IdEntry> sparseIds_;
     std::unordered_map<std::string_view, GameObject*> rootNames_;  // first of each name
+    size_t rootNamesSeen_ = 0;
     std::vector<PendingFields> pending_;
+    std::vector<PendingFields> waiting_;  // named objects made later in the file
+    bool early_ = false;
     std::vector<AssetCommit> assets_;
 };
 
@@ -752,8 +834,14 @@ SceneError FileError(const std::string& file, std::string_view text, size_t offs
     return e;
 }
 
-SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const LoadOptions& options,
-                    std::string_view templateName, const std::function<void(GameObject&)>& place) {
+namespace {
+
+// One load inside one World build; `run` makes the objects with the
+// builder. Everything made is taken back when anything is wrong.
+template <class Run>
+SceneLoad RunBuild(World& world, const Source& source, FileKind kind, const LoadOptions& options,
+                   std::string_view templateName, const std::function<void(GameObject&)>& place,
+                   Run&& run) {
     SceneLoad out;
     LoadState load;
     if (!templateName.empty()) load.stack.emplace_back(templateName);
@@ -764,7 +852,7 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
     {
         Builder b(world, source, kind, load, out.errors);
         try {
-            b.Build(options.parent);
+            run(b);
         } catch (const std::exception& e) {
             // A component's own code threw while being made; still no half scene.
             out.errors.push_back(FileError(source.file, source.doc.text(), 0,
@@ -783,12 +871,37 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
     // Objects are made before their fields are read; the reader wants file order.
     std::stable_sort(out.errors.begin(), out.errors.end(),
                      [](const SceneError& a, const SceneError& b) { return a.line < b.line; });
-    if (truncated)
+    if (truncated && !out.errors.empty())
         out.errors.push_back(
             {source.file, out.errors.back().line, "", "too many errors; stopping here"});
     if (options.log)
         for (const SceneError& e : out.errors) Log::Error(e.ToString());
     return out;
+}
+
+}  // namespace
+
+SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const LoadOptions& options,
+                    std::string_view templateName, const std::function<void(GameObject&)>& place) {
+    return RunBuild(world, source, kind, options, templateName, place,
+                    [&](Builder& b) { b.Build(options.parent); });
+}
+
+SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view text,
+                         const LoadOptions& options) {
+    JsonDoc doc;
+    return RunBuild(world, {file, doc}, FileKind::Scene, options, {}, {}, [&](Builder& b) {
+        b.StartStreaming(options.parent);
+        const JsonElementHook hook{"objects", [&](uint32_t entry) { b.BuildTopObject(entry); }};
+        size_t errorOffset = 0;
+        std::string error;
+        if (doc.Parse(text, errorOffset, error, &hook)) {
+            b.FinishStreaming();
+            return;
+        }
+        // A text that does not parse reports only that; what it made goes.
+        b.ReplaceErrors(FileError(file, text, errorOffset, error));
+    });
 }
 
 }  // namespace scene_detail
@@ -813,16 +926,7 @@ bool IsPlainName(std::string_view name) {
 
 SceneLoad LoadSceneText(World& world, std::string_view text, std::string fileName,
                         const LoadOptions& options) {
-    JsonDoc doc;
-    size_t errorOffset = 0;
-    std::string error;
-    if (!doc.Parse(text, errorOffset, error)) {
-        SceneLoad out;
-        out.errors.push_back(scene_detail::FileError(fileName, text, errorOffset, error));
-        if (options.log) Log::Error(out.errors.back().ToString());
-        return out;
-    }
-    return scene_detail::BuildFile(world, {fileName, doc}, scene_detail::FileKind::Scene, options);
+    return scene_detail::BuildSceneText(world, fileName, text, options);
 }
 
 SceneLoad LoadSceneFile(World& world, const std::filesystem::path& file,

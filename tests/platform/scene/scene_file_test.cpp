@@ -262,6 +262,36 @@ TEST_F(SceneFileTest, ReportsEveryProblemOfAFileNotOnlyTheFirst) {
     EXPECT_TRUE(h.world.AllObjects().empty());
 }
 
+// Objects are made as their text is read: fields naming objects further on
+// wait for the end of the file, and each of their mistakes is told once.
+TEST_F(SceneFileTest, FieldsNamingLaterObjectsWaitAndTellEachMistakeOnce) {
+    const SceneLoad load = Load(R"({ "objects": [
+        { "name": "Car", "components": [ { "type": "ScenePatrol", "fields": {
+            "speed": true,
+            "chase": 2, "route": ["Later/Gate", 3] } } ] },
+        { "id": 2, "name": "Later", "children": [ { "name": "Gate" } ] } ] })");
+    ASSERT_EQ(load.errors.size(), 2u);
+    EXPECT_EQ(load.errors[0].line, 3);
+    EXPECT_THAT(load.errors[0].what, HasSubstr("speed: expected a number"));
+    EXPECT_EQ(load.errors[1].line, 4);
+    EXPECT_THAT(load.errors[1].what, HasSubstr("route: [1]: no object with id 3"));
+    EXPECT_EQ(load.errors[1].pointer, "/objects/0/components/0/fields/route/1");
+}
+
+TEST_F(SceneFileTest, TextBrokenAfterSomeObjectsLoadsNothingAndTellsOnlyTheBreak) {
+    const SceneLoad load = Load(
+        "{ \"objects\": [ { \"name\": \"Car\", \"components\": [ { \"type\": \"ScenePatrol\",\n"
+        "    \"fields\": { \"speed\": true } } ] },\n"
+        "  { \"name\": \"Van\", \"components\": [ { \"type\": \"ScenePatrol\" } ] }\n"
+        "  ] oops }");
+    ASSERT_EQ(load.errors.size(), 1u) << load.errors[0].ToString();
+    EXPECT_EQ(load.errors[0].line, 4);
+    EXPECT_THAT(load.errors[0].what, HasSubstr("syntax error"));
+    h.Step();
+    EXPECT_TRUE(h.world.AllObjects().empty());
+    EXPECT_EQ(ScenePatrol::awakes, 0);
+}
+
 TEST_F(SceneFileTest, AFileFullOfMistakesStopsReportingAtAHundred) {
     std::string text = "{ \"objects\": [\n";
     for (int i = 0; i < 150; ++i)
