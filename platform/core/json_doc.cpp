@@ -222,7 +222,10 @@ private:
             // Linked before it is read, so a hooked reader can walk to it.
             Link(index, last, child);
             if (!Value({}, depth + 1)) return false;
-            if (hooked) hook_->onElement(child);
+            if (hooked && !hook_->onElement(child)) {
+                doc_.nodes_.resize(child + 1);
+                doc_.nodes_[child].first = 0;
+            }
             if (!SkipSpace()) return false;
             if (p_ < end_ && *p_ == ',') {
                 ++p_;

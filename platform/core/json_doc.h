@@ -57,11 +57,14 @@ struct JsonNode {
 };
 
 // Lets a reader use each element of one top-level array while the rest is
-// still being parsed (a scene builds its objects while they are in cache).
-// The table may grow afterwards: keep node indices, not references.
+// still being parsed, so a scene builds its objects while they are in
+// cache. The table may grow afterwards: keep node indices, not references.
+// An element the reader is done with (onElement returns false) loses its
+// contents and stays as an empty node, so later elements keep their places
+// and the table stays small.
 struct JsonElementHook {
     std::string_view member;  // a key of the root object whose value is an array
-    std::function<void(uint32_t element)> onElement;
+    std::function<bool(uint32_t element)> onElement;  // false: drop its contents
 };
 
 class JsonDoc {

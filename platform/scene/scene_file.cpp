@@ -102,9 +102,12 @@ public:
     // A scene file being parsed: each top object is made, and its fields
     // filled, as soon as its text is read. Finish once the parse is done.
     void StartStreaming(GameObject* parent) { buildParent_ = parent; }
-    void BuildTopObject(uint32_t index) {
+    // False when nothing needs the object's nodes any more.
+    bool BuildTopObject(uint32_t index) {
+        const size_t waitingBefore = waiting_.size();
         CreateTree(doc_.at(index), buildParent_);
         LoadFieldsMadeSoFar();
+        return waiting_.size() != waitingBefore;
     }
     void FinishStreaming() { Finish(false); }
 
@@ -204,7 +207,7 @@ private:
     // Node indices, not pointers: the table grows while a scene streams in.
     struct IdEntry {
         GameObject* object = nullptr;
-        uint32_t node = 0;
+        uint32_t offset = 0;  // where the id is written
     };
     struct PendingFields {
         Component* component;
@@ -375,15 +378,15 @@ private:
             Error(&v, "",
                   Context(e) + "duplicate id " + doc_.Source(v) + ": object " +
                       Quoted(first->object->name()) + " on line " +
-                      std::to_string(LineOfOffset(doc_.text(), doc_.at(first->node).begin)) +
+                      std::to_string(LineOfOffset(doc_.text(), first->offset)) +
                       " has it already");
             return;
         }
         if (id >= 0 && id < kDenseIds) {
             if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
-            denseIds_[size_t(id)] = {&o, doc_.IndexOf(v)};
+            denseIds_[size_t(id)] = {&o, v.begin};
         } else {
-            sparseIds_.emplace(id, IdEntry{&o, doc_.IndexOf(v)});
+            sparseIds_.emplace(id, IdEntry{&o, v.begin});
         }
     }
 
@@ -892,7 +895,8 @@ SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view
     JsonDoc doc;
     return RunBuild(world, {file, doc}, FileKind::Scene, options, {}, {}, [&](Builder& b) {
         b.StartStreaming(options.parent);
-        const JsonElementHook hook{"objects", [&](uint32_t entry) { b.BuildTopObject(entry); }};
+        const JsonElementHook hook{"objects",
+                                   [&](uint32_t entry) { return b.BuildTopObject(entry); }};
         size_t errorOffset = 0;
         std::string error;
         if (doc.Parse(text, errorOffset, error, &hook)) {
