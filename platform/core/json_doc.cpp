@@ -68,7 +68,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 // Scanning runs of bytes a block at a time: SSE2 where there is one, else
 // eight bytes in a word. Blocks never reach past `end`; the tail goes bytewise.
-#if !defined(SIREN_JSON_SSE2)
 constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
 // 0x80 in every byte of w equal to c, exactly (no borrow between bytes).
 inline uint64_t BytesEqual(uint64_t w, unsigned char c) {
@@ -81,7 +80,27 @@ inline uint64_t LoadWord(const char* p) {
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
 }
-#endif
+
+// How many of w's bytes, from the first, are digits (8 when all are).
+inline int LeadingDigits(uint64_t w) {
+    const uint64_t low = w & ~kHighs;
+    const uint64_t atLeast0 = low + kOnes * (0x80 - '0'), atLeastColon = low + kOnes * (0x80 - ':');
+    const uint64_t nonDigit = ~(atLeast0 & ~atLeastColon & ~w) & kHighs;
+    return nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
+}
+
+// The value of w's first n (1 to 8) bytes, all digits.
+inline uint64_t DigitsValue(uint64_t w, int n) {
+    const uint64_t keep = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    uint64_t v = ((w & keep) - (kOnes * '0' & keep)) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);  // digit pairs in bytes 0, 2, 4, 6
+    constexpr uint64_t kPairs = 0x000000ff000000ffull;
+    return (((v & kPairs) * (100 + (1'000'000ull << 32))) +
+            (((v >> 16) & kPairs) * (1 + (10'000ull << 32)))) >>
+           32;
+}
+
+constexpr uint64_t kPowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 inline bool IsBlank(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -237,7 +256,7 @@ private:
         return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
     }
 
-    uint32_t NewNode(JsonKind kind, const Text& key) {
+    uint32_t NewNode(JsonKind kind, Text key) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = uint32_t(p_ - begin_);
@@ -248,7 +267,7 @@ private:
     }
 
     // At the start of a value (spaces skipped); leaves p_ just after it.
-    bool Value(const Text& key, int depth) {
+    bool Value(Text key, int depth) {
         if (p_ >= end_) return Fail("syntax error: expected a value, found the end of the text");
         const char c = *p_;
         uint32_t index;
@@ -401,7 +420,8 @@ private:
         return !seen.emplace(key).second;
     }
 
-    bool String(Text& out) {
+    // Inlined: a Text handed back through memory stalled its readers.
+    [[gnu::always_inline]] bool String(Text& out) {
         const char* start = ++p_;
         while (true) {
             p_ = SkipPlain(p_, end_);
@@ -420,7 +440,7 @@ private:
     }
 
     // At a byte >= 0x80: past the whole character, if it is valid.
-    bool SkipUtf8() {
+    [[gnu::noinline]] bool SkipUtf8() {
         const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
                                     reinterpret_cast<const unsigned char*>(end_));
         if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
@@ -447,7 +467,7 @@ private:
         return true;
     }
 
-    bool Unescape(const char* start, Text& out) {
+    [[gnu::noinline]] bool Unescape(const char* start, Text& out) {
         std::string& s = doc_.unescaped_;
         const size_t from = s.size();
         s.append(start, size_t(p_ - start));
@@ -522,52 +542,64 @@ private:
         return Fail("syntax error: a string is not closed", start - 1);
     }
 
+    // Digits from p on, added to `mantissa` (which wraps past 19 of them).
+    static const char* Digits(const char* p, const char* end, uint64_t& mantissa) {
+        // A word at a time while it fits: no loop exit to mispredict per digit.
+        while (end - p >= 8) {
+            const uint64_t w = LoadWord(p);
+            const int n = LeadingDigits(w);
+            if (n == 0) return p;
+            mantissa = mantissa * kPowersOf10[n] + DigitsValue(w, n);
+            p += n;
+            if (n < 8) return p;
+        }
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        return p;
+    }
+
     bool Number(uint32_t index) {
-        const char* start = p_;
-        const bool negative = *p_ == '-';
-        if (negative) ++p_;
+        // Locals rather than p_: the compiler keeps them in registers.
+        const char* const start = p_;
+        const char* const end = end_;
+        const bool negative = *start == '-';
+        const char* p = start + negative;
         // The digits as one integer, ignoring the '.': exact while there are
         // at most 19 of them.
         uint64_t mantissa = 0;
-        ptrdiff_t digitCount = 0;
-        auto digits = [&] {
-            const char* d = p_;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
-                mantissa = mantissa * 10 + uint64_t(*p_ - '0');
-                ++p_;
-            }
-            digitCount += p_ - d;
-            return p_ > d;
-        };
-        if (p_ < end_ && *p_ == '0') {
-            ++p_;
-            ++digitCount;
-        } else if (!digits()) {
-            return Fail("syntax error: a number needs digits", start);
+        const char* digitsFrom = p;
+        if (p < end && *p == '0') {
+            ++p;
+        } else {
+            p = Digits(p, end, mantissa);
+            if (p == digitsFrom) return Fail("syntax error: a number needs digits", start);
         }
         bool integral = true;
         ptrdiff_t fractionDigits = 0;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
+        if (p < end && *p == '.') {
             integral = false;
-            const ptrdiff_t before = digitCount;
-            if (!digits()) return Fail("syntax error: a number needs digits after '.'", start);
-            fractionDigits = digitCount - before;
+            const char* d = ++p;
+            p = Digits(p, end, mantissa);
+            fractionDigits = p - d;
+            if (fractionDigits == 0)
+                return Fail("syntax error: a number needs digits after '.'", start);
         }
+        const ptrdiff_t digitCount = p - digitsFrom - !integral;
         int exponent = 0;
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
             integral = false;
             bool negativeExponent = false;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) negativeExponent = *p_++ == '-';
-            const char* d = p_;
-            for (; p_ < end_ && *p_ >= '0' && *p_ <= '9'; ++p_)
-                if (exponent < 100'000) exponent = exponent * 10 + (*p_ - '0');
-            if (p_ == d) return Fail("syntax error: a number needs digits after 'e'", start);
+            if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+            const char* d = p;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p)
+                if (exponent < 100'000) exponent = exponent * 10 + (*p - '0');
+            if (p == d) return Fail("syntax error: a number needs digits after 'e'", start);
             if (negativeExponent) exponent = -exponent;
         }
-        if (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.'))
+        if (p < end && ((*p >= '0' && *p <= '9') || *p == '.'))
             return Fail("syntax error: a malformed number (no leading zeros, one '.')", start);
+        p_ = p;
         JsonNode& n = doc_.nodes_[index];
         // Integers that do not fit 64 bits become floats, as the library reads them.
         if (integral && digitCount <= 18) {
