@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,10 @@ const char* SkipPlain(const char* p, const char* end) {
     }
     return p;
 }
+
+// The quick decimal path needs each operation rounded once, to double (not
+// through a wider x87 register).
+constexpr bool kPlainDoubleMath = FLT_EVAL_METHOD == 0;
 
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -624,7 +629,8 @@ private:
         // An exact mantissa times or over an exact power of ten is one correctly
         // rounded operation: the same double from_chars gives, only quicker.
         const ptrdiff_t scale = exponent - fractionDigits;
-        if (digitCount <= 19 && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        if (kPlainDoubleMath && digitCount <= 19 && mantissa <= (uint64_t(1) << 53) &&
+            scale >= -22 && scale <= 22) {
             double v = double(mantissa);
             v = scale < 0 ? v / kExactPowersOf10[-scale] : v * kExactPowersOf10[scale];
             n.number = negative ? -v : v;
