@@ -1,8 +1,10 @@
 #include "platform/core/json_doc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,11 @@
 #include <unordered_set>
 
 #include "platform/core/reflect.h"
+
+#if defined(__SSE2__) && !defined(SIREN_JSON_PORTABLE)
+#include <emmintrin.h>
+#define SIREN_JSON_SSE2 1
+#endif
 
 namespace siren {
 
@@ -60,6 +67,118 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// Scanning runs of bytes a block at a time: SSE2 where there is one, else
+// eight bytes in a word. Blocks never reach past `end`; the tail goes bytewise.
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+// 0x80 in every byte of w equal to c, exactly (no borrow between bytes).
+inline uint64_t BytesEqual(uint64_t w, unsigned char c) {
+    const uint64_t x = w ^ (kOnes * c);
+    return ~(((x & ~kHighs) + ~kHighs) | x | ~kHighs);
+}
+inline uint64_t LoadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// How many of w's bytes, from the first, are digits (8 when all are).
+inline int LeadingDigits(uint64_t w) {
+    const uint64_t low = w & ~kHighs;
+    const uint64_t atLeast0 = low + kOnes * (0x80 - '0'), atLeastColon = low + kOnes * (0x80 - ':');
+    const uint64_t nonDigit = ~(atLeast0 & ~atLeastColon & ~w) & kHighs;
+    return nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
+}
+
+// The value of w's first n (1 to 8) bytes, all digits.
+inline uint64_t DigitsValue(uint64_t w, int n) {
+    const uint64_t keep = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    uint64_t v = ((w & keep) - (kOnes * '0' & keep)) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);  // digit pairs in bytes 0, 2, 4, 6
+    constexpr uint64_t kPairs = 0x000000ff000000ffull;
+    return (((v & kPairs) * (100 + (1'000'000ull << 32))) +
+            (((v >> 16) & kPairs) * (1 + (10'000ull << 32)))) >>
+           32;
+}
+
+constexpr uint64_t kPowersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The first byte from p on that is not a space, newline, return or tab.
+const char* SkipBlanks(const char* p, const char* end) {
+#if defined(SIREN_JSON_SSE2)
+    const __m128i space = _mm_set1_epi8(' '), nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, nl)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xffffu;
+        if (other) return p + std::countr_zero(other);
+        p += 16;
+    }
+#else
+    while (end - p >= 8) {
+        const uint64_t w = LoadWord(p);
+        const uint64_t blank =
+            BytesEqual(w, ' ') | BytesEqual(w, '\n') | BytesEqual(w, '\r') | BytesEqual(w, '\t');
+        const uint64_t other = ~blank & kHighs;
+        if (other) return p + std::countr_zero(other) / 8;
+        p += 8;
+    }
+#endif
+    while (p < end && IsBlank(*p)) ++p;
+    return p;
+}
+
+// The first byte from p on that a string cannot simply keep: '"', '\\', a
+// control character or the start of a multi-byte character.
+const char* SkipPlain(const char* p, const char* end) {
+#if defined(SIREN_JSON_SSE2)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                  control = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compare: bytes >= 0x80 are negative, so below 0x20 too.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                         _mm_cmplt_epi8(v, control));
+        const unsigned mask = unsigned(_mm_movemask_epi8(special));
+        if (mask) return p + std::countr_zero(mask);
+        p += 16;
+    }
+#else
+    while (end - p >= 8) {
+        const uint64_t w = LoadWord(p);
+        // Bit 7 of (low seven bits + 0x60) is set where a byte is 0x20 or more.
+        const uint64_t printable = ((w & ~kHighs) + kOnes * 0x60) & kHighs;
+        const uint64_t special =
+            BytesEqual(w, '"') | BytesEqual(w, '\\') | (w & kHighs) | (~printable & kHighs);
+        if (special) return p + std::countr_zero(special) / 8;
+        p += 8;
+    }
+#endif
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p;
+    }
+    return p;
+}
+
+// The quick decimal path needs each operation rounded once, to double (not
+// through a wider x87 register).
+constexpr bool kPlainDoubleMath = FLT_EVAL_METHOD == 0;
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 // Recursive descent over the text; nodes go into the document's table.
@@ -104,31 +223,37 @@ private:
 
     bool SkipSpace() {
         // Most tokens are followed by one space or none.
-        if (p_ < end_ && *p_ == ' ') ++p_;
-        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ' && *p_ != '/') return true;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-                ++p_;
-            } else if (c == '/') {
-                if (p_ + 1 < end_ && p_[1] == '/') {
-                    const void* nl = std::memchr(p_, '\n', size_t(end_ - p_));
-                    p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
-                } else if (p_ + 1 < end_ && p_[1] == '*') {
-                    const char* start = p_;
-                    p_ += 2;
-                    while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) ++p_;
-                    if (p_ + 1 >= end_)
-                        return Fail("syntax error: a /* comment is not closed", start);
-                    p_ += 2;
-                } else {
-                    return Fail("syntax error: unexpected '/' (comments are // or /* */)");
+        if (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c > ' ' && c != '/') return true;
+            if (c == ' ' && p_ + 1 < end_) {
+                const unsigned char d = static_cast<unsigned char>(p_[1]);
+                if (d > ' ' && d != '/') {
+                    ++p_;
+                    return true;
                 }
-            } else {
-                return true;
             }
         }
-        return true;
+        return SkipSpaceAndComments();
+    }
+
+    bool SkipSpaceAndComments() {
+        while (true) {
+            p_ = SkipBlanks(p_, end_);
+            if (p_ == end_ || *p_ != '/') return true;
+            if (p_ + 1 < end_ && p_[1] == '/') {
+                const void* nl = std::memchr(p_, '\n', size_t(end_ - p_));
+                p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
+            } else if (p_ + 1 < end_ && p_[1] == '*') {
+                const char* start = p_;
+                p_ += 2;
+                while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) ++p_;
+                if (p_ + 1 >= end_) return Fail("syntax error: a /* comment is not closed", start);
+                p_ += 2;
+            } else {
+                return Fail("syntax error: unexpected '/' (comments are // or /* */)");
+            }
+        }
     }
 
     // A key or string: where it is, in the text or in the unescaped buffer.
@@ -140,7 +265,7 @@ private:
         return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
     }
 
-    uint32_t NewNode(JsonKind kind, const Text& key) {
+    uint32_t NewNode(JsonKind kind, Text key) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = uint32_t(p_ - begin_);
@@ -151,7 +276,7 @@ private:
     }
 
     // At the start of a value (spaces skipped); leaves p_ just after it.
-    bool Value(const Text& key, int depth) {
+    bool Value(Text key, int depth) {
         if (p_ >= end_) return Fail("syntax error: expected a value, found the end of the text");
         const char c = *p_;
         uint32_t index;
@@ -314,9 +439,12 @@ private:
         return !seen.emplace(key).second;
     }
 
-    bool String(Text& out) {
+    // Inlined: a Text handed back through memory stalled its readers.
+    [[gnu::always_inline]] bool String(Text& out) {
         const char* start = ++p_;
-        while (p_ < end_) {
+        while (true) {
+            p_ = SkipPlain(p_, end_);
+            if (p_ == end_) break;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 out = {uint32_t(start - begin_), uint32_t(p_ - start), false};
@@ -325,16 +453,18 @@ private:
             }
             if (c == '\\') return Unescape(start, out);
             if (c < 0x20) return Fail("syntax error: a control character inside a string");
-            if (c >= 0x80) {
-                const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
-                                            reinterpret_cast<const unsigned char*>(end_));
-                if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
-                p_ += n;
-                continue;
-            }
-            ++p_;
+            if (!SkipUtf8()) return false;
         }
         return Fail("syntax error: a string is not closed", start - 1);
+    }
+
+    // At a byte >= 0x80: past the whole character, if it is valid.
+    [[gnu::noinline]] bool SkipUtf8() {
+        const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
+                                    reinterpret_cast<const unsigned char*>(end_));
+        if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
+        p_ += n;
+        return true;
     }
 
     bool Hex4(uint32_t& cp) {
@@ -356,11 +486,15 @@ private:
         return true;
     }
 
-    bool Unescape(const char* start, Text& out) {
+    [[gnu::noinline]] bool Unescape(const char* start, Text& out) {
         std::string& s = doc_.unescaped_;
         const size_t from = s.size();
         s.append(start, size_t(p_ - start));
         while (p_ < end_) {
+            const char* plain = SkipPlain(p_, end_);
+            s.append(p_, size_t(plain - p_));
+            p_ = plain;
+            if (p_ == end_) break;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 ++p_;
@@ -369,16 +503,9 @@ private:
             }
             if (c < 0x20) return Fail("syntax error: a control character inside a string");
             if (c >= 0x80) {
-                const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
-                                            reinterpret_cast<const unsigned char*>(end_));
-                if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
-                s.append(p_, n);
-                p_ += n;
-                continue;
-            }
-            if (c != '\\') {
-                s += char(c);
-                ++p_;
+                const char* at = p_;
+                if (!SkipUtf8()) return false;
+                s.append(at, size_t(p_ - at));
                 continue;
             }
             const char* escapeAt = p_;
@@ -434,50 +561,78 @@ private:
         return Fail("syntax error: a string is not closed", start - 1);
     }
 
+    // Digits from p on, added to `mantissa` (which wraps past 19 of them).
+    static const char* Digits(const char* p, const char* end, uint64_t& mantissa) {
+        // A word at a time while it fits: no loop exit to mispredict per digit.
+        while (end - p >= 8) {
+            const uint64_t w = LoadWord(p);
+            const int n = LeadingDigits(w);
+            if (n == 0) return p;
+            mantissa = mantissa * kPowersOf10[n] + DigitsValue(w, n);
+            p += n;
+            if (n < 8) return p;
+        }
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        return p;
+    }
+
     bool Number(uint32_t index) {
-        const char* start = p_;
-        if (*p_ == '-') ++p_;
-        auto digits = [&] {
-            const char* d = p_;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-            return p_ > d;
-        };
-        if (p_ < end_ && *p_ == '0') {
-            ++p_;
-        } else if (!digits()) {
-            return Fail("syntax error: a number needs digits", start);
+        // Locals rather than p_: the compiler keeps them in registers.
+        const char* const start = p_;
+        const char* const end = end_;
+        const bool negative = *start == '-';
+        const char* p = start + negative;
+        // The digits as one integer, ignoring the '.': exact while there are
+        // at most 19 of them.
+        uint64_t mantissa = 0;
+        const char* digitsFrom = p;
+        if (p < end && *p == '0') {
+            ++p;
+        } else {
+            p = Digits(p, end, mantissa);
+            if (p == digitsFrom) return Fail("syntax error: a number needs digits", start);
         }
         bool integral = true;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
+        ptrdiff_t fractionDigits = 0;
+        if (p < end && *p == '.') {
             integral = false;
-            if (!digits()) return Fail("syntax error: a number needs digits after '.'", start);
+            const char* d = ++p;
+            p = Digits(p, end, mantissa);
+            fractionDigits = p - d;
+            if (fractionDigits == 0)
+                return Fail("syntax error: a number needs digits after '.'", start);
         }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
+        const ptrdiff_t digitCount = p - digitsFrom - !integral;
+        int exponent = 0;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
             integral = false;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digits()) return Fail("syntax error: a number needs digits after 'e'", start);
+            bool negativeExponent = false;
+            if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+            const char* d = p;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p)
+                if (exponent < 100'000) exponent = exponent * 10 + (*p - '0');
+            if (p == d) return Fail("syntax error: a number needs digits after 'e'", start);
+            if (negativeExponent) exponent = -exponent;
         }
-        if (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.'))
+        if (p < end && ((*p >= '0' && *p <= '9') || *p == '.'))
             return Fail("syntax error: a malformed number (no leading zeros, one '.')", start);
+        p_ = p;
         JsonNode& n = doc_.nodes_[index];
         // Integers that do not fit 64 bits become floats, as the library reads them.
-        if (integral && p_ - start <= 18) {
+        if (integral && digitCount <= 18) {
             // Up to 18 digits always fit; most numbers in scenes are short.
-            const bool negative = *start == '-';
-            uint64_t v = 0;
-            for (const char* d = start + negative; d < p_; ++d) v = v * 10 + uint64_t(*d - '0');
             if (negative) {
-                n.integer = -int64_t(v);
+                n.integer = -int64_t(mantissa);
             } else {
                 n.kind = JsonKind::Unsigned;
-                n.unsignedInteger = v;
+                n.unsignedInteger = mantissa;
             }
             return true;
         }
         if (integral) {
-            if (*start == '-') {
+            if (negative) {
                 if (std::from_chars(start, p_, n.integer).ec == std::errc()) return true;
             } else if (std::from_chars(start, p_, n.unsignedInteger).ec == std::errc()) {
                 n.kind = JsonKind::Unsigned;
@@ -485,6 +640,16 @@ private:
             }
         }
         n.kind = JsonKind::Float;
+        // An exact mantissa times or over an exact power of ten is one correctly
+        // rounded operation: the same double from_chars gives, only quicker.
+        const ptrdiff_t scale = exponent - fractionDigits;
+        if (kPlainDoubleMath && digitCount <= 19 && mantissa <= (uint64_t(1) << 53) &&
+            scale >= -22 && scale <= 22) {
+            double v = double(mantissa);
+            v = scale < 0 ? v / kExactPowersOf10[-scale] : v * kExactPowersOf10[scale];
+            n.number = negative ? -v : v;
+            return true;
+        }
         const auto r = std::from_chars(start, p_, n.number);
         if (r.ec == std::errc::result_out_of_range)
             return Fail("number " + std::string(start, p_), start, " is out of range");

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
+
 namespace siren {
 namespace {
 
@@ -69,6 +73,138 @@ TEST(JsonDocTest, RefusesMalformedTextAtTheRightLine) {
         ASSERT_FALSE(doc.Parse(c.text, offset, error));
         EXPECT_EQ(LineOfOffset(c.text, offset), c.line);
         EXPECT_THAT(error, HasSubstr(c.what));
+    }
+}
+
+// Strings and blank runs are scanned in blocks: put what ends the run at every
+// place in and around one, and near the end of the text.
+TEST(JsonDocTest, RunsEndRightWhereverTheBlocksFall) {
+    struct Case {
+        std::string inside;  // goes into the run
+        bool ok;
+        std::string what;  // the error, when refused
+    };
+    const Case stringCases[] = {
+        {"\"", true, ""},
+        {"\\n", true, ""},
+        {"\\u00e9", true, ""},
+        {"\xc3\xa9", true, ""},
+        {"\xf0\x9f\x9a\x93", true, ""},
+        {"\x01", false, "control character"},
+        {"\x7f", true, ""},
+        {"\xc3", false, "not valid UTF-8"},
+        {"\\q", false, "unknown escape"},
+    };
+    for (size_t length = 0; length <= 34; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+            for (const Case& c : stringCases) {
+                std::string body(length, 'x');
+                body.insert(at, c.inside);
+                for (const std::string& text : {"[\"" + body + "\"]", "\"" + body + "\""}) {
+                    SCOPED_TRACE(testing::PrintToString(text));
+                    JsonDoc doc;
+                    size_t offset = 0;
+                    std::string error;
+                    const bool parsed = doc.Parse(text, offset, error);
+                    // A quote inside ends the string early: what follows is junk.
+                    if (c.inside == "\"") {
+                        EXPECT_FALSE(parsed);
+                        EXPECT_EQ(offset, text.find('"', text.find('"') + 1) + 1) << error;
+                        continue;
+                    }
+                    ASSERT_EQ(parsed, c.ok) << error;
+                    if (parsed) {
+                        EXPECT_EQ(doc.ToJson(doc.root()), Json::parse(text));
+                    } else {
+                        EXPECT_THAT(error, HasSubstr(c.what));
+                        EXPECT_EQ(offset, text.find(c.inside));
+                    }
+                }
+                // Never closed: the error names the opening quote, not a byte past the end.
+                std::string open = "\"" + body;
+                if (c.ok && c.inside != "\"") {
+                    JsonDoc doc;
+                    size_t offset = 99;
+                    std::string error;
+                    EXPECT_FALSE(doc.Parse(open, offset, error));
+                    EXPECT_EQ(offset, 0u);
+                    EXPECT_THAT(error, HasSubstr("not closed"));
+                }
+            }
+            // A blank run ended by a value, a comment or the end of the text.
+            std::string blanks(length, ' ');
+            if (length) blanks[at % length] = "\n\t\r "[at % 4];
+            for (const std::string& text :
+                 {"[1," + blanks + "2]", blanks + "7" + blanks,
+                  "[1," + blanks + "//c\n" + blanks + "2]", "{\"k\":" + blanks + "true}"}) {
+                SCOPED_TRACE(testing::PrintToString(text));
+                JsonDoc doc;
+                size_t offset = 0;
+                std::string error;
+                ASSERT_TRUE(doc.Parse(text, offset, error)) << error;
+                EXPECT_EQ(doc.ToJson(doc.root()), Json::parse(text, nullptr, true, true));
+            }
+            JsonDoc doc;
+            size_t offset = 0;
+            std::string error;
+            EXPECT_FALSE(doc.Parse("[1," + blanks + "x]", offset, error));
+            EXPECT_EQ(offset, 3 + length);
+        }
+    }
+}
+
+// Short decimals skip from_chars; whatever path a number takes, its double is
+// bit for bit what from_chars reads.
+TEST(JsonDocTest, NumbersAreExactlyWhatFromCharsReads) {
+    std::vector<std::string> numbers = {
+        "12.5",
+        "0.1",
+        "-0.0",
+        "-0e5",
+        "0.30000000000000004",
+        "1e22",
+        "1e23",
+        "-1e-22",
+        "1e-23",
+        "9007199254740992.0",
+        "9007199254740993.0",
+        "900719925474099.3",
+        "1234567890123456789.5",
+        "12345678901234567890.5",
+        "99999999999999999999e-5",
+        "0.0000000000000000000001",
+        "1.7976931348623157e308",
+        "4.9e-324",
+        "2.2250738585072014e-308",
+        "123456789.12345678",
+        "-2.25e-3",
+        "1E+2",
+        "5e-1",
+    };
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        // Mantissas of 1 to 20 digits, '.' anywhere, sometimes an exponent.
+        const std::string digits = std::to_string(rng() >> (rng() % 64));
+        const size_t point = rng() % digits.size() + 1;
+        std::string n = rng() % 2 ? "-" : "";
+        n.append(digits, 0, point).append(".");
+        n.append(point < digits.size() ? digits.substr(point) : std::to_string(rng() % 1000));
+        if (rng() % 3 == 0) n.append("e").append(std::to_string(int(rng() % 60) - 30));
+        numbers.push_back(n);
+    }
+    for (const std::string& n : numbers) {
+        SCOPED_TRACE(n);
+        for (const std::string& text : {n, "[" + n + "]", "[" + n + ", 1]"}) {
+            JsonDoc doc;
+            size_t offset = 0;
+            std::string error;
+            ASSERT_TRUE(doc.Parse(text, offset, error)) << error;
+            const JsonNode& node = text[0] == '[' ? doc.at(doc.root().first) : doc.root();
+            ASSERT_EQ(node.kind, JsonKind::Float);
+            double expected = 0;
+            ASSERT_EQ(std::from_chars(n.data(), n.data() + n.size(), expected).ec, std::errc());
+            EXPECT_EQ(std::bit_cast<uint64_t>(node.number), std::bit_cast<uint64_t>(expected));
+        }
     }
 }
 
