@@ -4,6 +4,8 @@
 // side and the parse alone; the ratio line comes from alternating rounds.
 // Also, informatively, the load time of the game's GamePlay scene against a
 // 60 Hz frame.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,10 +13,10 @@
 #include <memory>
 
 #include "bench/ratio.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/content.h"
-#include "platform/core/json_doc.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/templates.h"
 
@@ -112,7 +114,9 @@ void BuildInCode(World& w) {
 
 const std::filesystem::path& SceneFile() {
     static const std::filesystem::path file = [] {
-        auto path = std::filesystem::temp_directory_path() / "siren-bench-10k.scene.json";
+        // One file per run: runs side by side must not read each other's half-written file.
+        auto path = std::filesystem::temp_directory_path() /
+                    ("siren-bench-10k-" + std::to_string(::getpid()) + ".scene.json");
         std::ofstream(path) << GenerateScene();
         return path;
     }();
@@ -144,10 +148,16 @@ BENCHMARK(BM_SceneFileLoad)->Unit(benchmark::kMillisecond);
 void BM_SceneFileParseOnly(benchmark::State& state) {
     std::string text, why;
     for (auto _ : state) {
-        if (!ReadTextFile(SceneFile(), text, why)) break;
+        if (!ReadTextFile(SceneFile(), text, why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
         JsonDoc doc;
         size_t errorOffset;
-        benchmark::DoNotOptimize(doc.Parse(text, errorOffset, why));
+        if (!doc.Parse(text, errorOffset, why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
     }
     state.counters["items"] = kObjects;
 }
@@ -174,7 +184,7 @@ BENCHMARK(BM_SceneBuiltInCode)->Unit(benchmark::kMillisecond);
 void ReportInterleavedRatio() {
     using Clock = std::chrono::steady_clock;
     constexpr int kRounds = 21;
-    std::vector<double> ratios;
+    std::vector<double> ratios, fileMs, codeMs;
     for (int round = 0; round < kRounds; ++round) {
         auto fileWorld = std::make_unique<World>();
         const auto a = Clock::now();
@@ -193,11 +203,16 @@ void ReportInterleavedRatio() {
         codeWorld->EndBuild();
         const auto d = Clock::now();
         codeWorld.reset();
-        ratios.push_back(std::chrono::duration<double>(b - a).count() /
-                         std::chrono::duration<double>(d - c).count());
+        fileMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        codeMs.push_back(std::chrono::duration<double, std::milli>(d - c).count());
+        ratios.push_back(fileMs.back() / codeMs.back());
     }
-    std::sort(ratios.begin(), ratios.end());
-    char line[96];
+    for (auto* v : {&ratios, &fileMs, &codeMs}) std::sort(v->begin(), v->end());
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "info scene_load 10k objects: file %.2f ms, code %.2f ms (medians of %d rounds)",
+                  fileMs[kRounds / 2], codeMs[kRounds / 2], kRounds);
+    bench::ExtraLines().push_back(line);
     std::snprintf(line, sizeof line, "ratio scene_load %.3f target <=2", ratios[kRounds / 2]);
     bench::ExtraLines().push_back(line);
 }
@@ -236,5 +251,7 @@ int main(int argc, char** argv) {
     siren::Log::SetEchoToStderr(false);
     siren::ReportGamePlay();
     siren::ReportInterleavedRatio();
-    return siren::bench::RunAndReport(argc, argv, {});
+    const int status = siren::bench::RunAndReport(argc, argv, {});
+    std::filesystem::remove(siren::SceneFile());
+    return status;
 }

@@ -4,8 +4,9 @@
 // in one object is an error rather than a silent overwrite.
 //
 // Why not a full nlohmann document: building and freeing one took four times
-// as long as creating the scene's objects. Here only the values handed to
-// field codecs become Json (ToJson), and the rest is read in place.
+// as long as creating the scene's objects. Field codecs read the nodes in
+// place through JsonValue; only codecs that know nothing but Json get a
+// copy (ToJson).
 #pragma once
 
 #include <cstdint>

@@ -121,7 +121,9 @@ private:
 [[nodiscard]] inline std::string_view JsonString(const Json& j) {
     return j.get_ref<const std::string&>();
 }
-[[nodiscard]] inline std::string_view JsonString(const JsonValue& j) { return j.str(); }
+[[nodiscard]] inline std::string_view JsonString(const JsonValue& j) {
+    return j.str();
+}
 
 template <class J>
 concept JsonLike = std::is_same_v<J, Json> || std::is_same_v<J, JsonValue>;

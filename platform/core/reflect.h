@@ -195,21 +195,27 @@ template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* kType = "vector2";
     template <JsonLike J>
-    static void Load(Vec2& v, const J& j, FieldReader&) { LoadFloats(&v.x, 2, j, kType); }
+    static void Load(Vec2& v, const J& j, FieldReader&) {
+        LoadFloats(&v.x, 2, j, kType);
+    }
     static Json Save(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* kType = "vector3";
     template <JsonLike J>
-    static void Load(Vec3& v, const J& j, FieldReader&) { LoadFloats(&v.x, 3, j, kType); }
+    static void Load(Vec3& v, const J& j, FieldReader&) {
+        LoadFloats(&v.x, 3, j, kType);
+    }
     static Json Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
 struct FieldCodec<Vec4> {
     static constexpr const char* kType = "vector4";
     template <JsonLike J>
-    static void Load(Vec4& v, const J& j, FieldReader&) { LoadFloats(&v.x, 4, j, kType); }
+    static void Load(Vec4& v, const J& j, FieldReader&) {
+        LoadFloats(&v.x, 4, j, kType);
+    }
     static Json Save(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 // Rotations are written as Euler degrees.

@@ -240,7 +240,8 @@ private:
                           "objects: expected an array of objects, found " +
                               JsonDoc::TypeName(*objects));
                 else if (createTopObjects)
-                    for (const Node& entry : doc_.children(*objects)) CreateTree(entry, buildParent_);
+                    for (const Node& entry : doc_.children(*objects))
+                        CreateTree(entry, buildParent_);
             }
         } else {
             const Node* object = doc_.Member(root, "root");
@@ -335,10 +336,14 @@ private:
     static Component* FirstOf(GameObject& o, const ClassInfo& lookFor, const ClassInfo& required,
                               size_t index) {
         size_t seen = 0;
+        // Most references name the component's own class: no cast needed.
+        auto is = [](const ClassInfo& type, const Component* c) {
+            return &c->classInfo() == &type || type.isInstance(c);
+        };
         for (Component* c : o.components()) {
-            if (!lookFor.isInstance(c)) continue;
+            if (!is(lookFor, c)) continue;
             if (seen++ < index) continue;
-            if (!required.isInstance(c))
+            if (!is(required, c))
                 throw FieldError(c->classInfo().name + " is not a " + required.name +
                                      " component, which this field needs",
                                  "/component");
@@ -378,8 +383,7 @@ private:
             Error(&v, "",
                   Context(e) + "duplicate id " + doc_.Source(v) + ": object " +
                       Quoted(first->object->name()) + " on line " +
-                      std::to_string(LineOfOffset(doc_.text(), first->offset)) +
-                      " has it already");
+                      std::to_string(LineOfOffset(doc_.text(), first->offset)) + " has it already");
             return;
         }
         if (id >= 0 && id < kDenseIds) {
@@ -411,14 +415,13 @@ private:
             if (Is(doc_.Key(m), "template")) return CreateFromTemplate(m, e, parent);
             if (Is(doc_.Key(m), "name")) n = &m;
         }
-        std::string name = "GameObject";
+        const bool named = n && n->isString();
         if (!n)
             Error(&e, "", "object has no \"name\"");
-        else if (!n->isString())
+        else if (!named)
             Error(n, "", "name: expected a string, found " + JsonDoc::TypeName(*n));
-        else
-            name = doc_.String(*n);
-        GameObject& o = world_.CreateObject(std::move(name), parent);
+        GameObject& o = world_.CreateObject(
+            named ? std::string(doc_.String(*n)) : std::string("GameObject"), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
             if (Is(doc_.Key(m), "name")) continue;
