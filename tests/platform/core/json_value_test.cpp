@@ -1,0 +1,114 @@
+#include "platform/core/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/input.h"
+#include "platform/core/reflect.h"
+
+namespace siren {
+namespace {
+
+// One record with a field of each codec, read both from Json and from a
+// parsed document's nodes.
+struct Everything {
+    int count = 0;
+    uint8_t small = 0;
+    float speed = 0;
+    bool on = false;
+    std::string label;
+    Vec3 offset{0};
+    Quat turn{1, 0, 0, 0};
+    Color tint;
+    KeyCode key = KeyCode::None;
+    Arg argument;
+    std::vector<int> laps;
+    struct Inner {
+        float wait = 1;
+        int stops = 0;
+        static void Describe(Fields<Inner>& f) {
+            f.field("wait", &Inner::wait);
+            f.field("stops", &Inner::stops);
+        }
+    } inner;
+    static void Describe(Fields<Everything>& f) {
+        f.field("count", &Everything::count);
+        f.field("small", &Everything::small);
+        f.field("speed", &Everything::speed);
+        f.field("on", &Everything::on);
+        f.field("label", &Everything::label);
+        f.field("offset", &Everything::offset);
+        f.field("turn", &Everything::turn);
+        f.field("tint", &Everything::tint);
+        f.field("key", &Everything::key);
+        f.field("argument", &Everything::argument);
+        f.field("laps", &Everything::laps);
+        f.field("inner", &Everything::inner);
+    }
+};
+
+struct NoReferences final : FieldReader {
+    ObjectRef ReadObject(const Json&) override { return {}; }
+    Component* ReadComponent(const Json&, const ClassInfo&) override { return nullptr; }
+};
+
+// The saved form of what was read, or the error with its place.
+std::string Outcome(Everything& e, auto&& load) {
+    try {
+        load();
+        return SaveFields(&e, RecordFields<Everything>()).dump();
+    } catch (const FieldError& err) {
+        return std::string("error: ") + err.what() + " at " + err.pointer;
+    }
+}
+
+TEST(JsonValueTest, CodecsReadParsedNodesExactlyAsJson) {
+    const char* texts[] = {
+        R"({"count": -3, "small": 255, "speed": 2, "on": true, "label": "unit \"7\"",
+            "offset": [1, 2.5, -3], "turn": [0, 90, 0], "tint": "#ff8000",
+            "key": "Space", "argument": 4, "laps": [1, 2, 3], "inner": {"stops": 2}})",
+        R"({"tint": [0.5, 0.25, 1], "argument": "go", "key": 3, "speed": 1e-3})",
+        R"({"argument": 2.5})",
+        R"({"argument": null, "laps": []})",
+        R"({"count": 1.5})",
+        R"({"count": 3000000000})",
+        R"({"small": 256})",
+        R"({"small": -1})",
+        R"({"speed": "fast"})",
+        R"({"on": 1})",
+        R"({"label": ["a"]})",
+        R"({"offset": [1, 2]})",
+        R"({"offset": [1, "2", 3]})",
+        R"({"tint": "#zz0000"})",
+        R"({"tint": [1, 0]})",
+        R"({"key": "Spacebar"})",
+        R"({"argument": 4294967296})",
+        R"({"argument": [1]})",
+        R"({"laps": [1, "two"]})",
+        R"({"inner": {"stops": 1, "when": 2}})",
+        R"({"inner": 5})",
+        R"({"colour": "#ffffff"})",
+    };
+    NoReferences refs;
+    const std::vector<FieldInfo>& fields = RecordFields<Everything>();
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Everything fromJson, fromNodes;
+        const std::string viaJson =
+            Outcome(fromJson, [&] { LoadFields(&fromJson, fields, Json::parse(text), refs, "x"); });
+        JsonDoc doc;
+        size_t offset = 0;
+        std::string error;
+        ASSERT_TRUE(doc.Parse(text, offset, error)) << error;
+        const std::string viaNodes = Outcome(fromNodes, [&] {
+            LoadFields(&fromNodes, fields, JsonValue(doc, doc.root()), refs, "x");
+        });
+        EXPECT_EQ(viaNodes, viaJson);
+    }
+}
+
+}  // namespace
+}  // namespace siren
