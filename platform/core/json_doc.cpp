@@ -399,7 +399,7 @@ private:
             const std::string_view k = View(key);
             const uint64_t bit =
                 uint64_t(1) << ((k.size() * 7 + (k.empty() ? 0 : k.front() * 3 + k.back())) & 63);
-            const bool maybe = (signature & bit) != 0 || count > 24;
+            const bool maybe = (signature & bit) != 0 || count > kDirect;
             signature |= bit;
             if (maybe && IsDuplicate(index, child, count))
                 return Fail("duplicate key \"" + std::string(View(key)), keyAt, "\" in one object");
@@ -412,6 +412,8 @@ private:
             }
             if (p_ < end_ && *p_ == '}') {
                 ++p_;
+                // A dropped element's index comes back for another object.
+                if (count > kDirect) bigObjects_.erase(index);
                 return true;
             }
             return FailFound("syntax error: expected ',' or '}' in an object, found ");
@@ -419,9 +421,9 @@ private:
     }
 
     // Small objects compare keys directly; big ones keep a set as they grow.
+    static constexpr size_t kDirect = 24;
     bool IsDuplicate(uint32_t object, uint32_t child, size_t count) {
         const std::string_view key = doc_.Key(doc_.nodes_[child]);
-        constexpr size_t kDirect = 24;
         if (count <= kDirect) {
             for (uint32_t i = doc_.nodes_[object].first; i != child; i = doc_.nodes_[i].next) {
                 const JsonNode& other = doc_.nodes_[i];

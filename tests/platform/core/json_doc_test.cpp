@@ -222,6 +222,87 @@ TEST(JsonDocTest, DuplicateKeysAreFoundInBigObjectsToo) {
     EXPECT_TRUE(doc.Parse(text, offset, error)) << error;
 }
 
+size_t NodesIn(const Json& j) {
+    size_t n = 1;
+    if (j.is_structured())
+        for (const Json& c : j) n += NodesIn(c);
+    return n;
+}
+
+// A reader takes each top object as soon as it is whole and linked in; what it
+// drops leaves an empty node in its place and gives its table space back.
+TEST(JsonDocTest, HookedElementsAreSeenWholeAndDroppedOnRequest) {
+    const std::string text = R"({"name": "s", "objects": [{"id": 1, "parts": [1, {"p": 2}]},
+        [3, {"a": "\u00e9"}], "x", {}, 5, {"k\u0041": [[]]}], "after": [{"id": 9}]})";
+    const Json parsed = Json::parse(text);
+    const std::vector<bool> patterns[] = {
+        {true, true, true, true, true, true},
+        {false, false, false, false, false, false},
+        {false, true, false, true, false, true},
+    };
+    for (const std::vector<bool>& keep : patterns) {
+        SCOPED_TRACE(testing::PrintToString(keep));
+        JsonDoc doc;
+        size_t seen = 0;
+        const JsonElementHook hook{"objects", [&](uint32_t element) {
+                                       const size_t i = seen++;
+                                       EXPECT_EQ(doc.PointerOf(doc.at(element)),
+                                                 "/objects/" + std::to_string(i));
+                                       EXPECT_EQ(doc.ToJson(doc.at(element)), parsed["objects"][i]);
+                                       return bool(keep[i]);
+                                   }};
+        size_t offset = 0;
+        std::string error;
+        ASSERT_TRUE(doc.Parse(text, offset, error, &hook)) << error;
+        EXPECT_EQ(seen, keep.size());
+        Json expected = parsed;
+        for (size_t i = 0; i < keep.size(); ++i) {
+            Json& e = expected["objects"][i];
+            if (!keep[i] && e.is_structured()) e = e.is_array() ? Json::array() : Json::object();
+        }
+        EXPECT_EQ(doc.ToJson(doc.root()), expected);
+        // The text's last value is the table's last node: nothing dropped is left in between.
+        EXPECT_EQ(doc.IndexOf(doc.Descend(doc.root(), "/after/0/id")), NodesIn(expected) - 1);
+    }
+}
+
+// Objects with many keys keep a set of them; a dropped element's index comes
+// back for a later object, which must not see the old keys.
+TEST(JsonDocTest, DroppedElementsLeaveNoKeysBehind) {
+    std::string big = "{";
+    for (int i = 0; i < 30; ++i) big += "\"k" + std::to_string(i) + "\": 0, ";
+    const std::string first = "{\"x\": 0, \"big\": " + big + "\"z\": 0}}";
+    const std::string second = "{\"big\": " + big + "\"z\": 0}}";
+    const std::string twice = "{\"big\": " + big + "\"k7\": 0}}";
+    const JsonElementHook dropAll{"objects", [](uint32_t) { return false; }};
+    struct Case {
+        std::string objects;
+        const char* duplicate;  // nullptr: parses
+    };
+    const Case cases[] = {
+        {first + ", " + second + ", " + second, nullptr},
+        {first + ", " + twice, "duplicate key \"k7\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "{\"objects\": [" + c.objects + "]}";
+        for (const JsonElementHook* hook :
+             {&dropAll, static_cast<const JsonElementHook*>(nullptr)}) {
+            SCOPED_TRACE(hook ? "dropping" : "keeping");
+            JsonDoc doc;
+            size_t offset = 0;
+            std::string error;
+            const bool ok = doc.Parse(text, offset, error, hook);
+            if (!c.duplicate) {
+                EXPECT_TRUE(ok) << error;
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_THAT(error, HasSubstr(c.duplicate));
+                EXPECT_EQ(offset, text.rfind("\"k7\""));
+            }
+        }
+    }
+}
+
 TEST(JsonDocTest, DepthIsLimited) {
     JsonDoc doc;
     size_t offset = 0;
