@@ -181,7 +181,8 @@ constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 
 }  // namespace
 
-// Recursive descent over the text; nodes go into the document's table.
+// One loop over the text with an explicit stack of open containers, so a
+// value costs no call frame; nodes go into the document's table.
 class JsonParser {
 public:
     JsonParser(JsonDoc& doc, std::string_view text, const JsonElementHook* hook)
@@ -197,9 +198,7 @@ public:
         // About one node per eight bytes of typical scene text; an unused tail
         // of the reservation is never touched.
         doc_.nodes_.reserve(size_t(end_ - begin_) / 8 + 16);
-        bool ok = SkipSpace() && Value({}, 0) && SkipSpace();
-        if (ok && p_ != end_)
-            ok = FailFound("syntax error: unexpected ", " after the end of the document");
+        const bool ok = Parse() != nullptr;
         if (!ok) {
             errorOffset = size_t(errorAt_ - begin_);
             error = std::move(error_);
@@ -208,50 +207,48 @@ public:
     }
 
 private:
-    // Failures are rare; keeping them out of line keeps the hot loops tight.
-    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, const char* at = nullptr,
-                                           std::string_view more = {}) {
-        errorAt_ = at ? at : p_;
+    // Failures are rare; keeping them out of line keeps the hot loop tight.
+    // They return null, which is what every step returns for "failed".
+    [[gnu::cold, gnu::noinline]] std::nullptr_t Fail(std::string_view what, const char* at,
+                                                     std::string_view more = {}) {
+        errorAt_ = at;
         error_.assign(what).append(more);
-        return false;
+        return nullptr;
     }
-    // "<what> found <the next character><after>"
-    [[gnu::cold, gnu::noinline]] bool FailFound(std::string_view what,
-                                                std::string_view after = {}) {
-        return Fail(std::string(what) + Shown(p_, end_), nullptr, after);
+    // "<what> found <the character at p><after>"
+    [[gnu::cold, gnu::noinline]] std::nullptr_t FailFound(std::string_view what, const char* p,
+                                                          std::string_view after = {}) {
+        return Fail(std::string(what) + Shown(p, end_), p, after);
     }
 
-    bool SkipSpace() {
+    [[gnu::always_inline]] const char* SkipSpace(const char* p) {
         // Most tokens are followed by one space or none.
-        if (p_ < end_) {
-            const unsigned char c = static_cast<unsigned char>(*p_);
-            if (c > ' ' && c != '/') return true;
-            if (c == ' ' && p_ + 1 < end_) {
-                const unsigned char d = static_cast<unsigned char>(p_[1]);
-                if (d > ' ' && d != '/') {
-                    ++p_;
-                    return true;
-                }
+        if (p < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c > ' ' && c != '/') return p;
+            if (c == ' ' && p + 1 < end_) {
+                const unsigned char d = static_cast<unsigned char>(p[1]);
+                if (d > ' ' && d != '/') return p + 1;
             }
         }
-        return SkipSpaceAndComments();
+        return SkipSpaceAndComments(p);
     }
 
-    bool SkipSpaceAndComments() {
+    [[gnu::noinline]] const char* SkipSpaceAndComments(const char* p) {
         while (true) {
-            p_ = SkipBlanks(p_, end_);
-            if (p_ == end_ || *p_ != '/') return true;
-            if (p_ + 1 < end_ && p_[1] == '/') {
-                const void* nl = std::memchr(p_, '\n', size_t(end_ - p_));
-                p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
-            } else if (p_ + 1 < end_ && p_[1] == '*') {
-                const char* start = p_;
-                p_ += 2;
-                while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) ++p_;
-                if (p_ + 1 >= end_) return Fail("syntax error: a /* comment is not closed", start);
-                p_ += 2;
+            p = SkipBlanks(p, end_);
+            if (p == end_ || *p != '/') return p;
+            if (p + 1 < end_ && p[1] == '/') {
+                const void* nl = std::memchr(p, '\n', size_t(end_ - p));
+                p = nl ? static_cast<const char*>(nl) + 1 : end_;
+            } else if (p + 1 < end_ && p[1] == '*') {
+                const char* start = p;
+                p += 2;
+                while (p + 1 < end_ && !(p[0] == '*' && p[1] == '/')) ++p;
+                if (p + 1 >= end_) return Fail("syntax error: a /* comment is not closed", start);
+                p += 2;
             } else {
-                return Fail("syntax error: unexpected '/' (comments are // or /* */)");
+                return Fail("syntax error: unexpected '/' (comments are // or /* */)", p);
             }
         }
     }
@@ -265,159 +262,197 @@ private:
         return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
     }
 
-    uint32_t NewNode(JsonKind kind, Text key) {
+    uint32_t NewNode(JsonKind kind, const Text& key, const char* at) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
-        n.begin = uint32_t(p_ - begin_);
+        n.begin = uint32_t(at - begin_);
         n.keyOffset = key.offset;
         n.keyLength = key.length;
         if (key.unescaped) n.unescaped = JsonNode::kKeyUnescaped;
         return uint32_t(doc_.nodes_.size() - 1);
     }
 
-    // At the start of a value (spaces skipped); leaves p_ just after it.
-    bool Value(Text key, int depth) {
-        if (p_ >= end_) return Fail("syntax error: expected a value, found the end of the text");
-        const char c = *p_;
+    // An open array or object.
+    struct Frame {
         uint32_t index;
-        switch (c) {
-            case '{':
-            case '[': {
-                if (depth >= kMaxJsonDepth)
-                    return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), nullptr,
-                                " levels");
-                index = NewNode(c == '{' ? JsonKind::Object : JsonKind::Array, key);
-                if (!(c == '{' ? Object(index, depth) : Array(index, depth))) return false;
-                break;
-            }
-            case '"': {
-                index = NewNode(JsonKind::String, key);
-                Text s;
-                if (!String(s)) return false;
-                JsonNode& n = doc_.nodes_[index];
-                n.text.offset = s.offset;
-                n.text.length = s.length;
-                if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
-                break;
-            }
-            case 't':
-            case 'f':
-            case 'n': {
-                const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-                if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
-                    return FailFound("syntax error: unexpected ",
-                                     " (strings need \"double quotes\")");
-                index = NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key);
-                doc_.nodes_[index].boolean = c == 't';
-                p_ += word.size();
-                break;
-            }
-            default:
-                if (c != '-' && (c < '0' || c > '9'))
-                    return FailFound("syntax error: expected a value, found ",
-                                     c == '\'' ? " (strings need \"double quotes\")" : "");
-                index = NewNode(JsonKind::Integer, key);
-                if (!Number(index)) return false;
-                break;
-        }
-        return true;
-    }
+        uint32_t last;       // the child read last; 0 before the first
+        uint32_t count;      // members read so far
+        uint32_t keyAt;      // the current member's key, for its duplicate error
+        uint64_t signature;  // a bit per key read so far
+        uint64_t bit;        // the current member's bit
+        bool object;
+        bool hooked;  // the array whose elements go to the hook
+    };
 
-    void Link(uint32_t container, uint32_t& last, uint32_t child) {
-        if (last)
-            doc_.nodes_[last].next = child;
+    // Links `child` as the next child of f, before it is read, so a hooked
+    // reader can walk to it.
+    void Link(Frame& f, uint32_t child) {
+        if (f.last)
+            doc_.nodes_[f.last].next = child;
         else
-            doc_.nodes_[container].first = child;
-        last = child;
+            doc_.nodes_[f.index].first = child;
+        f.last = child;
     }
 
-    bool Array(uint32_t index, int depth) {
-        // The hooked array is the value of a root member, so its depth is 1.
-        const bool hooked = depth == 1 && hookNext_;
-        hookNext_ = false;
-        ++p_;
-        if (!SkipSpace()) return false;
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            return true;
-        }
-        uint32_t last = 0;
+    // The end of the text when it is one document; null on an error.
+    const char* Parse() {
+        const char* p = SkipSpace(p_);
+        if (!p) return nullptr;
+        Frame stack[kMaxJsonDepth];
+        int depth = 0;          // open containers
+        Text key;               // the key of the value about to be read
+        bool hookNext = false;  // the value about to be read is the hooked member
         while (true) {
-            const uint32_t child = uint32_t(doc_.nodes_.size());
-            // Linked before it is read, so a hooked reader can walk to it.
-            Link(index, last, child);
-            if (!Value({}, depth + 1)) return false;
-            if (hooked && !hook_->onElement(child)) {
-                doc_.nodes_.resize(child + 1);
-                doc_.nodes_[child].first = 0;
+            // At the start of a value, spaces skipped.
+            if (p >= end_)
+                return Fail("syntax error: expected a value, found the end of the text", p);
+            const char c = *p;
+            switch (c) {
+                case '{':
+                case '[': {
+                    if (depth >= kMaxJsonDepth)
+                        return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), p,
+                                    " levels");
+                    const bool object = c == '{';
+                    const uint32_t index =
+                        NewNode(object ? JsonKind::Object : JsonKind::Array, key, p);
+                    // The hooked array is the value of a root member.
+                    Frame& f = stack[depth++];
+                    f.index = index;
+                    f.last = 0;
+                    f.object = object;
+                    f.hooked = !object && depth == 2 && hookNext;
+                    hookNext = false;
+                    if (!(p = SkipSpace(p + 1))) return nullptr;
+                    if (p < end_ && *p == (object ? '}' : ']')) {
+                        ++p;
+                        --depth;
+                        break;
+                    }
+                    if (object) {
+                        f.count = 0;
+                        f.signature = 0;
+                        if (!(p = Member(f, depth == 1, p, key, hookNext))) return nullptr;
+                    } else {
+                        key = {};
+                        Link(f, uint32_t(doc_.nodes_.size()));
+                    }
+                    continue;
+                }
+                case '"': {
+                    const uint32_t index = NewNode(JsonKind::String, key, p);
+                    Text s;
+                    if (!(p = String(p, s))) return nullptr;
+                    JsonNode& n = doc_.nodes_[index];
+                    n.text.offset = s.offset;
+                    n.text.length = s.length;
+                    if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
+                    break;
+                }
+                case 't':
+                case 'f':
+                case 'n': {
+                    const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                    if (size_t(end_ - p) < word.size() || std::string_view(p, word.size()) != word)
+                        return FailFound("syntax error: unexpected ", p,
+                                         " (strings need \"double quotes\")");
+                    const uint32_t index =
+                        NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key, p);
+                    doc_.nodes_[index].boolean = c == 't';
+                    p += word.size();
+                    break;
+                }
+                default: {
+                    if (c != '-' && (c < '0' || c > '9'))
+                        return FailFound("syntax error: expected a value, found ", p,
+                                         c == '\'' ? " (strings need \"double quotes\")" : "");
+                    const uint32_t index = NewNode(JsonKind::Integer, key, p);
+                    if (!(p = Number(p, index))) return nullptr;
+                    break;
+                }
             }
-            if (!SkipSpace()) return false;
-            if (p_ < end_ && *p_ == ',') {
-                ++p_;
-                if (!SkipSpace()) return false;
-                if (p_ < end_ && *p_ == ']') return Fail("syntax error: a ',' before ']'");
-                continue;
+            // A value has ended at p: what follows it in its container.
+            while (true) {
+                if (depth == 0) {
+                    if (!(p = SkipSpace(p))) return nullptr;
+                    if (p != end_)
+                        return FailFound("syntax error: unexpected ", p,
+                                         " after the end of the document");
+                    return p;
+                }
+                Frame& f = stack[depth - 1];
+                if (f.object) {
+                    ++f.count;
+                    // Only a repeated signature bit makes the keys worth comparing.
+                    const bool maybe = (f.signature & f.bit) != 0 || f.count > kDirect;
+                    f.signature |= f.bit;
+                    if (maybe && IsDuplicate(f.index, f.last, f.count)) return DuplicateKey(f);
+                    if (!(p = SkipSpace(p))) return nullptr;
+                    if (p < end_ && *p == ',') {
+                        if (!(p = SkipSpace(p + 1))) return nullptr;
+                        if (p < end_ && *p == '}') return Fail("syntax error: a ',' before '}'", p);
+                        if (!(p = Member(f, depth == 1, p, key, hookNext))) return nullptr;
+                        break;
+                    }
+                    if (p < end_ && *p == '}') {
+                        ++p;
+                        // A dropped element's index comes back for another object.
+                        if (f.count > kDirect) bigObjects_.erase(f.index);
+                        --depth;
+                        continue;
+                    }
+                    return FailFound("syntax error: expected ',' or '}' in an object, found ", p);
+                }
+                if (f.hooked && !hook_->onElement(f.last)) {
+                    doc_.nodes_.resize(f.last + 1);
+                    doc_.nodes_[f.last].first = 0;
+                }
+                if (!(p = SkipSpace(p))) return nullptr;
+                if (p < end_ && *p == ',') {
+                    if (!(p = SkipSpace(p + 1))) return nullptr;
+                    if (p < end_ && *p == ']') return Fail("syntax error: a ',' before ']'", p);
+                    key = {};
+                    Link(f, uint32_t(doc_.nodes_.size()));
+                    break;
+                }
+                if (p < end_ && *p == ']') {
+                    ++p;
+                    --depth;
+                    continue;
+                }
+                return FailFound("syntax error: expected ',' or ']' in an array, found ", p);
             }
-            if (p_ < end_ && *p_ == ']') {
-                ++p_;
-                return true;
-            }
-            return FailFound("syntax error: expected ',' or ']' in an array, found ");
         }
     }
 
-    bool Object(uint32_t index, int depth) {
-        ++p_;
-        if (!SkipSpace()) return false;
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
-        uint32_t last = 0;
-        size_t count = 0;
-        uint64_t signature = 0;
-        while (true) {
-            if (p_ >= end_ || *p_ != '"')
-                return FailFound("syntax error: expected a \"key\" in an object, found ");
-            const char* keyAt = p_;
-            Text key;
-            if (!String(key)) return false;
-            if (!SkipSpace()) return false;
-            if (p_ >= end_ || *p_ != ':')
-                return FailFound("syntax error: expected ':' after the key \"" +
-                                 std::string(View(key)) + "\", found ");
-            ++p_;
-            if (!SkipSpace()) return false;
-            const uint32_t child = uint32_t(doc_.nodes_.size());
-            hookNext_ = depth == 0 && hook_ && View(key) == hook_->member;
-            Link(index, last, child);
-            if (!Value(key, depth + 1)) return false;
-            hookNext_ = false;
-            ++count;
-            // A signature bit per key (length and end letters): only a repeated
-            // bit makes the keys worth comparing.
-            const std::string_view k = View(key);
-            const uint64_t bit =
-                uint64_t(1) << ((k.size() * 7 + (k.empty() ? 0 : k.front() * 3 + k.back())) & 63);
-            const bool maybe = (signature & bit) != 0 || count > kDirect;
-            signature |= bit;
-            if (maybe && IsDuplicate(index, child, count))
-                return Fail("duplicate key \"" + std::string(View(key)), keyAt, "\" in one object");
-            if (!SkipSpace()) return false;
-            if (p_ < end_ && *p_ == ',') {
-                ++p_;
-                if (!SkipSpace()) return false;
-                if (p_ < end_ && *p_ == '}') return Fail("syntax error: a ',' before '}'");
-                continue;
-            }
-            if (p_ < end_ && *p_ == '}') {
-                ++p_;
-                // A dropped element's index comes back for another object.
-                if (count > kDirect) bigObjects_.erase(index);
-                return true;
-            }
-            return FailFound("syntax error: expected ',' or '}' in an object, found ");
-        }
+    // At a member's key: reads it and its ':', links the member's node to
+    // come, and leaves p at its value.
+    [[gnu::always_inline]] const char* Member(Frame& f, bool root, const char* p, Text& key,
+                                              bool& hookNext) {
+        if (p >= end_ || *p != '"')
+            return FailFound("syntax error: expected a \"key\" in an object, found ", p);
+        const char* keyAt = p;
+        if (!(p = String(p, key))) return nullptr;
+        if (!(p = SkipSpace(p))) return nullptr;
+        if (p >= end_ || *p != ':') return FailColon(key, p);
+        if (!(p = SkipSpace(p + 1))) return nullptr;
+        const std::string_view k = View(key);
+        f.keyAt = uint32_t(keyAt - begin_);
+        f.bit = uint64_t(1) << ((k.size() * 7 + (k.empty() ? 0 : k.front() * 3 + k.back())) & 63);
+        // Only root members can be the hooked one.
+        hookNext = root && hook_ && k == hook_->member;
+        Link(f, uint32_t(doc_.nodes_.size()));
+        return p;
+    }
+
+    [[gnu::cold, gnu::noinline]] std::nullptr_t FailColon(const Text& key, const char* p) {
+        return FailFound(
+            "syntax error: expected ':' after the key \"" + std::string(View(key)) + "\", found ",
+            p);
+    }
+    [[gnu::cold, gnu::noinline]] std::nullptr_t DuplicateKey(const Frame& f) {
+        return Fail("duplicate key \"" + std::string(doc_.Key(doc_.nodes_[f.last])),
+                    begin_ + f.keyAt, "\" in one object");
     }
 
     // Small objects compare keys directly; big ones keep a set as they grow.
@@ -441,36 +476,44 @@ private:
         return !seen.emplace(key).second;
     }
 
-    // Inlined: a Text handed back through memory stalled its readers.
-    [[gnu::always_inline]] bool String(Text& out) {
-        const char* start = ++p_;
+    // At the opening quote; past the closing one. Inlined: a Text handed back
+    // through memory stalled its readers.
+    [[gnu::always_inline]] const char* String(const char* p, Text& out) {
+        const char* start = ++p;
         while (true) {
-            p_ = SkipPlain(p_, end_);
-            if (p_ == end_) break;
-            const unsigned char c = static_cast<unsigned char>(*p_);
+            p = SkipPlain(p, end_);
+            if (p == end_) break;
+            const unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
-                out = {uint32_t(start - begin_), uint32_t(p_ - start), false};
-                ++p_;
-                return true;
+                out = {uint32_t(start - begin_), uint32_t(p - start), false};
+                return p + 1;
             }
-            if (c == '\\') return Unescape(start, out);
-            if (c < 0x20) return Fail("syntax error: a control character inside a string");
-            if (!SkipUtf8()) return false;
+            p_ = p;
+            if (c == '\\') return Unescape(start, out) ? p_ : nullptr;
+            if (c < 0x20) return Fail("syntax error: a control character inside a string", p);
+            if (!SkipUtf8()) return nullptr;
+            p = p_;
         }
         return Fail("syntax error: a string is not closed", start - 1);
+    }
+
+    // The slow paths below read and move p_.
+    bool FailHere(std::string_view what, const char* at = nullptr, std::string_view more = {}) {
+        Fail(what, at ? at : p_, more);
+        return false;
     }
 
     // At a byte >= 0x80: past the whole character, if it is valid.
     [[gnu::noinline]] bool SkipUtf8() {
         const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
                                     reinterpret_cast<const unsigned char*>(end_));
-        if (n == 0) return Fail("syntax error: a string that is not valid UTF-8");
+        if (n == 0) return FailHere("syntax error: a string that is not valid UTF-8");
         p_ += n;
         return true;
     }
 
     bool Hex4(uint32_t& cp) {
-        if (end_ - p_ < 4) return Fail("syntax error: \\u needs four hex digits");
+        if (end_ - p_ < 4) return FailHere("syntax error: \\u needs four hex digits");
         cp = 0;
         for (int i = 0; i < 4; ++i) {
             const char h = p_[i];
@@ -482,7 +525,7 @@ private:
             else if (h >= 'A' && h <= 'F')
                 cp |= uint32_t(h - 'A' + 10);
             else
-                return Fail("syntax error: \\u needs four hex digits");
+                return FailHere("syntax error: \\u needs four hex digits");
         }
         p_ += 4;
         return true;
@@ -503,7 +546,7 @@ private:
                 out = {uint32_t(from), uint32_t(s.size() - from), true};
                 return true;
             }
-            if (c < 0x20) return Fail("syntax error: a control character inside a string");
+            if (c < 0x20) return FailHere("syntax error: a control character inside a string");
             if (c >= 0x80) {
                 const char* at = p_;
                 if (!SkipUtf8()) return false;
@@ -542,25 +585,25 @@ private:
                     uint32_t cp = 0;
                     if (!Hex4(cp)) return false;
                     if (cp >= 0xdc00 && cp <= 0xdfff)
-                        return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                        return FailHere("syntax error: a lone \\u surrogate", escapeAt);
                     if (cp >= 0xd800 && cp <= 0xdbff) {
                         uint32_t low = 0;
                         if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
-                            return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                            return FailHere("syntax error: a lone \\u surrogate", escapeAt);
                         p_ += 2;
                         if (!Hex4(low)) return false;
                         if (low < 0xdc00 || low > 0xdfff)
-                            return Fail("syntax error: a lone \\u surrogate", escapeAt);
+                            return FailHere("syntax error: a lone \\u surrogate", escapeAt);
                         cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
                     }
                     AppendUtf8(s, cp);
                     break;
                 }
                 default:
-                    return Fail("syntax error: unknown escape \\", escapeAt, std::string(1, e));
+                    return FailHere("syntax error: unknown escape \\", escapeAt, std::string(1, e));
             }
         }
-        return Fail("syntax error: a string is not closed", start - 1);
+        return FailHere("syntax error: a string is not closed", start - 1);
     }
 
     // Digits from p on, added to `mantissa` (which wraps past 19 of them).
@@ -579,9 +622,8 @@ private:
         return p;
     }
 
-    bool Number(uint32_t index) {
-        // Locals rather than p_: the compiler keeps them in registers.
-        const char* const start = p_;
+    // At a number's first character; past its end.
+    const char* Number(const char* start, uint32_t index) {
         const char* const end = end_;
         const bool negative = *start == '-';
         const char* p = start + negative;
@@ -620,7 +662,6 @@ private:
         }
         if (p < end && ((*p >= '0' && *p <= '9') || *p == '.'))
             return Fail("syntax error: a malformed number (no leading zeros, one '.')", start);
-        p_ = p;
         JsonNode& n = doc_.nodes_[index];
         // Integers that do not fit 64 bits become floats, as the library reads them.
         if (integral && digitCount <= 18) {
@@ -631,14 +672,14 @@ private:
                 n.kind = JsonKind::Unsigned;
                 n.unsignedInteger = mantissa;
             }
-            return true;
+            return p;
         }
         if (integral) {
             if (negative) {
-                if (std::from_chars(start, p_, n.integer).ec == std::errc()) return true;
-            } else if (std::from_chars(start, p_, n.unsignedInteger).ec == std::errc()) {
+                if (std::from_chars(start, p, n.integer).ec == std::errc()) return p;
+            } else if (std::from_chars(start, p, n.unsignedInteger).ec == std::errc()) {
                 n.kind = JsonKind::Unsigned;
-                return true;
+                return p;
             }
         }
         n.kind = JsonKind::Float;
@@ -650,12 +691,12 @@ private:
             double v = double(mantissa);
             v = scale < 0 ? v / kExactPowersOf10[-scale] : v * kExactPowersOf10[scale];
             n.number = negative ? -v : v;
-            return true;
+            return p;
         }
-        const auto r = std::from_chars(start, p_, n.number);
+        const auto r = std::from_chars(start, p, n.number);
         if (r.ec == std::errc::result_out_of_range)
-            return Fail("number " + std::string(start, p_), start, " is out of range");
-        return true;
+            return Fail("number " + std::string(start, p), start, " is out of range");
+        return p;
     }
 
     JsonDoc& doc_;
@@ -665,7 +706,6 @@ private:
     const char* errorAt_ = nullptr;
     std::string error_;
     const JsonElementHook* hook_;
-    bool hookNext_ = false;  // the value being parsed is the hooked member
     std::unordered_map<uint32_t, std::unordered_set<std::string>> bigObjects_;
 };
 
