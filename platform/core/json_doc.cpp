@@ -367,6 +367,27 @@ private:
                         return FailFound("syntax error: expected a value, found ", p,
                                          c == '\'' ? " (strings need \"double quotes\")" : "");
                     const uint32_t index = NewNode(JsonKind::Integer, key, p);
+                    // Short integers, most of a scene's numbers, without the call:
+                    // 1 to 7 digits (no leading zero) and no '.' or exponent after.
+                    const char* d = p + (c == '-');
+                    if (end_ - d >= 8) {
+                        const uint64_t w = LoadWord(d);
+                        const int n = LeadingDigits(w);
+                        const char after = d[n];
+                        if (n > 0 && n < 8 && (d[0] != '0' || n == 1) && after != '.' &&
+                            (after | 0x20) != 'e') {
+                            JsonNode& node = doc_.nodes_[index];
+                            const uint64_t v = DigitsValue(w, n);
+                            if (c == '-') {
+                                node.integer = -int64_t(v);
+                            } else {
+                                node.kind = JsonKind::Unsigned;
+                                node.unsignedInteger = v;
+                            }
+                            p = d + n;
+                            break;
+                        }
+                    }
                     if (!(p = Number(p, index))) return nullptr;
                     break;
                 }

@@ -208,6 +208,64 @@ TEST(JsonDocTest, NumbersAreExactlyWhatFromCharsReads) {
     }
 }
 
+// Integers are read a word at a time when the text goes on far enough, and
+// byte by byte near its end: both ways give the same value and kind.
+TEST(JsonDocTest, IntegersReadTheSameNearTheEndAndFarFromIt) {
+    const char* good[] = {"0",
+                          "-0",
+                          "7",
+                          "-7",
+                          "1234567",
+                          "-1234567",
+                          "12345678",
+                          "-12345678",
+                          "123456789",
+                          "9007199254740993",
+                          "7e1",
+                          "7E1",
+                          "7.5",
+                          "0.5",
+                          "0e1",
+                          "-0.0",
+                          "18446744073709551615",
+                          "-9223372036854775808"};
+    const std::string pads[] = {"", " ", "        ", ",1,2,3,4,5,6,7,8"};
+    for (const char* n : good) {
+        for (const std::string& pad : pads) {
+            const std::string text = std::string("[").append(n).append(pad).append("]");
+            SCOPED_TRACE(text);
+            JsonDoc doc;
+            size_t offset = 0;
+            std::string error;
+            ASSERT_TRUE(doc.Parse(text, offset, error)) << error;
+            const Json expected = Json::parse(text);
+            EXPECT_EQ(doc.ToJson(doc.root()), expected);
+            const JsonNode& first = doc.at(doc.root().first);
+            const JsonKind kind = expected[0].is_number_float()      ? JsonKind::Float
+                                  : expected[0].is_number_unsigned() ? JsonKind::Unsigned
+                                                                     : JsonKind::Integer;
+            EXPECT_EQ(int(first.kind), int(kind));
+        }
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"01", "malformed number"},     {"-01", "malformed number"},     {"00", "malformed number"},
+        {"-", "a number needs digits"}, {"-x", "a number needs digits"}, {"1.", "digits after '.'"},
+        {"1e", "digits after 'e'"},     {"1.5.", "malformed number"},
+    };
+    for (const auto& [n, what] : bad) {
+        for (const std::string& pad : pads) {
+            const std::string text = std::string("[").append(n).append(pad).append("]");
+            SCOPED_TRACE(text);
+            JsonDoc doc;
+            size_t offset = 99;
+            std::string error;
+            ASSERT_FALSE(doc.Parse(text, offset, error));
+            EXPECT_THAT(error, HasSubstr(what));
+            EXPECT_EQ(offset, 1u);
+        }
+    }
+}
+
 TEST(JsonDocTest, DuplicateKeysAreFoundInBigObjectsToo) {
     std::string text = "{";
     for (int i = 0; i < 100; ++i)
