@@ -316,11 +316,11 @@ private:
                     const bool object = c == '{';
                     const uint32_t index =
                         NewNode(object ? JsonKind::Object : JsonKind::Array, key, p);
-                    // The hooked array is the value of a root member.
                     Frame& f = stack[depth++];
                     f.index = index;
                     f.last = 0;
                     f.object = object;
+                    // The hooked array is a root member's value, one level down.
                     f.hooked = !object && depth == 2 && hookNext;
                     hookNext = false;
                     if (!(p = SkipSpace(p + 1))) return nullptr;
