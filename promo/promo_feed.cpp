@@ -1,5 +1,6 @@
 #include "promo/promo_feed.h"
 
+#include "platform/core/log.h"
 #include "platform/net/url.h"
 
 namespace siren {
@@ -50,6 +51,40 @@ std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game, std::s
         return std::nullopt;
     }
     return out;
+}
+
+bool ReadGamesCount(const PromoFeed& feed, const std::vector<XmlNode>& counts, std::string_view who,
+                    int& countAds) {
+    for (XmlNode node : counts) {
+        std::string error;
+        const auto id = FeedId(feed, node, who, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        countAds = *id;
+    }
+    return true;
+}
+
+bool ForEachPickedGame(const PromoFeed& feed, const std::vector<XmlNode>& games, double pick,
+                       std::string_view who, const std::function<bool(FeedGame&)>& onPicked) {
+    for (XmlNode node : games) {
+        std::string error;
+        const auto id = FeedId(feed, node, who, error);
+        if (!id) {
+            Log::Error(error);
+            return false;
+        }
+        if (*id != pick) continue;
+        auto game = ReadFeedGame(feed, node, who, error);
+        if (!game) {
+            Log::Error(error);
+            return false;
+        }
+        if (!onPicked(*game)) return true;
+    }
+    return true;
 }
 
 double NextPick(double pickGame, int countAds) {

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xml/xml.h"
 
@@ -47,6 +49,16 @@ struct FeedGame {
 // missing, or when a feed from the network names a local picture.
 [[nodiscard]] std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game,
                                                    std::string_view who, std::string& error);
+
+// The last <count> id of the feed into `countAds`; false (logged) when one
+// is broken, leaving `countAds` as the ids before it set it.
+bool ReadGamesCount(const PromoFeed& feed, const std::vector<XmlNode>& counts, std::string_view who,
+                    int& countAds);
+
+// Hands each <game> whose id is `pick` to `onPicked`, in feed order, until
+// it returns false. False (logged) when a game on the way is broken.
+bool ForEachPickedGame(const PromoFeed& feed, const std::vector<XmlNode>& games, double pick,
+                       std::string_view who, const std::function<bool(FeedGame&)>& onPicked);
 
 // The rotation position after `pickGame`: one more, back to 1 after
 // `countAds` (so a count of 0 or less picks 1 every time).

@@ -84,16 +84,7 @@ Routine PromoIcon<Variant>::fetchFeed() {
 template <class Variant>
 bool PromoIcon<Variant>::ProcessGamesCount(const PromoFeed& feed,
                                            const std::vector<XmlNode>& nodes) {
-    for (XmlNode node : nodes) {
-        std::string error;
-        const auto id = FeedId(feed, node, kWho, error);
-        if (!id) {
-            Log::Error(error);
-            return false;
-        }
-        countAds = *id;
-    }
-    return true;
+    return ReadGamesCount(feed, nodes, kWho, countAds);
 }
 
 template <class Variant>
@@ -101,36 +92,26 @@ bool PromoIcon<Variant>::ProcessGames(const PromoFeed& feed, const std::vector<X
     pickGame = NextPick(pickGame, countAds);
     bool pickedSelf = false;
     bool pickedOther = false;
-    for (XmlNode node : nodes) {
-        std::string error;
-        const auto id = FeedId(feed, node, kWho, error);
-        if (!id) {
-            Log::Error(error);
-            return false;
-        }
-        if (*id != pickGame) continue;
-        auto game = ReadFeedGame(feed, node, kWho, error);
-        if (!game) {
-            Log::Error(error);
-            return false;
-        }
-        promoText = std::move(game->promoText);
-        thumbURL = std::move(game->thumbURL);
-        link = std::move(game->link);
+    const bool ok = ForEachPickedGame(feed, nodes, pickGame, kWho, [&](FeedGame& game) {
+        promoText = std::move(game.promoText);
+        thumbURL = std::move(game.thumbURL);
+        link = std::move(game.link);
         if (AdvertisesApp(link, world().application().identifier)) {
             Log::Info(std::string(Variant::kSelfMatchLine));
             pickedSelf = true;
             // As with the overlay: a feed of this game alone ends after one turn.
             if (++selfMatches_ >= std::max(countAds, 1)) {
                 StopSelfOnlyTurn();
-                return true;
+                return false;
             }
             StartFetch();
         } else {
             pickedOther = true;
         }
         world().Call(*this, "setThumb", {}, CallVia::Direct);
-    }
+        return true;
+    });
+    if (!ok) return false;
     if (!pickedSelf || pickedOther) selfMatches_ = 0;
     return true;
 }
