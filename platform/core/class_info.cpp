@@ -90,9 +90,8 @@ const OpInfo* ClassInfo::FindOp(std::string_view opName) const {
 }
 
 const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {
-    for (const FieldInfo& f : fields)
-        if (f.name == fieldName) return &f;
-    return nullptr;
+    size_t from = 0;
+    return FindFieldFrom(fields, fieldName, from);
 }
 
 const ClassInfo* ClassRegistry::Find(std::string_view name) {

@@ -895,8 +895,8 @@ std::string JsonDoc::Source(const JsonNode& n) const {
     return s.size() <= kShown ? std::string(s) : std::string(s.substr(0, kShown)) + "...";
 }
 
-std::string JsonDoc::TypeName(const JsonNode& n) {
-    switch (n.kind) {
+std::string JsonDoc::KindName(JsonKind kind) {
+    switch (kind) {
         case JsonKind::Null:
             return "null";
         case JsonKind::Bool:

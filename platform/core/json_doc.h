@@ -127,7 +127,8 @@ public:
     // The value as written, shortened for messages.
     [[nodiscard]] std::string Source(const JsonNode& n) const;
     // "a string", "an integer"... as JsonTypeName says it.
-    [[nodiscard]] static std::string TypeName(const JsonNode& n);
+    [[nodiscard]] static std::string TypeName(const JsonNode& n) { return KindName(n.kind); }
+    [[nodiscard]] static std::string KindName(JsonKind kind);
 
 private:
     friend class JsonParser;

@@ -55,7 +55,6 @@ public:
 
     // Children of an array or object (values), in order; 0 for others.
     [[nodiscard]] size_t size() const { return doc_->Size(*node_); }
-    [[nodiscard]] bool empty() const { return node_->first == 0; }
 
     class Iterator {
     public:
@@ -89,12 +88,6 @@ public:
         [[nodiscard]] Step end() const { return {Iterator(nullptr, 0)}; }
     };
     [[nodiscard]] Items items() const { return {begin()}; }
-
-    [[nodiscard]] bool contains(std::string_view key) const {
-        return doc_->Member(*node_, key) != nullptr;
-    }
-    // An object's member, which must be there (check with contains).
-    [[nodiscard]] JsonValue operator[](std::string_view key) const;
 
     // The value as Json: for codecs that only read Json, and for messages.
     [[nodiscard]] Json ToJson() const { return doc_->ToJson(*node_); }

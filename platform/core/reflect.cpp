@@ -29,20 +29,20 @@ bool HasArg(const Arg& arg) {
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null:
-            return "null";
+            return JsonDoc::KindName(JsonKind::Null);
         case Json::value_t::boolean:
-            return "a boolean";
+            return JsonDoc::KindName(JsonKind::Bool);
         case Json::value_t::string:
-            return "a string";
+            return JsonDoc::KindName(JsonKind::String);
         case Json::value_t::array:
-            return "an array";
+            return JsonDoc::KindName(JsonKind::Array);
         case Json::value_t::object:
-            return "an object";
+            return JsonDoc::KindName(JsonKind::Object);
         case Json::value_t::number_float:
-            return "a number";
+            return JsonDoc::KindName(JsonKind::Float);
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-            return "an integer";
+            return JsonDoc::KindName(JsonKind::Integer);
         default:
             return "a value";
     }
@@ -152,22 +152,35 @@ Json SaveComponentRef(const Component* c) {
     return c ? Json(c->gameObject().name()) : Json(nullptr);
 }
 
+const FieldInfo* FindFieldFrom(const std::vector<FieldInfo>& fields, std::string_view key,
+                               size_t& hint) {
+    for (size_t n = 0; n < fields.size(); ++n) {
+        const size_t i = (hint + n) % fields.size();
+        if (fields[i].name == key) {
+            hint = i + 1;
+            return &fields[i];
+        }
+    }
+    return nullptr;
+}
+
+std::string FieldListText(const std::vector<FieldInfo>& fields) {
+    std::string known;
+    for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+    return known.empty() ? " (it has no fields)" : "; its fields are: " + known;
+}
+
 template <JsonLike J>
 void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const J& j, FieldReader& r,
                 std::string_view what) {
+    size_t hint = 0;
     for (const auto& item : j.items()) {
         const std::string_view key = item.key();
-        const FieldInfo* field = nullptr;
-        for (const FieldInfo& f : fields)
-            if (f.name == key) field = &f;
-        if (!field) {
-            std::string known;
-            for (const FieldInfo& f : fields) known += (known.empty() ? "" : ", ") + f.name;
-            throw FieldError(
-                "unknown field \"" + std::string(key) + "\" of " + std::string(what) +
-                    (known.empty() ? " (it has no fields)" : "; its fields are: " + known),
-                PointerStep(key));
-        }
+        const FieldInfo* field = FindFieldFrom(fields, key, hint);
+        if (!field)
+            throw FieldError("unknown field \"" + std::string(key) + "\" of " + std::string(what) +
+                                 FieldListText(fields),
+                             PointerStep(key));
         try {
             if constexpr (std::is_same_v<J, Json>)
                 field->load(owner, item.value(), r);

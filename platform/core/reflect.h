@@ -366,6 +366,13 @@ private:
     std::vector<FieldInfo>& out_;
 };
 
+// The field named `key`, searched from `hint` on: files usually list
+// fields in the order they are declared. `hint` moves past the one found.
+[[nodiscard]] const FieldInfo* FindFieldFrom(const std::vector<FieldInfo>& fields,
+                                             std::string_view key, size_t& hint);
+// "; its fields are: a, b" or " (it has no fields)", for unknown-field errors.
+[[nodiscard]] std::string FieldListText(const std::vector<FieldInfo>& fields);
+
 // Loads fields of `owner` from a JSON object; unknown keys are errors.
 template <JsonLike J>
 void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const J& j, FieldReader& r,

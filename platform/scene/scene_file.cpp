@@ -45,12 +45,6 @@ size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string FieldList(const ClassInfo& type) {
-    std::string out;
-    for (const FieldInfo& f : type.fields) out += (out.empty() ? "" : ", ") + f.name;
-    return out.empty() ? " (it has no fields)" : "; its fields are: " + out;
-}
-
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> out;
     size_t start = 0;
@@ -748,11 +742,11 @@ private:
         const Node& entry = doc_.at(p.entry);
         size_t hint = 0;
         for (const Node& v : doc_.children(doc_.at(p.fields))) {
-            const FieldInfo* field = FieldNamed(type, doc_.Key(v), hint);
+            const FieldInfo* field = FindFieldFrom(type.fields, doc_.Key(v), hint);
             if (!field) {
                 Error(&v, "",
                       Context(entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " + type.name +
-                          FieldList(type));
+                          FieldListText(type.fields));
                 continue;
             }
             try {
@@ -764,20 +758,6 @@ private:
                 Error(&v, "", Context(entry) + type.name + "." + field->name + ": " + err.what());
             }
         }
-    }
-
-    // Files usually list fields in the order the class declares them, so
-    // the search starts after the last one found.
-    static const FieldInfo* FieldNamed(const ClassInfo& type, std::string_view key, size_t& hint) {
-        const std::vector<FieldInfo>& fields = type.fields;
-        for (size_t n = 0; n < fields.size(); ++n) {
-            const size_t i = (hint + n) % fields.size();
-            if (fields[i].name == key) {
-                hint = i + 1;
-                return &fields[i];
-            }
-        }
-        return nullptr;
     }
 
     void ReadAssets(const Node& assets) {
