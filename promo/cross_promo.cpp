@@ -8,6 +8,7 @@
 #include "platform/net/download_service.h"
 #include "platform/net/url.h"
 #include "platform/net/url_opener.h"
+#include "promo/promo_rotation.h"
 #include "promo/promo_settings.h"
 
 namespace siren {
@@ -135,32 +136,8 @@ bool CrossPromo::ProcessGamesCount(const PromoFeed& feed, const std::vector<XmlN
 }
 
 bool CrossPromo::ProcessGames(const PromoFeed& feed, const std::vector<XmlNode>& nodes) {
-    pickGame = NextPick(pickGame, countAds);
-    bool pickedSelf = false;
-    bool pickedOther = false;
-    const bool ok = ForEachPickedGame(feed, nodes, pickGame, kWho, [&](FeedGame& game) {
-        promoText = std::move(game.promoText);
-        thumbURL = std::move(game.thumbURL);
-        link = std::move(game.link);
-        if (AdvertisesApp(link, world().application().identifier)) {
-            Log::Info("name matched intersitial");
-            pickedSelf = true;
-            // A feed that lists only this game would otherwise download for
-            // ever: after one full turn of the rotation, stop.
-            if (++selfMatches_ >= std::max(countAds, 1)) {
-                StopSelfOnlyTurn();
-                return false;
-            }
-            StartFetch();
-        } else {
-            pickedOther = true;
-        }
-        world().Call(*this, "setThumb", {}, CallVia::Direct);
-        return true;
-    });
-    if (!ok) return false;
-    if (!pickedSelf || pickedOther) selfMatches_ = 0;
-    return true;
+    return TakePickedGame(*this, feed, nodes, kWho, "name matched intersitial", selfMatches_,
+                          [this] { StopSelfOnlyTurn(); });
 }
 
 void CrossPromo::StopSelfOnlyTurn() {

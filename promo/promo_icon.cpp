@@ -6,6 +6,7 @@
 #include "platform/net/download_service.h"
 #include "platform/net/url.h"
 #include "platform/net/url_opener.h"
+#include "promo/promo_rotation.h"
 
 namespace siren {
 namespace {
@@ -89,31 +90,8 @@ bool PromoIcon<Variant>::ProcessGamesCount(const PromoFeed& feed,
 
 template <class Variant>
 bool PromoIcon<Variant>::ProcessGames(const PromoFeed& feed, const std::vector<XmlNode>& nodes) {
-    pickGame = NextPick(pickGame, countAds);
-    bool pickedSelf = false;
-    bool pickedOther = false;
-    const bool ok = ForEachPickedGame(feed, nodes, pickGame, kWho, [&](FeedGame& game) {
-        promoText = std::move(game.promoText);
-        thumbURL = std::move(game.thumbURL);
-        link = std::move(game.link);
-        if (AdvertisesApp(link, world().application().identifier)) {
-            Log::Info(std::string(Variant::kSelfMatchLine));
-            pickedSelf = true;
-            // As with the overlay: a feed of this game alone ends after one turn.
-            if (++selfMatches_ >= std::max(countAds, 1)) {
-                StopSelfOnlyTurn();
-                return false;
-            }
-            StartFetch();
-        } else {
-            pickedOther = true;
-        }
-        world().Call(*this, "setThumb", {}, CallVia::Direct);
-        return true;
-    });
-    if (!ok) return false;
-    if (!pickedSelf || pickedOther) selfMatches_ = 0;
-    return true;
+    return TakePickedGame(*this, feed, nodes, kWho, Variant::kSelfMatchLine, selfMatches_,
+                          [this] { StopSelfOnlyTurn(); });
 }
 
 template <class Variant>
