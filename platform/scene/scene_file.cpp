@@ -857,7 +857,7 @@ SceneLoad RunBuild(World& world, const Source& source, FileKind kind, const Load
     // Objects are made before their fields are read; the reader wants file order.
     std::stable_sort(out.errors.begin(), out.errors.end(),
                      [](const SceneError& a, const SceneError& b) { return a.line < b.line; });
-    if (truncated && !out.errors.empty())
+    if (truncated)
         out.errors.push_back(
             {source.file, out.errors.back().line, "", "too many errors; stopping here"});
     if (options.log)
