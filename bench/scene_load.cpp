@@ -184,7 +184,8 @@ BENCHMARK(BM_SceneBuiltInCode)->Unit(benchmark::kMillisecond);
 void ReportInterleavedRatio() {
     using Clock = std::chrono::steady_clock;
     constexpr int kRounds = 21;
-    std::vector<double> ratios, fileMs, codeMs;
+    std::vector<double> ratios, fileMs, codeMs, parseRatios;
+    std::string text, why;
     for (int round = 0; round < kRounds; ++round) {
         auto fileWorld = std::make_unique<World>();
         const auto a = Clock::now();
@@ -203,15 +204,31 @@ void ReportInterleavedRatio() {
         codeWorld->EndBuild();
         const auto d = Clock::now();
         codeWorld.reset();
+        // The floor under the ratio: reading and parsing the text, nothing built.
+        const auto e = Clock::now();
+        JsonDoc doc;
+        size_t errorOffset = 0;
+        if (!ReadTextFile(SceneFile(), text, why) || !doc.Parse(text, errorOffset, why)) {
+            std::printf("scene_load: the generated file did not parse: %s\n", why.c_str());
+            return;
+        }
+        const auto f = Clock::now();
+        parseRatios.push_back(std::chrono::duration<double>(f - e).count() /
+                              std::chrono::duration<double>(d - c).count());
         fileMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         codeMs.push_back(std::chrono::duration<double, std::milli>(d - c).count());
         ratios.push_back(fileMs.back() / codeMs.back());
     }
-    for (auto* v : {&ratios, &fileMs, &codeMs}) std::sort(v->begin(), v->end());
+    for (auto* v : {&ratios, &fileMs, &codeMs, &parseRatios}) std::sort(v->begin(), v->end());
     char line[160];
     std::snprintf(line, sizeof line,
                   "info scene_load 10k objects: file %.2f ms, code %.2f ms (medians of %d rounds)",
                   fileMs[kRounds / 2], codeMs[kRounds / 2], kRounds);
+    bench::ExtraLines().push_back(line);
+    std::snprintf(line, sizeof line,
+                  "info scene_load reading and parsing alone: %.2f of the code build "
+                  "(a file load costs at least 1 + this)",
+                  parseRatios[kRounds / 2]);
     bench::ExtraLines().push_back(line);
     std::snprintf(line, sizeof line, "ratio scene_load %.3f target <=2", ratios[kRounds / 2]);
     bench::ExtraLines().push_back(line);
