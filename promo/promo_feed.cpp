@@ -10,6 +10,21 @@ std::string PromoFeed::Problem(std::string_view who, XmlNode node, std::string_v
            std::string(what);
 }
 
+std::optional<PromoFeed> ParseFeedDownload(const DownloadState* state, std::string url,
+                                           std::string_view who) {
+    if (!state || !state->error.empty()) {
+        Log::Warning(std::string(who) + " ERROR: " + (state ? state->error : "download lost"));
+        return std::nullopt;
+    }
+    XmlParseResult parsed = XmlDocument::Parse(state->text);
+    if (!parsed.ok()) {
+        Log::Error(std::string(who) + " feed \"" + UrlForLog(url) +
+                   "\" is not XML: " + parsed.error);
+        return std::nullopt;
+    }
+    return PromoFeed{std::move(url), std::move(parsed.document)};
+}
+
 std::optional<int16_t> FeedId(const PromoFeed& feed, XmlNode node, std::string_view who,
                               std::string& error) {
     const std::string element(node.Name());

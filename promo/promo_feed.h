@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/download.h"
 #include "platform/xml/xml.h"
 
 namespace siren {
@@ -33,6 +34,11 @@ struct PromoFeed {
     [[nodiscard]] std::string Problem(std::string_view who, XmlNode node,
                                       std::string_view what) const;
 };
+
+// A finished feed download, parsed; nullopt (logged) when the download
+// failed or its text is not XML. `state` is null when the download was lost.
+[[nodiscard]] std::optional<PromoFeed> ParseFeedDownload(const DownloadState* state,
+                                                         std::string url, std::string_view who);
 
 struct FeedGame {
     std::string promoText;

@@ -66,20 +66,10 @@ Routine PromoIcon<Variant>::fetchFeed() {
     ScopedDownload feedDownload(world().Service<DownloadService>(), url, DownloadKind::Text);
     co_await WaitUntil{[&] { return feedDownload.IsDone(); }};
 
-    const DownloadState* state = feedDownload.state();
-    if (!state || !state->error.empty()) {
-        Log::Warning(std::string(kWho) + " ERROR: " + (state ? state->error : "download lost"));
-        co_return;
-    }
-    XmlParseResult parsed = XmlDocument::Parse(state->text);
-    if (!parsed.ok()) {
-        Log::Error(std::string(kWho) + " feed \"" + UrlForLog(url) +
-                   "\" is not XML: " + parsed.error);
-        co_return;
-    }
-    PromoFeed feed{url, std::move(parsed.document)};
-    if (!ProcessGamesCount(feed, feed.document.SelectNodes("games/count"))) co_return;
-    ProcessGames(feed, feed.document.SelectNodes("games/game"));
+    std::optional<PromoFeed> feed = ParseFeedDownload(feedDownload.state(), url, kWho);
+    if (!feed) co_return;
+    if (!ProcessGamesCount(*feed, feed->document.SelectNodes("games/count"))) co_return;
+    ProcessGames(*feed, feed->document.SelectNodes("games/game"));
 }
 
 template <class Variant>
