@@ -227,7 +227,7 @@ void ReportInterleavedRatio() {
     bench::ExtraLines().push_back(line);
     std::snprintf(line, sizeof line,
                   "info scene_load reading and parsing alone: %.2f of the code build "
-                  "(a file load costs at least 1 + this)",
+                  "(a load that also makes the objects: about 1 + this at best)",
                   parseRatios[kRounds / 2]);
     bench::ExtraLines().push_back(line);
     std::snprintf(line, sizeof line, "ratio scene_load %.3f target <=2", ratios[kRounds / 2]);
