@@ -1,5 +1,7 @@
 #include "promo/promo_feed.h"
 
+#include <cstdint>
+
 #include "platform/core/log.h"
 #include "platform/net/url.h"
 
@@ -25,32 +27,36 @@ std::optional<PromoFeed> ParseFeedDownload(const DownloadState* state, std::stri
     return PromoFeed{std::move(url), std::move(parsed.document)};
 }
 
-std::optional<int16_t> FeedId(const PromoFeed& feed, XmlNode node, std::string_view who,
-                              std::string& error) {
+namespace {
+
+// The id attribute of a count or game element; nullopt (logged) when it is
+// missing or not a 16-bit integer.
+std::optional<int16_t> FeedId(const PromoFeed& feed, XmlNode node, std::string_view who) {
     const std::string element(node.Name());
     const auto text = node.Attribute("id");
     if (!text) {
-        error = feed.Problem(who, node, "<" + element + "> has no \"id\" attribute");
+        Log::Error(feed.Problem(who, node, "<" + element + "> has no \"id\" attribute"));
         return std::nullopt;
     }
     const auto id = ParseInt16(*text);
-    if (!id) {
-        error = feed.Problem(who, node,
-                             "<" + element + "> id \"" + std::string(*text) +
-                                 "\" is not a whole number from -32768 to 32767");
-    }
+    if (!id)
+        Log::Error(feed.Problem(who, node,
+                                "<" + element + "> id \"" + std::string(*text) +
+                                    "\" is not a whole number from -32768 to 32767"));
     return id;
 }
 
-std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game, std::string_view who,
-                                     std::string& error) {
+// The three children of a game element; nullopt (logged) when one is
+// missing, or when a feed from the network names a local picture.
+std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game, std::string_view who) {
     FeedGame out;
     for (auto [name, field] :
          {std::pair{"promoText", &out.promoText}, std::pair{"thumbURL", &out.thumbURL},
           std::pair{"Link", &out.link}}) {
         const XmlNode child = game.Child(name);
         if (!child) {
-            error = feed.Problem(who, game, std::string("<game> has no <") + name + "> element");
+            Log::Error(
+                feed.Problem(who, game, std::string("<game> has no <") + name + "> element"));
             return std::nullopt;
         }
         *field = child.Text();
@@ -59,24 +65,22 @@ std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game, std::s
     // The shipped feeds may name pictures beside them; a feed from the
     // network must not make the game read local files.
     if (UrlScheme(out.thumbURL) == "file" && UrlScheme(feed.url) != "file") {
-        error = feed.Problem(who, game.Child("thumbURL"),
-                             "picture address \"" + UrlForLog(out.thumbURL) +
-                                 "\" is refused: a feed from the network may not name a local "
-                                 "file");
+        Log::Error(feed.Problem(who, game.Child("thumbURL"),
+                                "picture address \"" + UrlForLog(out.thumbURL) +
+                                    "\" is refused: a feed from the network may not name a "
+                                    "local file"));
         return std::nullopt;
     }
     return out;
 }
 
+}  // namespace
+
 bool ReadGamesCount(const PromoFeed& feed, const std::vector<XmlNode>& counts, std::string_view who,
                     int& countAds) {
     for (XmlNode node : counts) {
-        std::string error;
-        const auto id = FeedId(feed, node, who, error);
-        if (!id) {
-            Log::Error(error);
-            return false;
-        }
+        const auto id = FeedId(feed, node, who);
+        if (!id) return false;
         countAds = *id;
     }
     return true;
@@ -85,18 +89,11 @@ bool ReadGamesCount(const PromoFeed& feed, const std::vector<XmlNode>& counts, s
 bool ForEachPickedGame(const PromoFeed& feed, const std::vector<XmlNode>& games, double pick,
                        std::string_view who, const std::function<bool(FeedGame&)>& onPicked) {
     for (XmlNode node : games) {
-        std::string error;
-        const auto id = FeedId(feed, node, who, error);
-        if (!id) {
-            Log::Error(error);
-            return false;
-        }
+        const auto id = FeedId(feed, node, who);
+        if (!id) return false;
         if (*id != pick) continue;
-        auto game = ReadFeedGame(feed, node, who, error);
-        if (!game) {
-            Log::Error(error);
-            return false;
-        }
+        auto game = ReadFeedGame(feed, node, who);
+        if (!game) return false;
         if (!onPicked(*game)) return true;
     }
     return true;

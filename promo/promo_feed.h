@@ -10,10 +10,9 @@
 //   </games>
 //
 // Names are case-sensitive; both ids are 16-bit signed decimals. These
-// helpers hold the rules both readers share; a reader logs what they report.
+// helpers hold the rules both readers share, and log what is wrong.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,16 +44,6 @@ struct FeedGame {
     std::string thumbURL;  // resolved against the feed's address
     std::string link;
 };
-
-// The id attribute of a count or game element; nullopt and `error` set
-// when it is missing or not a 16-bit integer.
-[[nodiscard]] std::optional<int16_t> FeedId(const PromoFeed& feed, XmlNode node,
-                                            std::string_view who, std::string& error);
-
-// The three children of a game element; nullopt and `error` set when one is
-// missing, or when a feed from the network names a local picture.
-[[nodiscard]] std::optional<FeedGame> ReadFeedGame(const PromoFeed& feed, XmlNode game,
-                                                   std::string_view who, std::string& error);
 
 // The last <count> id of the feed into `countAds`; false (logged) when one
 // is broken, leaving `countAds` as the ids before it set it.

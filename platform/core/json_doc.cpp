@@ -534,20 +534,9 @@ private:
     }
 
     bool Hex4(uint32_t& cp) {
-        if (end_ - p_ < 4) return FailHere("syntax error: \\u needs four hex digits");
-        cp = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = p_[i];
-            cp <<= 4;
-            if (h >= '0' && h <= '9')
-                cp |= uint32_t(h - '0');
-            else if (h >= 'a' && h <= 'f')
-                cp |= uint32_t(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F')
-                cp |= uint32_t(h - 'A' + 10);
-            else
-                return FailHere("syntax error: \\u needs four hex digits");
-        }
+        // Into an unsigned, from_chars takes hex digits only: no sign, no space.
+        if (end_ - p_ < 4 || std::from_chars(p_, p_ + 4, cp, 16).ptr != p_ + 4)
+            return FailHere("syntax error: \\u needs four hex digits");
         p_ += 4;
         return true;
     }
@@ -845,7 +834,7 @@ namespace {
 
 size_t SkipSpaceAt(std::string_view t, size_t p) {
     while (p < t.size()) {
-        if (t[p] == ' ' || t[p] == '\n' || t[p] == '\r' || t[p] == '\t') {
+        if (IsBlank(t[p])) {
             ++p;
         } else if (t.compare(p, 2, "//") == 0) {
             const size_t nl = t.find('\n', p);

@@ -94,7 +94,6 @@ public:
     // Compact text, as Json's dump writes it.
     [[nodiscard]] std::string dump() const { return ToJson().dump(); }
 
-    [[nodiscard]] const JsonDoc& doc() const { return *doc_; }
     [[nodiscard]] const JsonNode& node() const { return *node_; }
 
 private:

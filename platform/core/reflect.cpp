@@ -1,5 +1,6 @@
 #include "platform/core/reflect.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -63,22 +64,10 @@ std::string PointerStep(std::string_view key) {
 
 namespace {
 
-// Two hex digits; sscanf's %2x would also take signs and spaces.
+// Two hex digits; sscanf's %2x would also take signs and spaces, which
+// from_chars into an unsigned does not.
 bool HexByte(const char* p, unsigned& out) {
-    out = 0;
-    for (int i = 0; i < 2; ++i) {
-        const char h = p[i];
-        out <<= 4;
-        if (h >= '0' && h <= '9')
-            out |= unsigned(h - '0');
-        else if (h >= 'a' && h <= 'f')
-            out |= unsigned(h - 'a' + 10);
-        else if (h >= 'A' && h <= 'F')
-            out |= unsigned(h - 'A' + 10);
-        else
-            return false;
-    }
-    return true;
+    return std::from_chars(p, p + 2, out, 16).ptr == p + 2;
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST(JsonDocTest, RefusesMalformedTextAtTheRightLine) {
         {"[\"\\ud83d\"]", 1, "lone \\u surrogate"},
         {"[\"\\udc00\"]", 1, "lone \\u surrogate"},
         {"[\"\\u12\"]", 1, "four hex digits"},
+        {"[\"\\u+123\"]", 1, "four hex digits"},
+        {"[\"\\u 123\"]", 1, "four hex digits"},
         {"[\"\xc3\x28\"]", 1, "not valid UTF-8"},
         {"[\"\xed\xa0\x80\"]", 1, "not valid UTF-8"},
         {"{\n\"a\": 1,\n\"a\": 2 }", 3, "duplicate key \"a\""},

@@ -110,5 +110,25 @@ TEST(JsonValueTest, CodecsReadParsedNodesExactlyAsJson) {
     }
 }
 
+// Colour text is "#" and six or eight hex digits, nothing that a looser
+// number reader would also take.
+TEST(JsonValueTest, ColourTextIsExactlyHexDigits) {
+    NoReferences refs;
+    Color c;
+    FieldCodec<Color>::Load(c, Json("#ff800080"), refs);
+    EXPECT_FLOAT_EQ(c.r, 1.0f);
+    EXPECT_FLOAT_EQ(c.g, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(c.b, 0.0f);
+    EXPECT_FLOAT_EQ(c.a, 128 / 255.0f);
+    FieldCodec<Color>::Load(c, Json("#0A0b0C"), refs);
+    EXPECT_FLOAT_EQ(c.g, 11 / 255.0f);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    for (const char* bad :
+         {"#+f8000", "# f8000", "#-18000", "#ff80000", "#ff80", "ff8000", "#0x8000"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(FieldCodec<Color>::Load(c, Json(bad), refs), FieldError);
+    }
+}
+
 }  // namespace
 }  // namespace siren
