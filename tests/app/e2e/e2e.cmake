@@ -31,7 +31,8 @@ foreach(mode hit-citizen crash water idle)
   endforeach()
 endforeach()
 
-siren_e2e(validate 0 "" validate)
+siren_e2e(validate 0 "checked; no problems" validate)
+siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 
 add_test(NAME e2e.same_seed_same_trace

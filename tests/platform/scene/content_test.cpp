@@ -88,10 +88,11 @@ TEST(ContentDirTest, EnvironmentOverridesTheSourceTree) {
     EXPECT_EQ(ContentDir(), std::filesystem::path(SIREN_SOURCE_DIR) / "content");
 }
 
-TEST_F(ContentTest, ValidateIsQuietOnAGoodFolderAndRunsNothing) {
+TEST_F(ContentTest, ValidateSaysWhatItCheckedOnAGoodFolderAndRunsNothing) {
     std::ostringstream out;
     EXPECT_EQ(ValidateContent(dir.path(), out), 0) << out.str();
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), dir.path().string() +
+                             ": the build list, 2 scenes and 1 template checked; no problems\n");
     EXPECT_EQ(ScenePatrol::awakes, 0);
     EXPECT_TRUE(h.world.AllObjects().empty());
 }
