@@ -279,6 +279,7 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
 GM = 9000  # the manager's object id
 ARROW = 9100
 BRIEFING = 9200
+SIREN_SWITCH = 9300
 HUD = {}
 
 # Markers and targets, all on road centre lines.  (x, z, yaw)
@@ -474,6 +475,8 @@ def ui(ids):
     hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[ui_rect(stretch=True)], children=[
         button("Pause Button", "OnPauseBtn", text="II", pos=(-580, 300), size=(80, 80)),
         button("Help Button", "OnHelpBtn", text="?", pos=(-490, 300), size=(80, 80)),
+        button("Siren Button", "Toggle", target=SIREN_SWITCH, text="Siren", pos=(300, 300), size=(120, 70),
+               color="#bf1f2f"),
     ]))
     time_text = new_id()
     clock_face = new_id()
@@ -540,7 +543,7 @@ def ui(ids):
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
-    comps = [comp("AudioSource"), comp("VehicleController", preset=preset)]
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound")]
     children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
                     comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
                                 "car" if preset == "PoliceCar" else "van")])]
@@ -578,21 +581,6 @@ def animation_assets():
         {"name": "HealthWarning", "defaultClip": "Blink", "rules": []},
     ]
     return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
-
-
-def write_sounds():
-    """Short tones for the clips the scene names, so no run reads a missing file."""
-    folder = os.path.join(ROOT, "content", "audio")
-    os.makedirs(folder, exist_ok=True)
-    for name, hz, seconds in (("walkie", 900, 0.4), ("crash", 120, 0.3), ("siren", 700, 1.0)):
-        rate = 22050
-        frames = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
-                          for i in range(int(rate * seconds)))
-        with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(rate)
-            w.writeframes(frames)
 
 
 def main():
@@ -673,7 +661,12 @@ def main():
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
     ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
-    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke]
+    siren_switch = obj("Siren Switch", oid=SIREN_SWITCH, comps=[
+        comp("SirenSwitch", siren={"id": ids["siren"], "component": "AudioSource"})])
+    ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
+                                                volume=0.5)])
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke, ambience,
+                          siren_switch]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
@@ -686,7 +679,6 @@ def main():
     with open(os.path.join(ROOT, "content", "roads.json"), "w") as f:
         json.dump(graph, f, indent=1)
         f.write("\n")
-    write_sounds()
     print(f"wrote {out}: {_next_id[0] - 1} ids")
 
 
