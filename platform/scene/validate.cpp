@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/json_doc.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/core/json_doc.h"
+#include "platform/scene/model_check.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -78,6 +80,12 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
         std::vector<SceneError> errors = CheckTemplate(folder, file);
         problems.insert(problems.end(), errors.begin(), errors.end());
     }
+    std::map<std::string, std::string> models;
+    for (const char* kind : {"scenes", "templates"})
+        for (const auto& file : FilesEndingIn(folder / kind, ".json")) {
+            std::vector<SceneError> errors = CheckModelRefs(folder, file, models);
+            problems.insert(problems.end(), errors.begin(), errors.end());
+        }
     for (const SceneError& e : problems) out << e.ToString() << "\n";
     return problems.empty() ? 0 : 1;
 }
