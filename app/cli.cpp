@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/adsdk/ad_runtime.h"
+
 namespace siren::app {
 namespace {
 
@@ -55,6 +57,11 @@ std::string UsageText() {
            "  --screenshot-on EVENT FILE.png     (play --window) save a screenshot at menu,\n"
            "                     drive or complete; repeatable\n"
            "  --window-size WxH  window size in screen points (default 1280x720)\n"
+           "  --ad-fill SPEC     test ads: fill=always|never|every:N|rate:R[:SEED] and\n"
+           "                     load=SECONDS, for all formats or one (interstitial.fill=never);\n"
+           "                     over the settings in ~/.config/siren-city/ads.conf\n"
+           "  --promo-server URL read the promo feeds from this server instead of the shipped "
+           "files\n"
            "\n"
            "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
 }
@@ -128,6 +135,20 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                 !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 ||
                 o.windowHeight < 64 || o.windowWidth > 16384 || o.windowHeight > 16384)
                 return fail("--window-size expects WIDTHxHEIGHT, such as 960x540");
+        } else if (a == "--ad-fill") {
+            AdSdkSettings check;
+            std::string why;
+            if (!value(v) || !ParseAdSdkSettings(v, check, why))
+                return fail(
+                    "--ad-fill expects key=value items such as fill=never or "
+                    "interstitial.fill=every:2,load=0.5" +
+                    (why.empty() ? std::string() : " (" + why + ")"));
+            o.adFill.push_back(v);
+        } else if (a == "--promo-server") {
+            if (!value(o.promoServer) || o.promoServer.empty())
+                return fail(
+                    "--promo-server expects a host or an origin such as "
+                    "http://127.0.0.1:8080");
         } else {
             return fail("unknown option \"" + a + "\"; see siren-city --help");
         }

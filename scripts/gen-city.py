@@ -672,7 +672,7 @@ def main():
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
-    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
+    ads = {"template": "AdKit", "name": "Ad Kit"}
     scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
