@@ -23,6 +23,7 @@
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/chase_camera.h"
+#include "promo/promo_settings.h"
 #include "shell/preferences.h"
 
 namespace siren::app {
@@ -99,7 +100,7 @@ public:
             return false;
         }
         bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
-        return true;
+        return ApplyAdAndPromoSettings(error);
     }
 
     // Runs the gameplay scene from its load until a screen comes on.
@@ -288,6 +289,23 @@ public:
     World& world() { return world_; }
 
 private:
+    // The test-mode networks: the settings file, then each --ad-fill over it.
+    bool ApplyAdAndPromoSettings(std::string& error) {
+        AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        if (const auto file = DefaultAdSettingsPath();
+            !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
+            return false;
+        for (const std::string& spec : options_.adFill)
+            if (!ParseAdSdkSettings(spec, ads, error)) {
+                error = "--ad-fill " + spec + ": " + error;
+                return false;
+            }
+        SetPromoSettings(options_.promoServer.empty()
+                             ? PromoSettings::Shipped(DefaultContentRoot())
+                             : PromoSettings::OnServer(options_.promoServer));
+        return true;
+    }
+
     DesktopOptions WindowOptions() const {
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;

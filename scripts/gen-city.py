@@ -702,7 +702,7 @@ def main():
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
-    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
+    ads = {"template": "AdKit", "name": "Ad Kit"}
     siren_switch = obj("Siren Switch", oid=SIREN_SWITCH, comps=[
         comp("SirenSwitch", siren={"id": ids["siren"], "component": "AudioSource"})])
     ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
