@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/adsdk/ad_runtime.h"
+
 namespace siren::app {
 namespace {
 
@@ -103,6 +105,24 @@ const Flag kFlags[] = {
          return x != std::string::npos && ParseNumber(v[0].substr(0, x), o.windowWidth) &&
                 ParseNumber(v[0].substr(x + 1), o.windowHeight) && o.windowWidth >= 64 &&
                 o.windowHeight >= 64 && o.windowWidth <= 16384 && o.windowHeight <= 16384;
+     }},
+    {"--ad-fill", "SPEC", 1, true, kRuns,
+     "test ads: fill=always|never|every:N|rate:R[:SEED] and load=SECONDS, for all formats or "
+     "one (interstitial.fill=never); over the settings in ads.conf; repeatable",
+     "key=value items such as fill=never or interstitial.fill=every:2,load=0.5",
+     [](Values v, Options& o) {
+         AdSdkSettings check;
+         std::string why;
+         if (!ParseAdSdkSettings(v[0], check, why)) return false;
+         o.adFill.push_back(v[0]);
+         return true;
+     }},
+    {"--promo-server", "URL", 1, false, kRuns,
+     "read the promo feeds from this server instead of the shipped files",
+     "a host or an origin such as http://127.0.0.1:8080",
+     [](Values v, Options& o) {
+         o.promoServer = v[0];
+         return !o.promoServer.empty();
      }},
     {"FOLDER", "FOLDER", 1, false, In(Command::Validate),
      "the content folder to check (default: the installed content)", "a folder",

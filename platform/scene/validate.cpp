@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/core/json_doc.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
+#include "platform/scene/model_check.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -81,6 +83,12 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
         problems.insert(problems.end(), errors.begin(), errors.end());
         ++templates;
     }
+    std::map<std::string, std::string> models;
+    for (const char* kind : {"scenes", "templates"})
+        for (const auto& file : FilesEndingIn(folder / kind, ".json")) {
+            std::vector<SceneError> errors = CheckModelRefs(folder, file, models);
+            problems.insert(problems.end(), errors.begin(), errors.end());
+        }
     for (const SceneError& e : problems) out << e.ToString() << "\n";
     if (!problems.empty()) return 1;
     // Say what was looked at, so a clean run on the wrong folder shows.
