@@ -280,6 +280,7 @@ GM = 9000  # the manager's object id
 ARROW = 9100
 BRIEFING = 9200
 SIREN_SWITCH = 9300
+SETTINGS = 9400
 HUD = {}
 
 # Markers and targets, all on road centre lines.  (x, z, yaw)
@@ -516,6 +517,7 @@ def ui(ids):
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
         button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
         button("Pause Restart", "OnRestartBtn", text="Restart", pos=(160, -110)),
+        button("Pause Settings", "Open", target=SETTINGS, text="Settings", pos=(0, -220)),
     ]))
     help_id = ids["help"]
     hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
@@ -537,6 +539,8 @@ def ui(ids):
                                        pos=(0, -85), size=(160, 56))]),
                   button("Mission Open", "btnOpenBriefing", target=mission_ui, text="i",
                          pos=(-400, 300), size=(80, 80))]))
+    hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
+                                                   comp("SettingsPanel", cover=ids["pause"])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
                    children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
     return obj("Canvas", comps=[comp("Canvas"), ui_rect(stretch=True)], children=hud)
