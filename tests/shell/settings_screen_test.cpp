@@ -88,8 +88,9 @@ TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     Press("Brake/Key");
     EXPECT_EQ(service().rebinding, "brake");
     h.Step();
-    EXPECT_EQ(Get("Brake").transform().GetChild(1).GetChild(0).gameObject().GetComponent<Text>()->text,
-              "press a key...");
+    EXPECT_EQ(
+        Get("Brake").transform().GetChild(1).GetChild(0).gameObject().GetComponent<Text>()->text,
+        "press a key...");
     // While a key row waits, Escape belongs to it, not to the screen.
     h.Tap(KeyCode::Escape);
     h.Step();

@@ -201,10 +201,10 @@ TEST_F(AudioTest, SpatialSourcesFadeWithDistanceAndPanTowardTheirSide) {
         float volume, pan;
     };
     const Case cases[] = {
-        {{0, 0, 3}, 1, 0},        // inside minDistance: whole, straight ahead
+        {{0, 0, 3}, 1, 0},            // inside minDistance: whole, straight ahead
         {{10, 0, 0}, 0.4375f, 0.8f},  // 5/10 of it, faded by (45-10)/40; right, never all of it
         {{-25, 0, 0}, 0.1f, -0.8f},   // 5/25 × 20/40
-        {{0, 0, 60}, 0, 0},       // beyond maxDistance: silent
+        {{0, 0, 60}, 0, 0},           // beyond maxDistance: silent
     };
     source.Play();
     for (const Case& c : cases) {
