@@ -141,7 +141,7 @@ struct CommandInfo {
 
 const CommandInfo kCommands[] = {
     {Command::Window, nullptr,
-     "Siren City: police missions in a city at night.\n"
+     "Siren City: police missions in a city.\n"
      "With no command the game opens in a window; without a display it plays\n"
      "the campaign headless instead.",
      "exit status (each command's --help says which apply to it):\n"
