@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/json_doc.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/core/json_doc.h"
+#include "platform/scene/road_graph.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -60,6 +61,17 @@ std::vector<SceneError> CheckTemplate(const std::filesystem::path& folder,
     return errors;
 }
 
+// The road graph, when the folder has one: the bot routes on it.
+// Load's message already says "file:line: what".
+std::vector<std::string> CheckRoads(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "roads.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    std::string error;
+    if (RoadGraph::Load(file, error)) return {};
+    return {error};
+}
+
 }  // namespace
 
 int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
@@ -78,8 +90,11 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
         std::vector<SceneError> errors = CheckTemplate(folder, file);
         problems.insert(problems.end(), errors.begin(), errors.end());
     }
-    for (const SceneError& e : problems) out << e.ToString() << "\n";
-    return problems.empty() ? 0 : 1;
+    std::vector<std::string> lines;
+    for (const SceneError& e : problems) lines.push_back(e.ToString());
+    for (std::string& line : CheckRoads(folder)) lines.push_back(std::move(line));
+    for (const std::string& line : lines) out << line << "\n";
+    return lines.empty() ? 0 : 1;
 }
 
 }  // namespace siren
