@@ -1,5 +1,5 @@
 // The JSON files the game reads: the document parser itself, the small-file
-// path (controls and the like), the road graph and the key bindings.
+// path, the road graph, the key bindings and the settings.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/desktop/controls.h"
 #include "platform/scene/road_graph.h"
+#include "platform/settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (siren::Log::SetEchoToStderr(false), true);
@@ -33,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)siren::ParseJson(text, error);
     (void)siren::RoadGraph::Parse(text, "roads.json", error);
     (void)siren::ParseControls(text, "controls.json", &error);
+    (void)siren::ParseSettings(text, "settings.json", &error);
     return 0;
 }

@@ -123,10 +123,14 @@ TEST_P(ContentMutationTest, IsRefusedWithItsPlaceOrPlays) {
     const fs::path content = dir / "content";
     const fs::path shipped = ContentDir();
     fs::create_directory(content);
-    for (const char* part : {"scenes", "templates"}) fs::copy(shipped / part, content / part);
-    fs::copy_file(shipped / "roads.json", content / "roads.json");
-    for (const char* part : {"audio", "images", "promo"})
-        fs::create_directory_symlink(shipped / part, content / part);
+    // The text files are copied; the rest (pictures, sounds, models) is linked.
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "scenes" || name == "templates" || name == "roads.json")
+            fs::copy(entry.path(), content / name, fs::copy_options::recursive);
+        else
+            fs::create_symlink(entry.path(), content / name);
+    }
 
     std::string text, why;
     ASSERT_TRUE(ReadTextFile(content / m.file, text, why)) << why;
