@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
+#include "mission/arrow_head.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
@@ -16,9 +18,11 @@
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/render.h"
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
 #include "promo/promo_settings.h"
 #include "shell/preferences.h"
 
@@ -119,6 +123,7 @@ public:
                world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
             bot_->Update();
             RunAppFrame(world_, kFrame);  // no frame runs while a full-screen ad shows
+            TraceView();
             GameManager* gm = Manager();
             if (!gm) continue;
             TrackBriefing(*gm);
@@ -147,6 +152,7 @@ public:
         while (world_.time().unscaledTime < limit) {
             bot_->Update();
             RunAppFrame(world_, kFrame);
+            TraceView();
             if (CampaignAfterFrame()) break;
         }
         return campaign_.runs;
@@ -166,6 +172,7 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
             desktop.stop = [this](World&, int& exitCode) {
+                TraceView();
                 if (!CampaignAfterFrame()) return false;
                 exitCode =
                     campaign_.runs.size() == 8 && campaign_.runs.back().outcome == Outcome::Complete
@@ -223,6 +230,7 @@ public:
             return {};
         };
         desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+            TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
             const std::string& scene = world_.activeSceneName();
@@ -360,6 +368,50 @@ private:
         return false;
     }
 
+    // The `view` line: once a second of game time and at every task change,
+    // what the window shows of a mission.
+    void TraceView() {
+        if (!trace_) return;
+        GameManager* gm = world_.activeSceneName() == "GamePlay" ? Manager() : nullptr;
+        if (!gm) return;
+        const double now = world_.time().time;
+        // A new phase is looked at one frame on, once the camera and the
+        // arrow have had their turn in it.
+        if (world_.activeScene() != view_.scene || int(gm->task) != view_.task) {
+            view_.scene = world_.activeScene();
+            view_.task = gm->task;
+            view_.changed = true;
+            return;
+        }
+        if (!view_.changed && now < view_.next) return;
+        view_.changed = false;
+        view_.next = std::floor(now) + 1;
+
+        auto thing = [](const GameObject* o) {
+            return o ? ViewSample::Thing{o->name(), o->transform().position()}
+                     : ViewSample::Thing{};
+        };
+        ViewSample v;
+        v.task = gm->task;
+        v.driving = IsOn(gm->arrowHead) && IsOn(gm->gamePlayUi);
+        if (gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size())
+            v.vehicle = thing(gm->Player[size_t(gm->playerNum)].get());
+        if (Camera* camera = Camera::Main(world_)) {
+            v.camera = thing(&camera->gameObject());
+            if (auto* chase = camera->gameObject().GetComponent<ChaseCamera>())
+                if (GameObject* followed = chase->following()) v.follows = followed->name();
+        }
+        if (GameObject* arrowObject = gm->arrowHead.get())
+            if (auto* arrow = arrowObject->GetComponent<ArrowHead>()) {
+                v.arrowTarget = thing(arrow->target.get());
+                if (GameObject* readout = arrow->distanceText.get())
+                    if (auto* text = readout->GetComponent<Text>()) v.distanceText = text->text;
+            }
+        for (const ObjectRef& target : {gm->actor, gm->actor2, gm->actor3})
+            if (IsOn(target)) v.targets.push_back(thing(target.get()));
+        trace_->View(v);
+    }
+
     bool LoadFirstScene() {
         std::vector<SceneError> errors;
         const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
@@ -402,6 +454,12 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
+    struct {
+        SceneId scene{};
+        int task = 0;
+        bool changed = false;
+        double next = 0;
+    } view_;
 
     struct Campaign {
         bool pressedPlay = false, selected = false, wentHome = false;

@@ -11,9 +11,24 @@ function(siren_e2e name code match)
   set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 600)
 endfunction()
 
+# Each win is traced, and the trace read for what a player saw: the camera on
+# the driven vehicle, the arrow's read-out, the fleeing targets running.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(fleeing_levels 1 2 4 8)
 foreach(level RANGE 1 8)
-  siren_e2e(win.${level} 0 "level ${level}: complete" play --level ${level})
+  set(check ${Python3_EXECUTABLE} ${e2e_dir}/check_view.py)
+  if(level IN_LIST fleeing_levels)
+    set(check ${check} --flees)
+  endif()
+  # The checker's own arguments come before the trace file it is given.
+  add_test(NAME e2e.win.${level}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=play;--level;${level}" -DCODE=0
+                   "-DMATCH=level ${level}: complete"
+                   -DTRACE=${CMAKE_CURRENT_BINARY_DIR}/e2e-view/win.${level}.jsonl
+                   "-DVIEW_CHECK=${check}" -P ${e2e_dir}/expect.cmake)
+  set_tests_properties(e2e.win.${level} PROPERTIES LABELS e2e TIMEOUT 600)
 endforeach()
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-view)
 siren_e2e(pause.1 0 "level 1: complete" play --level 1 --bot pause)
 
 set(fail_hit-citizen "Game Fail, You hit citizen")
@@ -31,7 +46,8 @@ foreach(mode hit-citizen crash water idle)
   endforeach()
 endforeach()
 
-siren_e2e(validate 0 "" validate)
+siren_e2e(validate 0 "checked; no problems" validate)
+siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 
 add_test(NAME e2e.same_seed_same_trace
