@@ -292,6 +292,11 @@ private:
     // The test-mode networks: the settings file, then each --ad-fill over it.
     bool ApplyAdAndPromoSettings(std::string& error) {
         AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        // A player in the window closes full-screen ads; runs without one
+        // (headless, or the bot) have them close by themselves.
+        const bool player = (options_.command == Command::Window || options_.window) &&
+                            !options_.botGiven;
+        if (player) ads.closeAfterSeconds = -1;
         if (const auto file = DefaultAdSettingsPath();
             !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
             return false;
