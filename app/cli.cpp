@@ -118,9 +118,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             o.window = true;
         } else if (a == "--screenshot-on") {
             std::string file;
-            if (!value(v) || (v != "menu" && v != "drive" && v != "complete") || !value(file) ||
+            if (!value(v) || (v != "menu" && v != "drive" && v != "arrival" && v != "complete") || !value(file) ||
                 file.empty())
-                return fail("--screenshot-on expects menu, drive or complete and FILE.png");
+                return fail("--screenshot-on expects menu, drive, arrival or complete and FILE.png");
             o.eventShots.emplace_back(v, file);
         } else if (a == "--window-size") {
             const size_t x = value(v) ? v.find('x') : std::string::npos;

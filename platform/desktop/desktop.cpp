@@ -19,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
@@ -430,7 +431,9 @@ int DesktopLoop::Run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        // As headless: a full-screen ad holds the game (and its clock) until it closes.
+        RunAppFrame(world_,
+                    options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
         Render();
         ++stats.frames;
         const double elapsed = world_.time().unscaledTime - startTime;
