@@ -654,7 +654,7 @@ int DesktopLoop::Run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        // A full-screen ad holds the game: only the ads' clock moves on.
+        // As headless: a full-screen ad holds the game (and its clock) until it closes.
         RunAppFrame(world_,
                     options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
         Render();
