@@ -568,6 +568,15 @@ def ui(ids):
                                        pos=(0, -85), size=(160, 56))]),
                   button("Mission Open", "btnOpenBriefing", target=mission_ui, text="i",
                          pos=(-400, 300), size=(80, 80))]))
+    # Speed under the clock, the minimap at the left edge above the touch buttons.
+    speed, minimap = new_id(), new_id()
+    drive = hud[0]["children"]  # hidden with the rest of the drive's read-outs
+    drive.append(label("Speed", "", size=(200, 60), pos=(540, 200), font=34, oid=speed,
+                     extra=[comp("Speedometer")]))
+    drive.append(obj("Minimap", oid=minimap, comps=[ui_rect(anchor=(0, 0.5), pos=(110, 30), size=(180, 180)),
+                                                 comp("Minimap")]))
+    hud.append(obj("HUD Links", comps=[comp("HudLinks", gm=GM, speedometer={"id": speed, "component": "Speedometer"},
+                                            minimap={"id": minimap, "component": "Minimap"})]))
     hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
                                                    comp("SettingsPanel", cover=ids["pause"])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
