@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 
 namespace siren {
@@ -56,12 +56,11 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         if (error) *error = where + ": " + message;
         return std::nullopt;
     };
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail("not valid JSON (" + std::string(e.what()) + ")");
-    }
+    // Through JsonDoc: its depth limit keeps a hostile file from running the stack out.
+    std::string why;
+    const std::optional<Json> parsed = ParseJson(text, why);
+    if (!parsed) return fail("not valid JSON (" + why + ")");
+    const Json& doc = *parsed;
     if (!doc.is_object()) return fail("expected an object like {\"throttle\": [\"Up\", \"W\"]}");
     Controls c = Controls::Defaults();
     for (const auto& [name, value] : doc.items()) {

@@ -19,14 +19,17 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/touch_controls.h"
+#include "platform/desktop/test_ads_screen.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/settings/settings.h"
@@ -132,6 +135,7 @@ private:
     void Render();
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
+    bool OverlayTakesBack();
     bool PadHeld(SDL_GameControllerButton b) const;
     float PadAxis(SDL_GameControllerAxis a) const;
     // Settings, rebinding and the player's notices.
@@ -162,7 +166,8 @@ private:
     std::array<bool, size_t(KeyCode::Count)> sent_{};
     bool quit_ = false;
     bool screenshotKey_ = false;
-    int screensaver_ = -1;  // last state set: 0 allowed, 1 inhibited
+    bool backTaken_ = false;  // an overlay took Back: the game sees no Escape until release
+    int screensaver_ = -1;    // last state set: 0 allowed, 1 inhibited
     int drawWidth_ = 0, drawHeight_ = 0;
     std::unique_ptr<LogFile> logFile_;
     SettingsService* settings_ = nullptr;
@@ -232,6 +237,9 @@ int DesktopLoop::Open() {
         return kDesktopWindowFailed;
     }
     if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    AddTestAdViews(world_);
+    AddGameServicesScreens(world_);
+    AddTestFullScreenAds(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -307,6 +315,18 @@ bool DesktopLoop::OverlayTakesClick(Vec2 point) {
     return false;
 }
 
+bool DesktopLoop::OverlayTakesBack() {
+    auto* overlays = world_.FindService<DesktopOverlays>();
+    if (!overlays) return false;
+    const auto handlers = overlays->backHandlers;
+    for (const auto& handler : handlers)
+        if (handler && handler()) {
+            backTaken_ = true;
+            return true;
+        }
+    return false;
+}
+
 bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
     for (const auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
@@ -337,6 +357,7 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     else if (s == SDL_SCANCODE_RIGHT)
         interaction_.Navigate(frame_, {1, 0}, mayShow);
     if (key.repeat) return;
+    if (controls_.Binds(Action::Pause, s) && OverlayTakesBack()) return;
     if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
     if (controls_.Binds(Action::Fullscreen, s)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -364,6 +385,7 @@ void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
             break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
+            if (OverlayTakesBack()) break;
             latched_[SDL_SCANCODE_ESCAPE] = true;
             break;
         default:
@@ -441,9 +463,11 @@ void DesktopLoop::ApplyInput() {
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
         if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
     now[size_t(KeyCode::None)] = false;
-    if (action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
-        PadHeld(SDL_CONTROLLER_BUTTON_START))
-        now[size_t(KeyCode::Escape)] = true;
+    const bool back = action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
+                      PadHeld(SDL_CONTROLLER_BUTTON_START);
+    if (back) now[size_t(KeyCode::Escape)] = true;
+    if (backTaken_ && !back) backTaken_ = false;
+    if (backTaken_) now[size_t(KeyCode::Escape)] = false;
     // Only changes are sent, so keys a bot holds stay held until a real key moves.
     Input& input = world_.input();
     for (size_t k = 1; k < now.size(); ++k)
@@ -633,7 +657,9 @@ int DesktopLoop::Run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        // As headless: a full-screen ad holds the game (and its clock) until it closes.
+        RunAppFrame(world_,
+                    options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
         Render();
         ++stats.frames;
         const double elapsed = world_.time().unscaledTime - startTime;
