@@ -650,8 +650,9 @@ def ui(ids):
     # Speed under the clock, the minimap at the left edge above the touch buttons.
     speed, minimap = new_id(), new_id()
     drive = hud[0]["children"]  # hidden with the rest of the drive's read-outs
-    drive.append(label("Speed", "", size=(200, 60), pos=(540, 200), font=34, oid=speed,
-                     extra=[comp("Speedometer")]))
+    drive.append(obj("Speed", oid=speed, comps=[ui_rect(anchor=(1, 1), pos=(-130, -160), size=(200, 60)),
+                                               comp("Text", text="", fontSize=34, color="#ffffff"),
+                                               comp("Speedometer")]))
     drive.append(obj("Minimap", oid=minimap, comps=[ui_rect(anchor=(0, 0.5), pos=(110, 30), size=(180, 180)),
                                                  comp("Minimap")]))
     hud.append(obj("HUD Links", comps=[comp("HudLinks", gm=GM, speedometer={"id": speed, "component": "Speedometer"},
