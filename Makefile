@@ -20,7 +20,8 @@ test-asan: setup
 	@cmake --build --preset asan
 	ctest --preset asan
 
-bench: setup
+bench:
+	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@bash bench/run-all build/release
