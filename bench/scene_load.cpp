@@ -195,7 +195,7 @@ double CpuSeconds() {
 void ReportInterleavedRatio() {
     constexpr int kRounds = 21;
     std::vector<double> overFloor, overCode, fileMs, codeMs, parseRatios;
-    std::string text, why;
+    std::string why;
     for (int round = 0; round < kRounds; ++round) {
         auto fileWorld = std::make_unique<World>();
         const double a = CpuSeconds();
@@ -215,7 +215,9 @@ void ReportInterleavedRatio() {
         const double d = CpuSeconds();
         codeWorld.reset();
         // The floor under the ratio: reading and parsing the text, nothing built.
+        // Into a fresh string, as a load reads it.
         const double e = CpuSeconds();
+        std::string text;
         JsonDoc doc;
         size_t errorOffset = 0;
         if (!ReadTextFile(SceneFile(), text, why) || !doc.Parse(text, errorOffset, why)) {
