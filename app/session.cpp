@@ -458,7 +458,7 @@ private:
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
-        return PressButton(world_, name);
+        return button->Press();
     }
     static GameObject* BriefingText(GameManager& gm) {
         GameObject* panel = gm.briefingDialog.get();
