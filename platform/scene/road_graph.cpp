@@ -57,9 +57,12 @@ public:
     int Index(const JsonNode& n, size_t count) const {
         if (!n.isInteger())
             throw RoadError{&n, "expected a node index, found " + JsonDoc::TypeName(n)};
-        if (n.kind == JsonKind::Unsigned || n.integer < 0 || uint64_t(n.integer) >= count)
+        const bool negative = n.kind == JsonKind::Integer && n.integer < 0;
+        const uint64_t index =
+            n.kind == JsonKind::Unsigned ? n.unsignedInteger : uint64_t(n.integer);
+        if (negative || index >= count)
             throw RoadError{&n, "edge end " + doc_.Source(n) + " names a node that does not exist"};
-        return int(n.integer);
+        return int(index);
     }
 
 private:
