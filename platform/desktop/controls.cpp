@@ -106,7 +106,7 @@ std::filesystem::path DefaultControlsPath() {
     return base / "siren-city" / "controls.json";
 }
 
-Controls LoadControls(const std::filesystem::path& path) {
+Controls LoadControls(const std::filesystem::path& path, std::string* problem) {
     if (path.empty()) return Controls::Defaults();
     std::ifstream in(path, std::ios::binary);
     if (!in) return Controls::Defaults();  // no file: the defaults, silently
@@ -114,8 +114,50 @@ Controls LoadControls(const std::filesystem::path& path) {
     text << in.rdbuf();
     std::string error;
     if (auto c = ParseControls(text.str(), path.string(), &error)) return *c;
-    Log::Error(error + "; using the default controls until the file is fixed.");
+    error += "; using the default controls until the file is fixed.";
+    Log::Error(error);
+    if (problem) *problem = error;
     return Controls::Defaults();
+}
+
+std::string ControlsJson(const Controls& controls) {
+    nlohmann::ordered_json j;
+    for (size_t a = 0; a < size_t(Action::Count); ++a) {
+        nlohmann::json keys = nlohmann::json::array();
+        for (SDL_Scancode k : controls.keys[a]) keys.push_back(SDL_GetScancodeName(k));
+        j[std::string(kNames[a])] = keys;
+    }
+    j["pauseOnFocusLost"] = controls.pauseOnFocusLost;
+    return j.dump(2) + "\n";
+}
+
+bool SaveControls(const Controls& controls, const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path temp = path.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << ControlsJson(controls);
+        if (!out.flush()) {
+            if (error) *error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec && error) *error = "cannot replace " + path.string() + " (" + ec.message() + ")";
+    return !ec;
+}
+
+std::string KeyLabel(const Controls& controls, Action action) {
+    std::string out;
+    for (SDL_Scancode k : controls.of(action))
+        out += (out.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(k));
+    return out.empty() ? "(none)" : out;
+}
+
+Action ActionOf(std::string_view name) {
+    const auto it = std::find(kNames.begin(), kNames.end(), name);
+    return Action(it - kNames.begin());
 }
 
 }  // namespace siren
