@@ -71,6 +71,9 @@ public:
                                      {"network", AdNetworkName(a.network)},
                                      {"shown", a.shown}});
             });
+            ZentaSdk::SetReadyObserver([this](std::string_view store) {
+                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
+            });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
@@ -79,6 +82,7 @@ public:
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
         ZentaSdk::SetAttemptObserver(nullptr);
+        ZentaSdk::SetReadyObserver(nullptr);
         TaskValue::SetObserver(nullptr);
         TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
@@ -305,8 +309,8 @@ private:
         AdSdkSettings& ads = world_.Service<AdSdks>().settings();
         // A player in the window closes full-screen ads; runs without one
         // (headless, or the bot) have them close by themselves.
-        const bool player = (options_.command == Command::Window || options_.window) &&
-                            !options_.botGiven;
+        const bool player =
+            (options_.command == Command::Window || options_.window) && !options_.botGiven;
         if (player) ads.closeAfterSeconds = -1;
         if (const auto file = DefaultAdSettingsPath();
             !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))

@@ -721,6 +721,38 @@ def animation_assets():
     return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
 
 
+# ---- The first mission's tutorial (the tutorial's own section)
+# Nine prompts on their own canvas under mission 1's layout, so only that
+# mission shows them; each prompt's OK button is the control that calls its
+# step. Left of centre: clear of the clock (top right), the health bar and
+# buttons (top) and the briefing line (bottom).
+TUTORIAL_STEPS = [
+    ("CharacterMove", "Up or W drives, Down or S reverses."),
+    ("CharacterRotate", "Left and Right, or A and D, steer."),
+    ("PickUpCar", "Space brakes; Left Shift is the handbrake."),
+    ("GunAimSet", "Drive where the yellow arrow points."),
+    ("ShootFire", "The distance under the arrow shrinks as you close in."),
+    ("PlayerHealth", "The green bar is the car: every crash wears it down."),
+    ("MissionHelp", "? shows the help, II pauses the mission."),
+    ("MissionKey", "Beat the clock at the top right."),
+    ("Radar", "Mind the people and the river. Good luck!"),
+]
+
+
+def tutorial():
+    tut = new_id()
+    prompts = []
+    for n, (op, text) in enumerate(TUTORIAL_STEPS):
+        prompts.append(obj(f"Tutorial {n + 1}", active=False,
+                           comps=[ui_rect(pos=(-420, 60), size=(400, 170)), comp("Image", color="#102040d8")],
+                           children=[label("Text", text, size=(370, 100), pos=(0, 25), font=24),
+                                     button("OK", op, target=tut, text="OK", pos=(0, -50), size=(140, 50))]))
+    return obj("Tutorial", oid=tut,
+               comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
+                      comp("Tutorial", tutorials=[p["id"] for p in prompts])],
+               children=prompts)
+
+
 def main():
     nodes, edges = road_graph()
     citizens = []
@@ -732,6 +764,7 @@ def main():
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
+    levels[1].setdefault("children", []).append(tutorial())
 
     # Level 5 keeps the arrow's scene target in its drive: the jail marker.
     def find(o, pred):
