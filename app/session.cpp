@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
+#include "mission/arrow_head.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
@@ -16,9 +18,12 @@
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/render.h"
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
+#include "promo/promo_settings.h"
 #include "shell/preferences.h"
 
 namespace siren::app {
@@ -95,7 +100,7 @@ public:
             return false;
         }
         bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
-        return true;
+        return ApplyAdAndPromoSettings(error);
     }
 
     // Runs the gameplay scene from its load until a screen comes on.
@@ -118,6 +123,7 @@ public:
                world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
             bot_->Update();
             RunAppFrame(world_, kFrame);  // no frame runs while a full-screen ad shows
+            TraceView();
             GameManager* gm = Manager();
             if (!gm) continue;
             TrackBriefing(*gm);
@@ -146,6 +152,7 @@ public:
         while (world_.time().unscaledTime < limit) {
             bot_->Update();
             RunAppFrame(world_, kFrame);
+            TraceView();
             if (CampaignAfterFrame()) break;
         }
         return campaign_.runs;
@@ -165,6 +172,7 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
             desktop.stop = [this](World&, int& exitCode) {
+                TraceView();
                 if (!CampaignAfterFrame()) return false;
                 exitCode =
                     campaign_.runs.size() == 8 && campaign_.runs.back().outcome == Outcome::Complete
@@ -183,7 +191,7 @@ public:
     // One mission in a window: the first scene through to the main menu,
     // then the mission straight from there (a fresh store has only mission 1
     // unlocked on the selection screen), until its complete or fail screen.
-    // Screenshots on events: the menu, the drive (the task first becomes 2)
+    // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
@@ -196,8 +204,9 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         struct State {
-            double menuAt = -1, driveAt = -1, endAt = -1, start = 0;
-            bool loaded = false, menuShot = false, driveShot = false, endShot = false;
+            double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
+                 endShot = false;
             int code = 1;
         };
         auto state = std::make_shared<State>();
@@ -216,6 +225,10 @@ public:
                 st.driveShot = true;
                 return shotFor("drive");
             }
+            if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
+                st.arrivalShot = true;
+                return shotFor("arrival");
+            }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
                 return st.code == 0 ? shotFor("complete") : std::filesystem::path();
@@ -223,6 +236,7 @@ public:
             return {};
         };
         desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+            TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
             const std::string& scene = world_.activeSceneName();
@@ -248,7 +262,13 @@ public:
             }
             TrackBriefing(*gm);
             PressIfShown("Mission Close");
-            if (st.driveAt < 0 && int(gm->task) == 2) st.driveAt = now;
+            // The first drive, whichever task it is in (the van's mission drives
+            // in 4); before the manager's start the drive objects are still on.
+            const int task = gm->task;
+            if (st.driveAt < 0 && (task == 2 || task == 4) && IsOn(gm->arrowHead) &&
+                IsOn(gm->gamePlayUi))
+                st.driveAt = now;
+            if (st.arrivalAt < 0 && task == 3 && IsOn(gm->rescue_AnimPos)) st.arrivalAt = now;
             run.gameTime = world_.time().time - st.start;
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
@@ -284,6 +304,28 @@ public:
     World& world() { return world_; }
 
 private:
+    // The test-mode networks: the settings file, then each --ad-fill over it.
+    bool ApplyAdAndPromoSettings(std::string& error) {
+        AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        // A player in the window closes full-screen ads; runs without one
+        // (headless, or the bot) have them close by themselves.
+        const bool player = (options_.command == Command::Window || options_.window) &&
+                            !options_.botGiven;
+        if (player) ads.closeAfterSeconds = -1;
+        if (const auto file = DefaultAdSettingsPath();
+            !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
+            return false;
+        for (const std::string& spec : options_.adFill)
+            if (!ParseAdSdkSettings(spec, ads, error)) {
+                error = "--ad-fill " + spec + ": " + error;
+                return false;
+            }
+        SetPromoSettings(options_.promoServer.empty()
+                             ? PromoSettings::Shipped(DefaultContentRoot())
+                             : PromoSettings::OnServer(options_.promoServer));
+        return true;
+    }
+
     DesktopOptions WindowOptions() const {
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
@@ -341,6 +383,50 @@ private:
         return false;
     }
 
+    // The `view` line: once a second of game time and at every task change,
+    // what the window shows of a mission.
+    void TraceView() {
+        if (!trace_) return;
+        GameManager* gm = world_.activeSceneName() == "GamePlay" ? Manager() : nullptr;
+        if (!gm) return;
+        const double now = world_.time().time;
+        // A new phase is looked at one frame on, once the camera and the
+        // arrow have had their turn in it.
+        if (world_.activeScene() != view_.scene || int(gm->task) != view_.task) {
+            view_.scene = world_.activeScene();
+            view_.task = gm->task;
+            view_.changed = true;
+            return;
+        }
+        if (!view_.changed && now < view_.next) return;
+        view_.changed = false;
+        view_.next = std::floor(now) + 1;
+
+        auto thing = [](const GameObject* o) {
+            return o ? ViewSample::Thing{o->name(), o->transform().position()}
+                     : ViewSample::Thing{};
+        };
+        ViewSample v;
+        v.task = gm->task;
+        v.driving = IsOn(gm->arrowHead) && IsOn(gm->gamePlayUi);
+        if (gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size())
+            v.vehicle = thing(gm->Player[size_t(gm->playerNum)].get());
+        if (Camera* camera = Camera::Main(world_)) {
+            v.camera = thing(&camera->gameObject());
+            if (auto* chase = camera->gameObject().GetComponent<ChaseCamera>())
+                if (GameObject* followed = chase->following()) v.follows = followed->name();
+        }
+        if (GameObject* arrowObject = gm->arrowHead.get())
+            if (auto* arrow = arrowObject->GetComponent<ArrowHead>()) {
+                v.arrowTarget = thing(arrow->target.get());
+                if (GameObject* readout = arrow->distanceText.get())
+                    if (auto* text = readout->GetComponent<Text>()) v.distanceText = text->text;
+            }
+        for (const ObjectRef& target : {gm->actor, gm->actor2, gm->actor3})
+            if (IsOn(target)) v.targets.push_back(thing(target.get()));
+        trace_->View(v);
+    }
+
     bool LoadFirstScene() {
         std::vector<SceneError> errors;
         const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
@@ -363,8 +449,16 @@ private:
             if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
                 lastLine_ = typing->text;
     }
-    // A player can press only what is on screen.
+    // A player can press only what is on screen, and only once the scene
+    // that shows it has started and been up for a moment: a press in the
+    // frame a menu loads would come before the menu's own start.
     bool PressIfShown(const char* name) {
+        const double now = world_.time().unscaledTime;
+        if (world_.activeScene() != pressScene_.id) {
+            pressScene_ = {world_.activeScene(), now};
+            return false;
+        }
+        if (now - pressScene_.since < kLookTime) return false;
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
@@ -383,6 +477,17 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
+    static constexpr double kLookTime = 0.5;  // seconds a scene is up before a press
+    struct {
+        SceneId id{};
+        double since = 0;
+    } pressScene_;
+    struct {
+        SceneId scene{};
+        int task = 0;
+        bool changed = false;
+        double next = 0;
+    } view_;
 
     struct Campaign {
         bool pressedPlay = false, selected = false, wentHome = false;
