@@ -57,9 +57,12 @@ public:
     int Index(const JsonNode& n, size_t count) const {
         if (!n.isInteger())
             throw RoadError{&n, "expected a node index, found " + JsonDoc::TypeName(n)};
-        if (n.kind == JsonKind::Unsigned || n.integer < 0 || uint64_t(n.integer) >= count)
+        const bool inRange = n.kind == JsonKind::Unsigned
+                                 ? n.unsignedInteger < count
+                                 : n.integer >= 0 && uint64_t(n.integer) < count;
+        if (!inRange)
             throw RoadError{&n, "edge end " + doc_.Source(n) + " names a node that does not exist"};
-        return int(n.integer);
+        return n.kind == JsonKind::Unsigned ? int(n.unsignedInteger) : int(n.integer);
     }
 
 private:

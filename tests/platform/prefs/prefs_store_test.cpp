@@ -341,7 +341,7 @@ TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsStillReadAndPlayedOn) {
     MakeValidStore(file_);
     CloseStoreOn(dir_ / "other" / "prefs.sqlite3");
     // A read-only folder: no -shm can be made beside the file, nor a -wal.
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
     {
         WithoutFileOverride guard;
         ASSERT_TRUE(guard.ok());
@@ -360,7 +360,7 @@ TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsStillReadAndPlayedOn) {
         EXPECT_EQ(store().GetInt("level"), 4);
         CloseStoreOn(dir_ / "other" / "prefs.sqlite3");
     }
-    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
     EXPECT_TRUE(AsideFiles().empty());
     Reopen();
     EXPECT_EQ(store().GetInt("level"), 3) << "the file is as it was";
