@@ -198,7 +198,8 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
-    int PlayLevelInWindow(int level, MissionRun& run) {
+    int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
+                          const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
         auto shotFor = [this](const char* event) {
             for (const auto& [e, file] : options_.eventShots)
@@ -288,8 +289,11 @@ public:
         };
         DesktopStats stats;
         desktop.stats = &stats;
+        desktop.quality = quality;
+        if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
         const int code = RunDesktop(world_, desktop);
         run.frames = stats.frames;
+        if (statsOut) *statsOut = stats;
         if (code == kDesktopOk || code == 1 || code == 10)
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
@@ -559,6 +563,21 @@ int RunPlay(const Options& options) {
         default:
             return 1;
     }
+}
+
+int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
+                              DesktopStats& stats) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    MissionRun run;
+    run.level = options.level;
+    return session.PlayLevelInWindow(options.level, run, &stats, quality);
 }
 
 CampaignResult PlayCampaign(const Options& options) {
