@@ -53,7 +53,7 @@ std::string UsageText() {
            "  --screenshot-at SECONDS FILE.png   (window) save a screenshot; repeatable\n"
            "  --window           play: show the mission in a window, from the main menu\n"
            "  --screenshot-on EVENT FILE.png     (play --window) save a screenshot at menu,\n"
-           "                     drive or complete; repeatable\n"
+           "                     drive, arrival or complete; repeatable\n"
            "  --window-size WxH  window size in screen points (default 1280x720)\n"
            "\n"
            "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
@@ -118,9 +118,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             o.window = true;
         } else if (a == "--screenshot-on") {
             std::string file;
-            if (!value(v) || (v != "menu" && v != "drive" && v != "arrival" && v != "complete") || !value(file) ||
-                file.empty())
-                return fail("--screenshot-on expects menu, drive, arrival or complete and FILE.png");
+            if (!value(v) || (v != "menu" && v != "drive" && v != "arrival" && v != "complete") ||
+                !value(file) || file.empty())
+                return fail(
+                    "--screenshot-on expects menu, drive, arrival or complete and FILE.png");
             o.eventShots.emplace_back(v, file);
         } else if (a == "--window-size") {
             const size_t x = value(v) ? v.find('x') : std::string::npos;

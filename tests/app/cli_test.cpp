@@ -46,7 +46,7 @@ TEST(Cli, BadArgumentsNameTheFlag) {
         {{"fly"}, "unknown command \"fly\"; expected play, campaign or validate"},
         {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city --help"},
         {{"play", "--level", "4", "--window", "--screenshot-on", "start", "s.png"},
-         "--screenshot-on expects menu, drive or complete and FILE.png"},
+         "--screenshot-on expects menu, drive, arrival or complete and FILE.png"},
         {{"play", "--level", "4", "--screenshot-on", "menu", "m.png"},
          "--screenshot-on works with play --window"},
         {{"play", "--level", "4", "--window-size", "960"},
