@@ -216,8 +216,12 @@ public:
         auto state = std::make_shared<State>();
         DesktopOptions desktop = WindowOptions();
         desktop.bot = options_.botGiven;
-        desktop.fixedFrameTime = kFrame;
-        desktop.onFrame = [this](World&) { bot_->Update(); };
+        // Without --bot a person drives, in real time; the bot would steer
+        // against the keys.
+        if (options_.botGiven) {
+            desktop.fixedFrameTime = kFrame;
+            desktop.onFrame = [this](World&) { bot_->Update(); };
+        }
         desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;

@@ -687,12 +687,14 @@ def arrow(ids):
     vehicle, the arrow on it turns toward the target. It measures from its own
     place, which is the vehicle's, so the read-out is the vehicle's distance."""
     yellow = "#ffd21f"
-    head = [look("Arrow Shaft", yellow, size=(0.4, 0.3, 1.6), pos=(0, 2.6, -0.4)),
-            look("Arrow Tip Left", yellow, size=(0.35, 0.3, 1.3), pos=(-0.33, 2.6, 0.55), rot=(0, 45, 0)),
-            look("Arrow Tip Right", yellow, size=(0.35, 0.3, 1.3), pos=(0.33, 2.6, 0.55), rot=(0, -45, 0))]
+    head = [look("Arrow Shaft", yellow, size=(0.45, 0.35, 1.8), pos=(0, 0, -0.5)),
+            look("Arrow Tip Left", yellow, size=(0.4, 0.35, 1.4), pos=(-0.36, 0, 0.5), rot=(0, 45, 0)),
+            look("Arrow Tip Right", yellow, size=(0.4, 0.35, 1.4), pos=(0.36, 0, 0.5), rot=(0, -45, 0))]
+    # Nose up a little, so the chase camera just behind sees its top, not its edge.
+    body = obj("Arrow Body", pos=(0, 2.4, 0), rot=(-25, 0, 0), children=head)
     return obj("Arrow Mount", comps=[comp("GetTransfer")], children=[
         obj("Arrow", oid=ARROW, comps=[comp("ArrowHead", target=ids["arrowStart"], distanceText=ids["distance"])],
-            children=head)])
+            children=[body])])
 
 
 def animation_assets():
