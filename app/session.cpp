@@ -203,8 +203,11 @@ public:
             return std::filesystem::path();
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
+        constexpr int kFilmFrames = 30;
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double filmNext = 0;
+            int filmFrames = 0;
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             int code = 1;
@@ -223,7 +226,19 @@ public:
             }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
+                st.filmNext = now;
                 return shotFor("drive");
+            }
+            // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
+            // on.
+            if (const std::filesystem::path film = shotFor("film"); !film.empty() && st.driveShot &&
+                                                                    st.filmFrames < kFilmFrames &&
+                                                                    now >= st.filmNext - 1e-6) {
+                st.filmNext += 0.1;
+                char suffix[16];
+                std::snprintf(suffix, sizeof suffix, "-%02d", st.filmFrames++);
+                return film.parent_path() /
+                       (film.stem().string() + suffix + film.extension().string());
             }
             if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
                 st.arrivalShot = true;
@@ -309,8 +324,8 @@ private:
         AdSdkSettings& ads = world_.Service<AdSdks>().settings();
         // A player in the window closes full-screen ads; runs without one
         // (headless, or the bot) have them close by themselves.
-        const bool player = (options_.command == Command::Window || options_.window) &&
-                            !options_.botGiven;
+        const bool player =
+            (options_.command == Command::Window || options_.window) && !options_.botGiven;
         if (player) ads.closeAfterSeconds = -1;
         if (const auto file = DefaultAdSettingsPath();
             !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))

@@ -71,10 +71,15 @@ const Mutation kMutations[] = {
     {"MeshNumberOutOfRange", "scenes/GamePlay.scene.json",
      [](std::string s) { return Replace(s, "\"mesh\": \"Cube\"", false, "\"mesh\": 99"); },
      Expect::Refused},
-    {"UnknownProp", "scenes/GamePlay.scene.json",
+    {"UnknownProp", "templates/PoliceCar.template.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": \"blimp\""); },
      Expect::Refused},
-    {"PropNumberOutOfRange", "scenes/GamePlay.scene.json",
+    {"UnknownModel", "scenes/GamePlay.scene.json",
+     [](std::string s) {
+         return Replace(s, "\"model\": \"police_car\"", false, "\"model\": \"blimp\"");
+     },
+     Expect::Refused},
+    {"PropNumberOutOfRange", "templates/PoliceCar.template.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": 99"); },
      Expect::Refused},
     {"StringForANumber", "scenes/GamePlay.scene.json",
