@@ -71,6 +71,9 @@ public:
                                      {"network", AdNetworkName(a.network)},
                                      {"shown", a.shown}});
             });
+            ZentaSdk::SetReadyObserver([this](std::string_view store) {
+                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
+            });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
@@ -79,6 +82,7 @@ public:
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
         ZentaSdk::SetAttemptObserver(nullptr);
+        ZentaSdk::SetReadyObserver(nullptr);
         TaskValue::SetObserver(nullptr);
         TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
@@ -215,8 +219,12 @@ public:
         auto state = std::make_shared<State>();
         DesktopOptions desktop = WindowOptions();
         desktop.bot = options_.botGiven;
-        desktop.fixedFrameTime = kFrame;
-        desktop.onFrame = [this](World&) { bot_->Update(); };
+        // Without --bot a person drives, in real time; the bot would steer
+        // against the keys.
+        if (options_.botGiven) {
+            desktop.fixedFrameTime = kFrame;
+            desktop.onFrame = [this](World&) { bot_->Update(); };
+        }
         desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -477,7 +485,7 @@ private:
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
-        return PressButton(world_, name);
+        return button->Press();
     }
     static GameObject* BriefingText(GameManager& gm) {
         GameObject* panel = gm.briefingDialog.get();

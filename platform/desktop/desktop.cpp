@@ -33,6 +33,7 @@
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/minimap.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
@@ -266,6 +267,8 @@ int DesktopLoop::Open() {
                 for (const auto& [id, p] : fingers_) points.push_back(p);
                 return points;
             }());
+        for (const Minimap* map : world_.FindObjectsOfType<Minimap>())
+            if (map->isActiveAndEnabled()) DrawMinimap(painter, *map);
         DrawNotice(painter);
     });
     Log::Info(std::string("Desktop: OpenGL ") +

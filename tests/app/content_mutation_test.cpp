@@ -71,7 +71,7 @@ const Mutation kMutations[] = {
     {"MeshNumberOutOfRange", "scenes/GamePlay.scene.json",
      [](std::string s) { return Replace(s, "\"mesh\": \"Cube\"", false, "\"mesh\": 99"); },
      Expect::Refused},
-    {"UnknownProp", "templates/PoliceCar.template.json",
+    {"UnknownProp", "scenes/MainMenu.scene.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": \"blimp\""); },
      Expect::Refused},
     {"UnknownModel", "scenes/GamePlay.scene.json",
@@ -79,7 +79,7 @@ const Mutation kMutations[] = {
          return Replace(s, "\"model\": \"police_car\"", false, "\"model\": \"blimp\"");
      },
      Expect::Refused},
-    {"PropNumberOutOfRange", "templates/PoliceCar.template.json",
+    {"PropNumberOutOfRange", "scenes/MainMenu.scene.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": 99"); },
      Expect::Refused},
     {"StringForANumber", "scenes/GamePlay.scene.json",
