@@ -74,6 +74,11 @@ const Mutation kMutations[] = {
     {"UnknownProp", "scenes/MainMenu.scene.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": \"blimp\""); },
      Expect::Refused},
+    {"UnknownModel", "scenes/GamePlay.scene.json",
+     [](std::string s) {
+         return Replace(s, "\"model\": \"police_car\"", false, "\"model\": \"blimp\"");
+     },
+     Expect::Refused},
     {"PropNumberOutOfRange", "scenes/MainMenu.scene.json",
      [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": 99"); },
      Expect::Refused},
