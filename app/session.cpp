@@ -23,6 +23,7 @@
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/chase_camera.h"
+#include "promo/promo_settings.h"
 #include "shell/preferences.h"
 
 namespace siren::app {
@@ -70,6 +71,9 @@ public:
                                      {"network", AdNetworkName(a.network)},
                                      {"shown", a.shown}});
             });
+            ZentaSdk::SetReadyObserver([this](std::string_view store) {
+                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
+            });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
@@ -78,6 +82,7 @@ public:
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
         ZentaSdk::SetAttemptObserver(nullptr);
+        ZentaSdk::SetReadyObserver(nullptr);
         TaskValue::SetObserver(nullptr);
         TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
@@ -99,7 +104,7 @@ public:
             return false;
         }
         bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
-        return true;
+        return ApplyAdAndPromoSettings(error);
     }
 
     // Runs the gameplay scene from its load until a screen comes on.
@@ -193,7 +198,8 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
-    int PlayLevelInWindow(int level, MissionRun& run) {
+    int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
+                          const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
         auto shotFor = [this](const char* event) {
             for (const auto& [e, file] : options_.eventShots)
@@ -287,8 +293,11 @@ public:
         };
         DesktopStats stats;
         desktop.stats = &stats;
+        desktop.quality = quality;
+        if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
         const int code = RunDesktop(world_, desktop);
         run.frames = stats.frames;
+        if (statsOut) *statsOut = stats;
         if (code == kDesktopOk || code == 1 || code == 10)
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
@@ -303,6 +312,28 @@ public:
     World& world() { return world_; }
 
 private:
+    // The test-mode networks: the settings file, then each --ad-fill over it.
+    bool ApplyAdAndPromoSettings(std::string& error) {
+        AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        // A player in the window closes full-screen ads; runs without one
+        // (headless, or the bot) have them close by themselves.
+        const bool player =
+            (options_.command == Command::Window || options_.window) && !options_.botGiven;
+        if (player) ads.closeAfterSeconds = -1;
+        if (const auto file = DefaultAdSettingsPath();
+            !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
+            return false;
+        for (const std::string& spec : options_.adFill)
+            if (!ParseAdSdkSettings(spec, ads, error)) {
+                error = "--ad-fill " + spec + ": " + error;
+                return false;
+            }
+        SetPromoSettings(options_.promoServer.empty()
+                             ? PromoSettings::Shipped(DefaultContentRoot())
+                             : PromoSettings::OnServer(options_.promoServer));
+        return true;
+    }
+
     DesktopOptions WindowOptions() const {
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
@@ -439,7 +470,7 @@ private:
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
-        return PressButton(world_, name);
+        return button->Press();
     }
     static GameObject* BriefingText(GameManager& gm) {
         GameObject* panel = gm.briefingDialog.get();
@@ -536,6 +567,21 @@ int RunPlay(const Options& options) {
         default:
             return 1;
     }
+}
+
+int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
+                              DesktopStats& stats) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    MissionRun run;
+    run.level = options.level;
+    return session.PlayLevelInWindow(options.level, run, &stats, quality);
 }
 
 CampaignResult PlayCampaign(const Options& options) {

@@ -18,6 +18,9 @@ import struct
 import sys
 import wave
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import city_dressing  # noqa: E402  (the city's look, apart from the missions)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 ROAD_W = 12.0
@@ -282,6 +285,8 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
 GM = 9000  # the manager's object id
 ARROW = 9100
 BRIEFING = 9200
+SIREN_SWITCH = 9300
+SETTINGS = 9400
 HUD = {}
 
 # Markers and targets, all on road centre lines.  (x, z, yaw)
@@ -584,6 +589,8 @@ def ui(ids):
         button("Help Button", "OnHelpBtn", text="?", pos=(150, -60), size=(80, 80), anchor=(0, 1)),
         button("Mission Open", "btnOpenBriefing", target=ids["missionUi"], text="i", pos=(240, -60),
                size=(80, 80), anchor=(0, 1)),
+        button("Siren Button", "Toggle", target=SIREN_SWITCH, text="Siren", pos=(350, -60), size=(120, 70),
+               color="#bf1f2f", anchor=(0, 1)),
         # The arrow's read-out; the arrow itself rides over the vehicle.
         label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=ids["distance"]),
     ]))
@@ -622,6 +629,7 @@ def ui(ids):
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
         button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
         button("Pause Restart", "OnRestartBtn", text="Restart", pos=(160, -110)),
+        button("Pause Settings", "Open", target=SETTINGS, text="Settings", pos=(0, -220)),
     ]))
     help_id = ids["help"]
     hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
@@ -642,6 +650,18 @@ def ui(ids):
                       children=[label("Mission Text", "", size=(740, 160), pos=(0, 30), font=30, oid=panel_text),
                                 button("Mission Close", "btnCloseBriefing", target=mission_ui, text="Go",
                                        pos=(0, -85), size=(160, 56))])]))
+    # Speed under the clock, the minimap at the left edge above the touch buttons.
+    speed, minimap = new_id(), new_id()
+    drive = hud[0]["children"]  # hidden with the rest of the drive's read-outs
+    drive.append(obj("Speed", oid=speed, comps=[ui_rect(anchor=(1, 1), pos=(-130, -160), size=(200, 60)),
+                                               comp("Text", text="", fontSize=34, color="#ffffff"),
+                                               comp("Speedometer")]))
+    drive.append(obj("Minimap", oid=minimap, comps=[ui_rect(anchor=(0, 0.5), pos=(110, 30), size=(180, 180)),
+                                                 comp("Minimap")]))
+    hud.append(obj("HUD Links", comps=[comp("HudLinks", gm=GM, speedometer={"id": speed, "component": "Speedometer"},
+                                            minimap={"id": minimap, "component": "Minimap"})]))
+    hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
+                                                   comp("SettingsPanel", cover=ids["pause"])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
                    children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
     # Escape, B and Start back out of the topmost panel, else pause the drive.
@@ -651,7 +671,7 @@ def ui(ids):
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
-    comps = [comp("AudioSource"), comp("VehicleController", preset=preset)]
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound")]
     children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
                     comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
                                 "car" if preset == "PoliceCar" else "van")])]
@@ -706,19 +726,36 @@ def animation_assets():
     return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
 
 
-def write_sounds():
-    """Short tones for the clips the scene names, so no run reads a missing file."""
-    folder = os.path.join(ROOT, "content", "audio")
-    os.makedirs(folder, exist_ok=True)
-    for name, hz, seconds in (("walkie", 900, 0.4), ("crash", 120, 0.3), ("siren", 700, 1.0)):
-        rate = 22050
-        frames = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
-                          for i in range(int(rate * seconds)))
-        with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(rate)
-            w.writeframes(frames)
+# ---- The first mission's tutorial (the tutorial's own section)
+# Nine prompts on their own canvas under mission 1's layout, so only that
+# mission shows them; each prompt's OK button is the control that calls its
+# step. Left of centre: clear of the clock (top right), the health bar and
+# buttons (top) and the briefing line (bottom).
+TUTORIAL_STEPS = [
+    ("CharacterMove", "Up or W drives, Down or S reverses."),
+    ("CharacterRotate", "Left and Right, or A and D, steer."),
+    ("PickUpCar", "Space brakes; Left Shift is the handbrake."),
+    ("GunAimSet", "Drive where the yellow arrow points."),
+    ("ShootFire", "The distance under the arrow shrinks as you close in."),
+    ("PlayerHealth", "The green bar is the car: every crash wears it down."),
+    ("MissionHelp", "? shows the help, II pauses the mission."),
+    ("MissionKey", "Beat the clock at the top right."),
+    ("Radar", "Mind the people and the river. Good luck!"),
+]
+
+
+def tutorial():
+    tut = new_id()
+    prompts = []
+    for n, (op, text) in enumerate(TUTORIAL_STEPS):
+        prompts.append(obj(f"Tutorial {n + 1}", active=False,
+                           comps=[ui_rect(pos=(-420, 60), size=(400, 170)), comp("Image", color="#102040d8")],
+                           children=[label("Text", text, size=(370, 100), pos=(0, 25), font=24),
+                                     button("OK", op, target=tut, text="OK", pos=(0, -50), size=(140, 50))]))
+    return obj("Tutorial", oid=tut,
+               comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
+                      comp("Tutorial", tutorials=[p["id"] for p in prompts])],
+               children=prompts)
 
 
 def main():
@@ -732,6 +769,7 @@ def main():
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
+    levels[1].setdefault("children", []).append(tutorial())
 
     # Level 5 keeps the arrow's scene target in its drive: the jail marker.
     def find(o, pred):
@@ -803,10 +841,16 @@ def main():
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
-    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
-    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke]
+    ads = {"template": "AdKit", "name": "Ad Kit"}
+    siren_switch = obj("Siren Switch", oid=SIREN_SWITCH, comps=[
+        comp("SirenSwitch", siren={"id": ids["siren"], "component": "AudioSource"})])
+    ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
+                                                volume=0.5)])
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke,
+                          ambience, siren_switch]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
+    city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
     with open(out, "w") as f:
         f.write("// Generated by scripts/gen-city.py; edit the script, not this file.\n")
@@ -817,7 +861,6 @@ def main():
     with open(os.path.join(ROOT, "content", "roads.json"), "w") as f:
         json.dump(graph, f, indent=1)
         f.write("\n")
-    write_sounds()
     print(f"wrote {out}: {_next_id[0] - 1} ids")
 
 

@@ -95,7 +95,8 @@ class ObjectIndex {
 public:
     void Insert(const std::string& key, GameObject* object, uint64_t order);
     void Remove(const std::string& key, GameObject* object, uint64_t order);
-    [[nodiscard]] GameObject* FirstActive(std::string_view key) const;
+    [[nodiscard]] GameObject* FirstActive(std::string_view key,
+                                          bool (*accept)(const GameObject&) = nullptr) const;
     [[nodiscard]] std::vector<GameObject*> AllActive(std::string_view key) const;
 
 private:
@@ -163,6 +164,9 @@ public:
     [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
     [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     [[nodiscard]] GameObject* Find(std::string_view name) const;
+    // The first active object of that name that `accept` takes (a plain name, no path).
+    [[nodiscard]] GameObject* FindNamed(std::string_view name,
+                                        bool (*accept)(const GameObject&)) const;
     template <class T>
     [[nodiscard]] T* FindObjectOfType() const;
     template <class T>
@@ -331,7 +335,7 @@ private:
     bool scenePending_ = false;
     std::vector<AsyncLoad> asyncLoads_;  // index + 1 is the operation id
 
-    std::vector<GameObject*> destroyQueue_;
+    std::vector<SlotId> destroyQueue_;  // by slot: a scene change may free them first
     std::vector<SlotId> componentDestroyQueue_;
     int buildDepth_ = 0;
     std::vector<GameObject*> builtRoots_;
@@ -410,7 +414,7 @@ private:
     template <class F>
     ClassBuilder& Add(std::string name, ArgKind kind, F fn,
                       void (*thunk)(const OpInfo&, Component&, const Arg&)) {
-        static_assert(sizeof(F) <= sizeof(OpInfo::member), "member function pointer too large");
+        static_assert(sizeof(F) <= sizeof(OpInfo{}.member), "member function pointer too large");
         OpInfo op;
         op.id = InternOpName(name);
         op.name = std::move(name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/desktop/render_quality.h"
 
 namespace siren {
 
@@ -26,6 +27,9 @@ struct DesktopStats {
     double seconds = 0;  // real time the loop ran
     double framesPerSecond = 0;
     int screenshotsWritten = 0;
+    std::vector<float> frameMs;  // each frame's world step, drawing and swap
+    int maxDrawCalls = 0;
+    double meanDrawCalls = 0;
 };
 
 struct DesktopOptions {
@@ -35,6 +39,7 @@ struct DesktopOptions {
     bool vsync = true;
     // Multisampling; 0 is much faster on software GL (Xvfb runs, the bot).
     int antialiasSamples = 4;
+    RenderQuality quality;
 
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;
@@ -58,6 +63,10 @@ struct DesktopOptions {
     std::function<void(World&)> onFocusLost;
     // Key bindings and settings; empty: $XDG_CONFIG_HOME/siren-city/controls.json.
     std::filesystem::path controlsFile;
+    // The player's settings; empty: settings.json beside the controls file.
+    std::filesystem::path settingsFile;
+    // The game's log; empty: $XDG_STATE_HOME/siren-city/siren-city.log.
+    std::filesystem::path logFile;
 
     DesktopStats* stats = nullptr;  // filled when the loop ends
 };

@@ -81,17 +81,43 @@ TEST_F(ContentTest, BuildListProblemsAreLocatedAndTheGoodScenesStillRegister) {
     EXPECT_THAT(h.log.Texts()[3], ::testing::StartsWith(list + ":6: expected a scene name"));
 }
 
-TEST(ContentDirTest, EnvironmentOverridesTheSourceTree) {
+TEST(ContentDirTest, EnvironmentOverridesTheLookup) {
     ASSERT_EQ(setenv("SIREN_CONTENT_DIR", "/srv/siren-content", 1), 0);
     EXPECT_EQ(ContentDir(), std::filesystem::path("/srv/siren-content"));
     ASSERT_EQ(unsetenv("SIREN_CONTENT_DIR"), 0);
-    EXPECT_EQ(ContentDir(), std::filesystem::path(SIREN_SOURCE_DIR) / "content");
+    // The build tree is laid out as an install: the content beside the
+    // executables, never looked up in the source tree.
+    const std::filesystem::path found = ContentDir();
+    EXPECT_TRUE(std::filesystem::is_regular_file(found / "scenes" / "build-list.json")) << found;
+    EXPECT_EQ(found.filename(), "siren-city");
 }
 
-TEST_F(ContentTest, ValidateIsQuietOnAGoodFolderAndRunsNothing) {
+TEST(ContentDirTest, BesideTheExecutableThenTheDataDirsInOrder) {
+    testing::TempDir t;
+    auto content = [&](const std::filesystem::path& dir) {
+        std::filesystem::create_directories(t / dir / "scenes");
+        std::ofstream(t / dir / "scenes" / "build-list.json") << "[]";
+        return t / dir;
+    };
+    const std::filesystem::path installed = content("usr/share/siren-city");
+    const std::filesystem::path local = content("opt/share/siren-city");
+    std::filesystem::create_directories(t / "empty/share");
+    const std::string dirs = "share:" + (t / "empty/share").string() + ":" +
+                             (t / "opt/share").string() + ":" + (t / "usr/share").string();
+
+    EXPECT_EQ(FindContentDir(t / "usr/bin/siren-city", dirs), installed);
+    // Moved elsewhere, the executable finds the first data dir that has it.
+    EXPECT_EQ(FindContentDir(t / "home/bin/siren-city", dirs), local);
+    // Nowhere: the place beside the executable, so errors name it.
+    EXPECT_EQ(FindContentDir(t / "home/bin/siren-city", (t / "empty/share").string()),
+              t / "home/share/siren-city");
+}
+
+TEST_F(ContentTest, ValidateSaysWhatItCheckedOnAGoodFolderAndRunsNothing) {
     std::ostringstream out;
     EXPECT_EQ(ValidateContent(dir.path(), out), 0) << out.str();
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), dir.path().string() +
+                             ": the build list, 2 scenes and 1 template checked; no problems\n");
     EXPECT_EQ(ScenePatrol::awakes, 0);
     EXPECT_TRUE(h.world.AllObjects().empty());
 }
@@ -117,6 +143,26 @@ TEST_F(ContentTest, ValidatePrintsOneLocatedLinePerProblem) {
                                                          "integer"));
     EXPECT_THAT(lines[2], ::testing::StartsWith(cracked + ":2: syntax error"));
     EXPECT_EQ(ScenePatrol::awakes, 0);
+}
+
+TEST_F(ContentTest, ValidateNamesModelsThatAreMissingOrBroken) {
+    std::filesystem::create_directories(dir / "models");
+    Write(dir / "models" / "Cracked.glb", "glTF but not really");
+    Write(dir / "scenes" / "Street.scene.json",
+          "{ \"objects\": [\n"
+          "  { \"name\": \"Car\", \"components\": [ { \"type\": \"MeshRenderer\",\n"
+          "      \"fields\": { \"mesh\": \"Model\", \"model\": \"Gone\" } } ] },\n"
+          "  { \"name\": \"Van\", \"components\": [ { \"type\": \"MeshRenderer\",\n"
+          "      \"fields\": { \"mesh\": \"Model\", \"model\": \"Cracked\" } } ] } ] }");
+    std::ostringstream out;
+    EXPECT_EQ(ValidateContent(dir.path(), out), 1);
+    const std::string street = (dir / "scenes" / "Street.scene.json").string();
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    EXPECT_THAT(lines[0], ::testing::StartsWith(street + ":3: model \"Gone\" cannot be used: "
+                                                         "there is no file "));
+    EXPECT_THAT(lines[1], ::testing::StartsWith(street + ":5: model \"Cracked\" cannot be used: " +
+                                                (dir / "models" / "Cracked.glb").string()));
 }
 
 TEST(ValidateTest, MissingFolderIsAProblem) {
