@@ -90,10 +90,13 @@ const Flag kFlags[] = {
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
-     "(with --window) save a screenshot at menu, drive, arrival or complete; repeatable",
-     "menu, drive, arrival or complete and FILE.png",
+     "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
+     "(30 frames of the drive); repeatable",
+     "menu, drive, arrival, complete or film and FILE.png",
      [](Values v, Options& o) {
-         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete") || v[1].empty())
+         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
+              v[0] != "film") ||
+             v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);
          return true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "ads/ad_sequence.h"
@@ -207,8 +208,11 @@ public:
             return std::filesystem::path();
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
+        constexpr int kFilmFrames = 30;
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double filmNext = 0;
+            int filmFrames = 0;
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             int code = 1;
@@ -231,7 +235,19 @@ public:
             }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
+                st.filmNext = now;
                 return shotFor("drive");
+            }
+            // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
+            // on.
+            if (const std::filesystem::path film = shotFor("film"); !film.empty() && st.driveShot &&
+                                                                    st.filmFrames < kFilmFrames &&
+                                                                    now >= st.filmNext - 1e-6) {
+                st.filmNext += 0.1;
+                char suffix[16];
+                std::snprintf(suffix, sizeof suffix, "-%02d", st.filmFrames++);
+                return film.parent_path() /
+                       (film.stem().string() + suffix + film.extension().string());
             }
             if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
                 st.arrivalShot = true;

@@ -1,6 +1,7 @@
 #include "platform/trace/trace.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -8,14 +9,23 @@
 namespace siren {
 
 Json ArgToJson(const Arg& arg) {
-    struct Visitor {
-        Json operator()(std::monostate) const { return nullptr; }
-        Json operator()(int v) const { return v; }
-        Json operator()(float v) const { return v; }
-        Json operator()(const std::string& v) const { return v; }
-        Json operator()(bool v) const { return v; }
-    };
-    return std::visit(Visitor{}, arg);
+    return SaveValue(arg);
+}
+
+void TraceWriter::Scene(const std::string& name) {
+    Event("scene", {{"name", name}});
+}
+void TraceWriter::Task(int value) {
+    Event("task", {{"value", value}});
+}
+void TraceWriter::Brief(const std::string& text) {
+    Event("brief", {{"text", text}});
+}
+void TraceWriter::Prefs(std::string_view key, int value) {
+    Event("prefs", {{"key", key}, {"value", value}});
+}
+void TraceWriter::Result(std::string_view value) {
+    Event("result", {{"value", value}});
 }
 
 TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world) {
