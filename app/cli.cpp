@@ -41,6 +41,7 @@ std::string UsageText() {
            "  campaign           play missions 1 to 8 from the splash through the menus\n"
            "  validate [FOLDER]  check every scene and template file (default: the content "
            "folder)\n"
+           "  replay FILE        play a recorded run again, headless (--window: in a window)\n"
            "  --help, --version\n"
            "\n"
            "options:\n"
@@ -55,6 +56,8 @@ std::string UsageText() {
            "  --screenshot-on EVENT FILE.png     (play --window) save a screenshot at menu,\n"
            "                     drive or complete; repeatable\n"
            "  --window-size WxH  window size in screen points (default 1280x720)\n"
+           "  --record FILE      write the run's input as a replay (F9 in the window saves\n"
+           "                     one of the last two minutes)\n"
            "\n"
            "exit status: 0 complete, 10 fail, 1 nothing ended in time, 2 bad arguments\n";
 }
@@ -69,11 +72,17 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             o.command = Command::Play;
         else if (c == "campaign")
             o.command = Command::Campaign;
-        else if (c == "validate") {
+        else if (c == "replay") {
+            o.command = Command::Replay;
+            if (i >= args.size() || args[i].starts_with("-"))
+                return fail("replay needs the replay FILE to play");
+            o.replayFile = args[i++];
+        } else if (c == "validate") {
             o.command = Command::Validate;
             if (i < args.size() && !args[i].starts_with("-")) o.folder = args[i++];
         } else
-            return fail("unknown command \"" + c + "\"; expected play, campaign or validate");
+            return fail("unknown command \"" + c +
+                        "\"; expected play, campaign, replay or validate");
     }
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -114,6 +123,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             if (!value(v) || !ParseDouble(v, at) || at < 0 || !value(file) || file.empty())
                 return fail("--screenshot-at expects SECONDS and FILE.png");
             o.screenshots.emplace_back(at, file);
+        } else if (a == "--record") {
+            if (!value(o.record) || o.record.empty()) return fail("--record expects a file name");
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--screenshot-on") {
@@ -132,6 +143,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return fail("unknown option \"" + a + "\"; see siren-city --help");
         }
     }
+    if (o.command == Command::Replay && (o.level || o.botGiven || !o.record.empty()))
+        return fail("replay takes only --trace and --window: the rest comes from the file");
     if (o.command == Command::Play && o.level == 0)
         return fail("play needs --level N (a mission number from 1 to 8)");
     if (!o.eventShots.empty() && !(o.command == Command::Play && o.window))

@@ -9,7 +9,7 @@
 
 namespace siren::app {
 
-enum class Command { Window, Play, Campaign, Validate, Help, Version };
+enum class Command { Window, Play, Campaign, Validate, Replay, Help, Version };
 
 struct Options {
     Command command = Command::Window;
@@ -26,6 +26,8 @@ struct Options {
     // --screenshot-on menu|drive|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
+    std::string record;                          // --record FILE: the run's input as a replay
+    std::string replayFile;                      // replay FILE
 };
 
 struct ParseResult {

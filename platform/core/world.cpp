@@ -845,7 +845,7 @@ void World::RunFixedStep() {
 }
 
 void World::Frame(float unscaledDelta) {
-    input_.BeginFrame();
+    input_.BeginFrame(unscaledDelta);
     time_.unscaledDeltaTime = unscaledDelta;
     time_.deltaTime = unscaledDelta * time_.timeScale;
     time_.unscaledTime += unscaledDelta;
@@ -887,6 +887,7 @@ void World::Frame(float unscaledDelta) {
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->LateUpdate();
     EndOfFrame();
     ++time_.frameCount;
+    input_.EndFrame();
 }
 
 void World::EndOfFrame() {

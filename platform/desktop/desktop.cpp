@@ -316,6 +316,7 @@ void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
 }
 
 void DesktopLoop::HandleEvent(const SDL_Event& e) {
+    if (options_.playFrame && e.type != SDL_QUIT) return;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -354,6 +355,8 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
             HandleButton(e.cbutton);
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_.input().focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_.input().focused = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && controls_.pauseOnFocusLost &&
                 !options_.bot && options_.onFocusLost)
                 options_.onFocusLost(world_);
@@ -420,7 +423,7 @@ int DesktopLoop::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit_) break;
-        ApplyInput();
+        if (!options_.playFrame) ApplyInput();
         const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
         if (inhibit != screensaver_) {
             inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
@@ -430,7 +433,12 @@ int DesktopLoop::Run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        if (options_.playFrame) {
+            if (!options_.playFrame(world_)) break;
+        } else {
+            world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime
+                                                     : std::min(real, 0.25f));
+        }
         Render();
         ++stats.frames;
         const double elapsed = world_.time().unscaledTime - startTime;

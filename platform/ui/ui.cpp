@@ -170,6 +170,7 @@ bool Button::CanPress() const {
 
 bool Button::Press() {
     if (!CanPress()) return false;
+    world().input().NotePress(slot(), name());
     // A handler may edit the bindings or listeners of this very button.
     const std::vector<ButtonBinding> bindings = onClick;
     for (const ButtonBinding& binding : bindings) RunBinding(binding);

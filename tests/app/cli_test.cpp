@@ -43,7 +43,11 @@ TEST(Cli, BadArgumentsNameTheFlag) {
         {{"campaign", "--bot", "fly"},
          "--bot expects win, hit-citizen, crash, water, idle or pause, not \"fly\""},
         {{"campaign", "--seed", "-1"}, "--seed expects a whole number, not \"-1\""},
-        {{"fly"}, "unknown command \"fly\"; expected play, campaign or validate"},
+        {{"fly"}, "unknown command \"fly\"; expected play, campaign, replay or validate"},
+        {{"replay"}, "replay needs the replay FILE to play"},
+        {{"replay", "run.replay", "--level", "2"},
+         "replay takes only --trace and --window: the rest comes from the file"},
+        {{"play", "--level", "1", "--record"}, "--record expects a file name"},
         {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city --help"},
         {{"play", "--level", "4", "--window", "--screenshot-on", "start", "s.png"},
          "--screenshot-on expects menu, drive or complete and FILE.png"},
@@ -59,6 +63,15 @@ TEST(Cli, BadArgumentsNameTheFlag) {
         EXPECT_FALSE(r.options) << c.args[0];
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+TEST(Cli, ReplayTakesItsFileAndATrace) {
+    auto r = ParseArguments({"replay", "run.replay", "--trace", "t.jsonl", "--window"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->command, Command::Replay);
+    EXPECT_EQ(r.options->replayFile, "run.replay");
+    EXPECT_EQ(r.options->trace, "t.jsonl");
+    EXPECT_TRUE(r.options->window);
 }
 
 TEST(Cli, ValidateTakesAnOptionalFolderAndNoArgumentsOpensTheWindow) {
