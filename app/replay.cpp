@@ -232,7 +232,8 @@ bool ReplayRecorder::SaveTail(const std::filesystem::path& file, double seconds,
                               std::string& error) const {
     Replay r = header_;
     size_t from = 0;
-    while (from < endTimes_.size() && endTimes_[from] < elapsed_ - seconds) ++from;
+    // Frames that ended before the tail began (give or take rounding) run unseen.
+    while (from < endTimes_.size() && endTimes_[from] <= elapsed_ - seconds + 1e-6) ++from;
     r.showFrom = int64_t(from);
     std::ofstream out(file);
     out << ReplayHeaderLine(r) << '\n';

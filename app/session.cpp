@@ -206,6 +206,7 @@ public:
         struct State {
             double menuAt = -1, driveAt = -1, endAt = -1, start = 0;
             bool loaded = false, menuShot = false, driveShot = false, endShot = false;
+            bool ended = false;  // the stop decided, rather than a closed window
             int code = 1;
         };
         auto state = std::make_shared<State>();
@@ -252,6 +253,7 @@ public:
             if (st.endAt >= 0) {
                 if (!st.endShot) return false;
                 exitCode = st.code;
+                st.ended = true;
                 return true;
             }
             TrackBriefing(*gm);
@@ -273,9 +275,12 @@ public:
         };
         DesktopStats stats;
         desktop.stats = &stats;
-        const int code = RunWindowLoop(desktop);
+        int code = RunWindowLoop(desktop);
+        // A window closed mid-mission (or a recording that stops there)
+        // ended nothing: not a completed mission.
+        if (code == kDesktopOk && !state->ended) code = 1;
         run.frames = stats.frames;
-        if (code == kDesktopOk || code == 1 || code == 10)
+        if ((code == kDesktopOk || code == 1 || code == 10) && stats.seconds > 0)
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
                         stats.screenshotsWritten);

@@ -46,8 +46,9 @@ void Input::PassFrame(float unscaledDelta) {
     Record(unscaledDelta, false);
 }
 
-void Input::NotePress(SlotId button, std::string name) {
-    if (!inFrame_) presses_.push_back({button, std::move(name)});
+void Input::BeginPress(SlotId button, std::string name) {
+    if (!inFrame_ && pressDepth_ == 0) presses_.push_back({button, std::move(name)});
+    ++pressDepth_;
 }
 
 void Input::Restore(const InputFrame& frame) {

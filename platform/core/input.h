@@ -146,9 +146,11 @@ public:
     void PassFrame(float unscaledDelta);
     [[nodiscard]] bool inFrame() const { return inFrame_; }
 
-    // Buttons call this when pressed. Presses made inside a frame come from
-    // game code, which repeats them by itself, so only the others count.
-    void NotePress(SlotId button, std::string name);
+    // Buttons call these around a press. Presses made inside a frame, or by
+    // the handler of another press, come from game code and repeat by
+    // themselves in a playback, so only the others are recorded.
+    void BeginPress(SlotId button, std::string name);
+    void EndPress() { --pressDepth_; }
 
     // Called with every frame's input as the frame begins; empty stops it.
     void SetRecorder(std::function<void(const InputFrame&)> recorder) {
@@ -164,6 +166,7 @@ private:
 
     std::array<bool, kCount> held_{}, down_{}, up_{}, next_{}, tapped_{};
     bool inFrame_ = false;
+    int pressDepth_ = 0;
     std::vector<InputPress> presses_;
     std::function<void(const InputFrame&)> recorder_;
 };

@@ -38,3 +38,21 @@ add_test(NAME e2e.same_seed_same_trace
          COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-trace
                  "-DARGS=play;--level;2" -P ${e2e_dir}/same_trace.cmake)
 set_tests_properties(e2e.same_seed_same_trace PROPERTIES LABELS e2e TIMEOUT 600)
+
+# Each mission the bot wins, and one it loses, recorded and replayed.
+function(siren_e2e_replay name code)
+  add_test(NAME e2e.replay.${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-replay-${name}
+                   -DCODE=${code} "-DARGS=${ARGN}" -P ${e2e_dir}/replay_trace.cmake)
+  set_tests_properties(e2e.replay.${name} PROPERTIES LABELS e2e TIMEOUT 600)
+endfunction()
+foreach(level RANGE 1 8)
+  siren_e2e_replay(${level} 0 play --level ${level})
+endforeach()
+siren_e2e_replay(crash.4 10 play --level 4 --bot crash)
+
+# A window run driven by key presses, replayed headless (needs Xvfb and xdotool).
+add_test(NAME e2e.window_replay
+         COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
+                 ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
+set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
