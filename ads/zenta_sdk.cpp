@@ -295,6 +295,8 @@ void ZentaSdk::initialize() {
 
     initialized = true;
     initializing_ = false;
+    // Once per run, so a trace shows when the kit became usable.
+    Notify("initialized", store);
 }
 
 void ZentaSdk::ChooseStore() {

@@ -1,5 +1,7 @@
-// Command-line parsing for siren-city. Bad arguments give a message that
-// names the flag and what it expects; the caller prints it and exits 2.
+// Command-line parsing for siren-city, through CLI11: help comes from the
+// option table in cli.cpp, so adding an option there is all it takes. Bad
+// arguments give a message that names the option and what it expects; the
+// caller prints it and exits 2.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 
 namespace siren::app {
 
-enum class Command { Window, Play, Campaign, Validate, Replay, Help, Version };
+enum class Command { Window, Play, Campaign, Validate, Replay };
 
 struct Options {
     Command command = Command::Window;
@@ -26,17 +28,27 @@ struct Options {
     // --screenshot-on menu|drive|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
-    std::string record;                          // --record FILE: the run's input as a replay
-    std::string replayFile;                      // replay FILE
+    // --ad-fill SPEC: test-mode ad networks' fill and load times, applied
+    // in order over the settings file's.
+    std::vector<std::string> adFill;
+    std::string promoServer;  // --promo-server: the promo feeds' server; empty: shipped files
+    std::string record;       // --record FILE: the run's input as a replay
+    std::string replayFile;   // replay FILE
 };
 
+// Exit codes, as the help lists them.
+inline constexpr int kExitComplete = 0;
+inline constexpr int kExitNothingEnded = 1;  // also: validate found problems
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitFail = 10;
+
 struct ParseResult {
-    std::optional<Options> options;
-    std::string error;  // set when options is empty
+    std::optional<Options> options;  // run these
+    std::string error;               // a bad argument: print to stderr, exit 2
+    std::string text;                // --help or --version: print to stdout, exit 0
 };
 
 [[nodiscard]] ParseResult ParseArguments(const std::vector<std::string>& args);
-[[nodiscard]] std::string UsageText();
 [[nodiscard]] bool IsBotMode(const std::string& mode);
 
 }  // namespace siren::app

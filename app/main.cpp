@@ -22,7 +22,7 @@ namespace {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "siren-city: %s\n", message.c_str());
-    return 2;
+    return siren::app::kExitBadArguments;
 }
 
 }  // namespace
@@ -30,19 +30,13 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     using namespace siren::app;
     const ParseResult parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.text.empty()) {
+        std::fputs(parsed.text.c_str(), stdout);
+        return 0;
+    }
     if (!parsed.options) return Fail(parsed.error);
     const Options& o = *parsed.options;
 
-    switch (o.command) {
-        case Command::Help:
-            std::fputs(UsageText().c_str(), stdout);
-            return 0;
-        case Command::Version:
-            std::printf("siren-city %s\n", SIREN_VERSION);
-            return 0;
-        default:
-            break;
-    }
     if (!o.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.dataDir, ec);
@@ -61,7 +55,6 @@ int main(int argc, char** argv) {
             return siren::ValidateContent(
                 o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),
                 std::cout);
-        default:
-            return Fail("unknown command");
     }
+    return Fail("unknown command");
 }

@@ -112,6 +112,7 @@ std::string ReplayHeaderLine(const Replay& r) {
               {"level", o.level},         {"bot", o.bot},
               {"botGiven", o.botGiven},   {"window", o.window},
               {"timeLimit", o.timeLimit}, {"windowSize", {o.windowWidth, o.windowHeight}},
+              {"adFill", o.adFill},       {"promoServer", o.promoServer},
               {"prefs", prefs},           {"showFrom", r.showFrom}};
     return j.dump();
 }
@@ -177,6 +178,8 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
         o.timeLimit = h.at("timeLimit").get<double>();
         o.windowWidth = h.at("windowSize").at(0).get<int>();
         o.windowHeight = h.at("windowSize").at(1).get<int>();
+        o.adFill = h.value("adFill", std::vector<std::string>());
+        o.promoServer = h.value("promoServer", std::string());
         for (const auto& [key, value] : h.at("prefs").items()) r.prefs[key] = value.get<int>();
         r.showFrom = h.value("showFrom", int64_t(0));
     } catch (const Json::exception& e) {

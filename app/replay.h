@@ -3,6 +3,8 @@
 // started from. Played back on the same build, the world runs the same
 // frames and the trace comes out the same.
 //
+// The header keeps the effective ad settings (the settings file's items,
+// then --ad-fill) so the machine that plays it back need not have the file.
 // The file is JSON Lines: a header, then one line per frame holding its
 // delta time and only what changed since the frame before (held keys, axes,
 // focus, touches) plus the button presses made before it. A few dozen bytes

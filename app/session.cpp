@@ -1,9 +1,11 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -11,6 +13,7 @@
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "app/replay.h"
+#include "mission/arrow_head.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
@@ -18,9 +21,12 @@
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/render.h"
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
+#include "promo/promo_settings.h"
 #include "shell/preferences.h"
 
 namespace siren::app {
@@ -47,6 +53,20 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// The items of the ad settings file, a line each (comments and blank lines left out).
+std::vector<std::string> AdSettingsFileItems() {
+    std::vector<std::string> items;
+    const std::filesystem::path file = DefaultAdSettingsPath();
+    if (file.empty()) return items;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        items.push_back(line.substr(start));
+    }
+    return items;
+}
 
 // One world on the content folder with the bot and the trace.
 class Session {
@@ -75,8 +95,14 @@ public:
         }
         // A window run always records, in memory, so F9 can save it.
         const bool inWindow = o.command == Command::Window || o.window;
-        if (!player_ && (!o.record.empty() || inWindow))
-            recorder_ = std::make_unique<ReplayRecorder>(world_, o, o.record);
+        if (!player_ && (!o.record.empty() || inWindow)) {
+            // The replay carries the ad settings file's items instead of
+            // reading whatever file the machine that plays it has.
+            Options recorded = o;
+            recorded.adFill = AdSettingsFileItems();
+            recorded.adFill.insert(recorded.adFill.end(), o.adFill.begin(), o.adFill.end());
+            recorder_ = std::make_unique<ReplayRecorder>(world_, recorded, o.record);
+        }
     }
     ~Session() {
         PrefsStore::SetObserver(nullptr);
@@ -103,7 +129,7 @@ public:
             return false;
         }
         bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
-        return true;
+        return ApplyAdAndPromoSettings(error);
     }
 
     // Runs the gameplay scene from its load until a screen comes on.
@@ -128,6 +154,7 @@ public:
         while (world_.time().time - start < options_.timeLimit &&
                world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
             if (!Step()) break;
+            TraceView();
             GameManager* gm = Manager();
             if (!gm) continue;
             TrackBriefing(*gm);
@@ -155,6 +182,7 @@ public:
         const double limit = 10 * options_.timeLimit;
         while (world_.time().unscaledTime < limit) {
             if (!Step()) break;
+            TraceView();
             if (CampaignAfterFrame()) break;
         }
         return campaign_.runs;
@@ -174,6 +202,7 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
             desktop.stop = [this](World&, int& exitCode) {
+                TraceView();
                 if (!CampaignAfterFrame()) return false;
                 exitCode =
                     campaign_.runs.size() == 8 && campaign_.runs.back().outcome == Outcome::Complete
@@ -232,6 +261,7 @@ public:
             return {};
         };
         desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+            TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
             const std::string& scene = world_.activeSceneName();
@@ -353,6 +383,23 @@ private:
             Log::Error("Desktop: " + error);
     }
 
+    // The test-mode networks: the settings file, then each --ad-fill over it.
+    bool ApplyAdAndPromoSettings(std::string& error) {
+        AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        if (const auto file = DefaultAdSettingsPath();
+            !player_ && !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
+            return false;
+        for (const std::string& spec : options_.adFill)
+            if (!ParseAdSdkSettings(spec, ads, error)) {
+                error = "--ad-fill " + spec + ": " + error;
+                return false;
+            }
+        SetPromoSettings(options_.promoServer.empty()
+                             ? PromoSettings::Shipped(DefaultContentRoot())
+                             : PromoSettings::OnServer(options_.promoServer));
+        return true;
+    }
+
     DesktopOptions WindowOptions() const {
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
@@ -410,6 +457,50 @@ private:
         return false;
     }
 
+    // The `view` line: once a second of game time and at every task change,
+    // what the window shows of a mission.
+    void TraceView() {
+        if (!trace_) return;
+        GameManager* gm = world_.activeSceneName() == "GamePlay" ? Manager() : nullptr;
+        if (!gm) return;
+        const double now = world_.time().time;
+        // A new phase is looked at one frame on, once the camera and the
+        // arrow have had their turn in it.
+        if (world_.activeScene() != view_.scene || int(gm->task) != view_.task) {
+            view_.scene = world_.activeScene();
+            view_.task = gm->task;
+            view_.changed = true;
+            return;
+        }
+        if (!view_.changed && now < view_.next) return;
+        view_.changed = false;
+        view_.next = std::floor(now) + 1;
+
+        auto thing = [](const GameObject* o) {
+            return o ? ViewSample::Thing{o->name(), o->transform().position()}
+                     : ViewSample::Thing{};
+        };
+        ViewSample v;
+        v.task = gm->task;
+        v.driving = IsOn(gm->arrowHead) && IsOn(gm->gamePlayUi);
+        if (gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size())
+            v.vehicle = thing(gm->Player[size_t(gm->playerNum)].get());
+        if (Camera* camera = Camera::Main(world_)) {
+            v.camera = thing(&camera->gameObject());
+            if (auto* chase = camera->gameObject().GetComponent<ChaseCamera>())
+                if (GameObject* followed = chase->following()) v.follows = followed->name();
+        }
+        if (GameObject* arrowObject = gm->arrowHead.get())
+            if (auto* arrow = arrowObject->GetComponent<ArrowHead>()) {
+                v.arrowTarget = thing(arrow->target.get());
+                if (GameObject* readout = arrow->distanceText.get())
+                    if (auto* text = readout->GetComponent<Text>()) v.distanceText = text->text;
+            }
+        for (const ObjectRef& target : {gm->actor, gm->actor2, gm->actor3})
+            if (IsOn(target)) v.targets.push_back(thing(target.get()));
+        trace_->View(v);
+    }
+
     bool LoadFirstScene() {
         std::vector<SceneError> errors;
         const std::vector<std::string> scenes = ReadBuildList(ContentDir(), errors);
@@ -456,6 +547,12 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
+    struct {
+        SceneId scene{};
+        int task = 0;
+        bool changed = false;
+        double next = 0;
+    } view_;
 
     struct Campaign {
         bool pressedPlay = false, selected = false, wentHome = false;

@@ -7,6 +7,7 @@
 #include "mission/walkie_talkie.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
 #include "shell/preferences.h"
 
 namespace siren {
@@ -28,6 +29,10 @@ void SetMoverSpeed(ObjectRef object, float speed) {
 
 void SetMoverSpeed(Ref<SplineMover> mover, float speed) {
     if (mover) mover->ChangeSpeed(speed);
+}
+
+bool IsFailureTask(int task) {
+    return task == 10 || task == 11 || task == 12;
 }
 
 void SetStruck(ObjectRef figure) {
@@ -82,6 +87,7 @@ void GameManager::Start() {
           briefingDialog, marker_1, marker_2, timer, gamePlayObj, helpImg})
         SetActive(o, false);
 
+    FollowVehicle();
     if (levelNum == 8) {
         task = 2;
         Player_GamePlay();
@@ -102,6 +108,11 @@ void GameManager::Start() {
 GameObject* GameManager::Vehicle() const {
     if (playerNum < 0 || size_t(playerNum) >= Player.size()) return nullptr;
     return Player[size_t(playerNum)].get();
+}
+
+// The camera follows whichever vehicle this mission drives, the van too.
+void GameManager::FollowVehicle() {
+    if (auto* chase = ComponentOf<ChaseCamera>(Chase_Camera)) chase->target = Vehicle();
 }
 
 void GameManager::PointArrowAt(ObjectRef target) {
@@ -150,6 +161,7 @@ void GameManager::Player_GamePlay() {
     SetActive(gamePlayUi, true);
     world().SetTimeScale(1);
     SetActive(arrowHead, true);
+    FollowVehicle();
     SetActive(Chase_Camera, true);
     SetActive(starUp_AnimPos, false);
     SetActive(rescue_AnimPos, false);
@@ -396,6 +408,9 @@ void GameManager::OnTimeOut() {
 }
 
 void GameManager::OnPlayerCollision_Actor() {
+    // A failure already decided stands: a catch in the seconds before its
+    // fade must not turn it into a completed mission.
+    if (IsFailureTask(task)) return;
     SetStruck(actor);
     SetMoverSpeed(actor, 0);
     Invoke("OnFadeAnimation", 4);

@@ -49,7 +49,7 @@ public:
     };
 
     // ---- Mission state
-    int levelNum = 1;  // replaced by the saved level at creation
+    int levelNum = 1;    // replaced by the saved level at creation
     TaskValue task = 1;  // observed: the trace sees every change
     int starupBrief = 1;
     int playerNum = 0;
@@ -146,6 +146,7 @@ private:
     Routine OnLoadingScn();
 
     [[nodiscard]] GameObject* Vehicle() const;
+    void FollowVehicle();
     void PointArrowAt(ObjectRef target);
     void SetDoor(int value);
     void PlaceVehicleAt(ObjectRef marker, bool withAngles);

@@ -12,6 +12,12 @@ void TestPromo::btnZentaRequestAds() {
     if (CrossPromo* promo = world().FindObjectOfType<CrossPromo>()) promo->requestZentaAds();
 }
 
+void DevelopmentBuildOnly::Awake() {
+    if (!world().application().isDevelopmentBuild) gameObject().SetActive(false);
+}
+
+SIREN_COMPONENT(DevelopmentBuildOnly) {}
+
 SIREN_COMPONENT(TestPromo) {
     c.op("btnZentaShowAds", &TestPromo::btnZentaShowAds);
     c.op("btnZentaRequestAds", &TestPromo::btnZentaRequestAds);

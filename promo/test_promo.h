@@ -13,4 +13,11 @@ public:
     void btnZentaRequestAds();
 };
 
+// Keeps the test panel out of players' hands: switches its object off at
+// once in a release build. Development builds show it.
+class DevelopmentBuildOnly : public Component {
+public:
+    void Awake() override;
+};
+
 }  // namespace siren

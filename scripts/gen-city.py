@@ -165,7 +165,7 @@ def city(nodes, edges, citizens_out):
         if is_bridge:
             for side in (-1, 1):
                 rail = (0.5, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16)
-                roads.append(obj("Bridge Rail", pos=(cx + side * (ROAD_W / 2 + 0.5), 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
+                roads.append(obj("Bridge Rail", tag="EnvObjs", pos=(cx + side * (ROAD_W / 2 + 0.5), 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
                                  comps=[box(rail)], children=[look("Rail", "#c8c8c0", size=rail)]))
             continue
         # Sidewalks on both sides, with lamp posts and walkers.
@@ -221,7 +221,7 @@ def city(nodes, edges, citizens_out):
                 w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
                 h = 12 + ((xa * 7 + za * 3) % 5) * 4
                 shade = ("#9aa3ad", "#b5a58f", "#8f9aa0", "#c2b8a8", "#a0948a")[int(h) % 5]
-                blocks.append(obj(f"Building {tagline} {xa},{za}",
+                blocks.append(obj(f"Building {tagline} {xa},{za}", tag="EnvObjs",
                                   pos=((xa + xb) / 2, h / 2, (za + zb) / 2),
                                   comps=[box((w, h, d))], children=[look("Walls", shade, size=(w, h, d))]))
 
@@ -263,9 +263,12 @@ def citizen(name, pos, walk, state, out):
     return o
 
 
-def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover_speed=0):
+def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover_speed=0, path=None):
+    mover = {"speed": mover_speed}
+    if path:
+        mover.update(pathName=path, onStart=True)
     comps = [comp("Animator", controller="Citizen"),
-             comp("SplineMover", speed=mover_speed),
+             comp("SplineMover", **mover),
              comp("Rigidbody", isKinematic=True),
              comp("CapsuleCollider", radius=0.6, height=1.8)]
     if extra:
@@ -279,6 +282,7 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
 GM = 9000  # the manager's object id
 ARROW = 9100
 BRIEFING = 9200
+SIREN_SWITCH = 9300
 HUD = {}
 
 # Markers and targets, all on road centre lines.  (x, z, yaw)
@@ -311,6 +315,27 @@ MISSION_TEXTS = [
     "Three prisoners are loose in the city: catch all three.",
 ]
 PRISONERS_8 = [(90, 40), (-60, -10)]
+
+# Where a fleeing target runs, along road centre lines away from the player,
+# from the spot it stands on. A runner is slower than the car, so a chase
+# catches it, but it covers tens of metres first.
+RUN_SPEED = 3.5
+FLIGHTS = {
+    1: [(140, 0), (140, -60), (40, -60)],
+    2: [(-160, -10), (-160, -60), (-60, -60)],
+    4: [(110, -60), (140, -60), (140, 40)],
+    "8a": [(140, -110), (140, -160), (40, -160)],
+    "8b": [(90, 40), (140, 40), (140, -60)],
+    "8c": [(-60, -10), (-60, 40), (-160, 40)],
+}
+
+
+def flight(key):
+    """A fleeing target's path object and its name."""
+    name = f"Flight{key}"
+    pts = [obj(f"Point {i}", pos=(x, 1.0, z)) for i, (x, z) in enumerate(FLIGHTS[key])]
+    return obj(f"Flight Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
+               children=pts), name
 
 
 def marker(n, which, x, z, yaw, zone=None, children=None):
@@ -422,7 +447,12 @@ def layout(n, extras_out):
         obj("Final Figure", pos=(m2x + 3, 1, m2z + 7.5), comps=[comp("Animator", controller="Citizen")])]))
     children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
     children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
-    children.append(figure(actor_name, (ax, 1.0, az), active=actor_active))
+    run = None
+    if n in FLIGHTS or n == 8:
+        path_obj, run = flight(n if n != 8 else "8a")
+        children.append(path_obj)
+    children.append(figure(actor_name, (ax, 1.0, az), active=actor_active, path=run,
+                           mover_speed=RUN_SPEED if run else 0))
     gp = [citizen(f"Level {n} Bystander", (m2x + 8, 1.0, m2z + 7.5), [6, 0, 0], "walking", [])]
     children.append(cut_set("Gameplay Objects", "GamePlayObjects", children=gp))
 
@@ -449,8 +479,10 @@ def layout(n, extras_out):
         ids = {"actor2": new_id(), "actor3": new_id()}
         extras_out[8] = ids
         for i, (px, pz) in enumerate(PRISONERS_8):
-            children.append(figure(f"Prisoner {i + 2}", (px, 1.0, pz), active=False,
-                                   extra=None) | {"id": ids["actor2" if i == 0 else "actor3"]})
+            path_obj, run = flight("8b" if i == 0 else "8c")
+            children.append(path_obj)
+            children.append(figure(f"Prisoner {i + 2}", (px, 1.0, pz), active=False, path=run,
+                                   mover_speed=RUN_SPEED) | {"id": ids["actor2" if i == 0 else "actor3"]})
     return obj(f"Level {n}", active=True, children=children)
 
 
@@ -474,6 +506,10 @@ def ui(ids):
     hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[ui_rect(stretch=True)], children=[
         button("Pause Button", "OnPauseBtn", text="II", pos=(-580, 300), size=(80, 80)),
         button("Help Button", "OnHelpBtn", text="?", pos=(-490, 300), size=(80, 80)),
+        button("Siren Button", "Toggle", target=SIREN_SWITCH, text="Siren", pos=(300, 300), size=(120, 70),
+               color="#bf1f2f"),
+        # The arrow's read-out; the arrow itself rides over the vehicle.
+        label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=ids["distance"]),
     ]))
     time_text = new_id()
     clock_face = new_id()
@@ -488,10 +524,6 @@ def ui(ids):
     hud.append(obj("Health Bar", oid=ids["healthBar"], comps=[
         ui_rect(pos=(-150, 300), size=(300, 28)), comp("Image", color="#30c040", fillMethod="Horizontal", fillAmount=1),
         comp("Animator", enabled=False, controller="HealthWarning")]))
-    dist = new_id()
-    hud.append(obj("Arrow", oid=ARROW, pos=(0, 3, 0), comps=[
-        comp("ArrowHead", target=ids["arrowStart"], distanceText=dist)],
-        children=[label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=dist)]))
     hud.append(obj("Briefing", oid=BRIEFING, active=False,
                    comps=[ui_rect(pos=(0, -260), size=(1000, 110)), comp("Image", color="#000000b0")],
                    children=[obj("Briefing Text", comps=[ui_rect(size=(960, 100)),
@@ -540,7 +572,7 @@ def ui(ids):
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
-    comps = [comp("AudioSource"), comp("VehicleController", preset=preset)]
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound")]
     children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
                     comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
                                 "car" if preset == "PoliceCar" else "van")])]
@@ -549,6 +581,19 @@ def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
     if siren:
         children.append(obj("Siren", oid=siren, comps=[comp("AudioSource", clip="siren", loop=True, volume=0)]))
     return obj(name, oid=oid, pos=pos, rot=(0, yaw, 0), tag=tag, comps=comps, children=children)
+
+
+def arrow(ids):
+    """The navigation arrow over the driven vehicle: the mount keeps to the
+    vehicle, the arrow on it turns toward the target. It measures from its own
+    place, which is the vehicle's, so the read-out is the vehicle's distance."""
+    yellow = "#ffd21f"
+    head = [look("Arrow Shaft", yellow, size=(0.4, 0.3, 1.6), pos=(0, 2.6, -0.4)),
+            look("Arrow Tip Left", yellow, size=(0.35, 0.3, 1.3), pos=(-0.33, 2.6, 0.55), rot=(0, 45, 0)),
+            look("Arrow Tip Right", yellow, size=(0.35, 0.3, 1.3), pos=(0.33, 2.6, 0.55), rot=(0, -45, 0))]
+    return obj("Arrow Mount", comps=[comp("GetTransfer")], children=[
+        obj("Arrow", oid=ARROW, comps=[comp("ArrowHead", target=ids["arrowStart"], distanceText=ids["distance"])],
+            children=head)])
 
 
 def animation_assets():
@@ -580,21 +625,6 @@ def animation_assets():
     return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
 
 
-def write_sounds():
-    """Short tones for the clips the scene names, so no run reads a missing file."""
-    folder = os.path.join(ROOT, "content", "audio")
-    os.makedirs(folder, exist_ok=True)
-    for name, hz, seconds in (("walkie", 900, 0.4), ("crash", 120, 0.3), ("siren", 700, 1.0)):
-        rate = 22050
-        frames = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
-                          for i in range(int(rate * seconds)))
-        with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(rate)
-            w.writeframes(frames)
-
-
 def main():
     nodes, edges = road_graph()
     citizens = []
@@ -602,7 +632,7 @@ def main():
     extras = {}
     ids = {k: new_id() for k in ("gamePlayUi", "timer", "healthBar", "fade", "complete", "fail",
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
-                                 "chase", "smoke", "level0")}
+                                 "chase", "smoke", "level0", "distance")}
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
@@ -672,8 +702,13 @@ def main():
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
-    ads = obj("Ad Kit", comps=[comp("ZentaSdk")])
-    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, overview, sun, smoke]
+    ads = {"template": "AdKit", "name": "Ad Kit"}
+    siren_switch = obj("Siren Switch", oid=SIREN_SWITCH, comps=[
+        comp("SirenSwitch", siren={"id": ids["siren"], "component": "AudioSource"})])
+    ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
+                                                volume=0.5)])
+    scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke,
+                          ambience, siren_switch]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
@@ -686,7 +721,6 @@ def main():
     with open(os.path.join(ROOT, "content", "roads.json"), "w") as f:
         json.dump(graph, f, indent=1)
         f.write("\n")
-    write_sounds()
     print(f"wrote {out}: {_next_id[0] - 1} ids")
 
 

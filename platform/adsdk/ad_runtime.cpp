@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 namespace siren {
 namespace {
@@ -110,6 +112,44 @@ bool ParseAdSdkSettings(std::string_view text, AdSdkSettings& settings, std::str
     }
     settings = std::move(s);
     return true;
+}
+
+bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& settings,
+                           std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    AdSdkSettings s = settings;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::string items;
+        for (char c : line)
+            if (c != ' ' && c != '\t' && c != '\r') items += c;
+        std::string reason;
+        if (!ParseAdSdkSettings(items, s, reason)) {
+            error = file.string() + ":" + std::to_string(number) + ": " + reason;
+            return false;
+        }
+    }
+    settings = std::move(s);
+    return true;
+}
+
+std::filesystem::path DefaultAdSettingsPath() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return base / "siren-city" / "ads.conf";
 }
 
 void AdRuntime::After(double seconds, std::function<void()> fn) {

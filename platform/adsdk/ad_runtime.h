@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,16 @@ struct AdSdkSettings {
 // player only), video=SECONDS, gameId=TEXT. F is as ParseAdFill reads it.
 // Returns false with the reason in `error`, leaving `settings` unchanged.
 bool ParseAdSdkSettings(std::string_view text, AdSdkSettings& settings, std::string& error);
+
+// A settings file: the same key=value items, one or more a line (commas
+// between items), blank lines and lines starting with '#' skipped. False
+// with "FILE:LINE: reason" in `error`, leaving `settings` unchanged; a
+// missing file is no error (nothing changes).
+bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& settings,
+                           std::string& error);
+// $XDG_CONFIG_HOME/siren-city/ads.conf (~/.config when unset); empty when
+// neither XDG_CONFIG_HOME nor HOME is set.
+[[nodiscard]] std::filesystem::path DefaultAdSettingsPath();
 
 // The full-screen ad on screen, for tests and the desktop renderer.
 struct FullScreenAd {

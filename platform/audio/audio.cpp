@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/images.h"
+#include "platform/render/render.h"
 
 namespace siren {
 
@@ -29,6 +30,13 @@ void NullAudioBackend::SetVolume(uint64_t voice, float volume) {
 
 void NullAudioBackend::Stop(uint64_t voice) {
     if (Voice* v = FindMutable(voice)) v->stopped = true;
+}
+
+void NullAudioBackend::SetPitchPan(uint64_t voice, float pitch, float pan) {
+    if (Voice* v = FindMutable(voice)) {
+        v->pitch = pitch;
+        v->pan = pan;
+    }
 }
 
 void NullAudioBackend::SetListener(float volume, bool paused) {
@@ -98,6 +106,13 @@ void Audio::SetVolume(uint64_t voice, float volume) {
     if (voice) backend_->SetVolume(voice, Volume01(volume));
 }
 
+void Audio::SetPitchPan(uint64_t voice, float pitch, float pan) {
+    if (!voice) return;
+    pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.05f, 8.0f) : 1.0f;
+    pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    backend_->SetPitchPan(voice, pitch, pan);
+}
+
 void Audio::Stop(uint64_t voice) {
     if (voice) backend_->Stop(voice);
 }
@@ -111,6 +126,10 @@ void Audio::SendListener() {
 }
 
 void Audio::Update() {
+    if (const Camera* camera = Camera::Main(world_)) {
+        listenerPosition = camera->transform().position();
+        listenerRight = camera->transform().right();
+    }
     SendListener();
 }
 
@@ -122,7 +141,12 @@ AudioSource::AudioSource(const AudioSource& other)
       volume(other.volume),
       loop(other.loop),
       playOnAwake(other.playOnAwake),
-      mute(other.mute) {}
+      mute(other.mute),
+      music(other.music),
+      pitch(other.pitch),
+      spatial(other.spatial),
+      minDistance(other.minDistance),
+      maxDistance(other.maxDistance) {}
 
 bool AudioSource::CanPlay(std::string_view what) const {
     if (isActiveAndEnabled()) return true;
@@ -132,7 +156,37 @@ bool AudioSource::CanPlay(std::string_view what) const {
 }
 
 float AudioSource::VolumeFor(const Voice& v) const {
-    return mute ? 0.0f : Volume01(volume * v.scale);
+    if (mute) return 0;
+    float gain = volume * v.scale;
+    if (const Audio* audio = world().FindService<Audio>()) {
+        gain *= Volume01(music ? audio->musicVolume : audio->effectsVolume);
+        if (spatial) {
+            const float d = glm::length(transform().position() - audio->listenerPosition);
+            const float near = std::max(minDistance, 0.01f);
+            const float far = std::max(maxDistance, near + 0.01f);
+            // Falls off like a real source, then fades out to nothing by `far`.
+            gain *= near / std::max(d, near) * std::clamp((far - d) / (far - near), 0.0f, 1.0f);
+        }
+    }
+    return Volume01(gain);
+}
+
+float AudioSource::PanNow() const {
+    const Audio* audio = world().FindService<Audio>();
+    if (!spatial || !audio) return 0;
+    const Vec3 to = transform().position() - audio->listenerPosition;
+    const float d = glm::length(to);
+    if (d < 0.01f) return 0;
+    // Never all in one ear: a source beside the head still reaches the other.
+    return 0.8f * std::clamp(glm::dot(to / d, audio->listenerRight), -1.0f, 1.0f);
+}
+
+void AudioSource::SendPitchPan(Voice& v, float wantedPitch) {
+    const float pan = PanNow();
+    if (!v.id || (wantedPitch == v.sentPitch && pan == v.sentPan)) return;
+    if (Audio* audio = world().FindService<Audio>()) audio->SetPitchPan(v.id, wantedPitch, pan);
+    v.sentPitch = wantedPitch;
+    v.sentPan = pan;
 }
 
 void AudioSource::StopVoice(Voice& v) {
@@ -153,6 +207,7 @@ void AudioSource::Play() {
     if (!c) return;  // FindClip said why
     main_.sent = VolumeFor(main_);
     main_.id = audio.Start(*c, main_.sent, loop, name());
+    SendPitchPan(main_, pitch);
     main_.endsAt =
         loop ? std::numeric_limits<double>::infinity() : world().time().time + double(c->length());
 }
@@ -171,6 +226,7 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     v.scale = volumeScale;
     v.sent = VolumeFor(v);
     v.id = audio.Start(*c, v.sent, false, name());
+    SendPitchPan(v, 1);
     v.endsAt = world().time().time + double(c->length());
     oneShots_.push_back(v);
 }
@@ -211,6 +267,9 @@ void AudioSource::Update() {
     };
     follow(main_);
     for (Voice& v : oneShots_) follow(v);
+    // A one-shot keeps its clip's pitch; the main clip follows the field.
+    SendPitchPan(main_, pitch);
+    for (Voice& v : oneShots_) SendPitchPan(v, 1);
 }
 
 SIREN_COMPONENT(AudioSource) {
@@ -219,6 +278,11 @@ SIREN_COMPONENT(AudioSource) {
     c.field("loop", &AudioSource::loop);
     c.field("playOnAwake", &AudioSource::playOnAwake);
     c.field("mute", &AudioSource::mute);
+    c.field("music", &AudioSource::music);
+    c.field("pitch", &AudioSource::pitch);
+    c.field("spatial", &AudioSource::spatial);
+    c.field("minDistance", &AudioSource::minDistance);
+    c.field("maxDistance", &AudioSource::maxDistance);
     c.op("Play", &AudioSource::Play);
     c.op("Stop", &AudioSource::Stop);
 }

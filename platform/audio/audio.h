@@ -30,6 +30,9 @@ public:
     virtual void SetVolume(uint64_t voice, float volume) = 0;
     virtual void Stop(uint64_t voice) = 0;
     virtual void SetListener(float volume, bool paused) = 0;
+    // Pitch scales the playback rate (1 as recorded); pan runs from -1 (left)
+    // to 1 (right). A backend that cannot do either ignores it.
+    virtual void SetPitchPan(uint64_t /*voice*/, float /*pitch*/, float /*pan*/) {}
 };
 
 // The headless backend: plays nothing, keeps every call for tests.
@@ -41,6 +44,7 @@ public:
         float volume = 1;
         bool loop = false;
         bool stopped = false;
+        float pitch = 1, pan = 0;
     };
     std::vector<Voice> voices;  // every Play, in order; volume follows SetVolume
     float listenerVolume = 1;
@@ -51,6 +55,7 @@ public:
     void SetVolume(uint64_t voice, float volume) override;
     void Stop(uint64_t voice) override;
     void SetListener(float volume, bool paused) override;
+    void SetPitchPan(uint64_t voice, float pitch, float pan) override;
     [[nodiscard]] const Voice* Find(uint64_t voice) const;
 
 private:
@@ -74,6 +79,12 @@ public:
     // The global listener: reaches the backend at the next frame's update.
     float listenerVolume = 1;  // 0..1
     bool listenerPaused = false;
+    // The player's mix, on top of the listener: music sources and the rest.
+    float musicVolume = 1, effectsVolume = 1;  // 0..1
+    // Where the ears are, for spatial sources: the main camera, taken at
+    // each update (the world's origin facing +z when there is none).
+    Vec3 listenerPosition{0};
+    Vec3 listenerRight{1, 0, 0};
 
     // Starts with a NullAudioBackend; the desktop sets the real one.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
@@ -84,6 +95,7 @@ public:
 
     uint64_t Start(const AudioClip& clip, float volume, bool loop, const std::string& source);
     void SetVolume(uint64_t voice, float volume);
+    void SetPitchPan(uint64_t voice, float pitch, float pan);
     void Stop(uint64_t voice);
     void Update() override;
 
@@ -113,6 +125,12 @@ public:
     bool loop = false;
     bool playOnAwake = false;  // plays each time the source becomes enabled
     bool mute = false;
+    bool music = false;  // under the music volume instead of the effects volume
+    float pitch = 1;     // playback rate of the clip Play started; follows like volume
+    // A spatial source is panned and fades with its distance to the listener:
+    // full up to minDistance, silent from maxDistance on.
+    bool spatial = false;
+    float minDistance = 5, maxDistance = 80;
 
     // Plays `clip` from the start, replacing what Play started before.
     void Play();
@@ -132,9 +150,12 @@ private:
         double endsAt = 0;  // game time; infinity when looping
         float scale = 1;
         float sent = -1;  // the volume the backend has
+        float sentPitch = 1, sentPan = 0;
     };
     [[nodiscard]] bool CanPlay(std::string_view what) const;
     [[nodiscard]] float VolumeFor(const Voice& v) const;
+    [[nodiscard]] float PanNow() const;
+    void SendPitchPan(Voice& v, float pitch);
     void StopVoice(Voice& v);
 
     Voice main_;

@@ -36,6 +36,15 @@ void AudioMixer::SetVolume(uint64_t voice, float volume) {
         if (v.id == voice) v.volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
+void AudioMixer::SetPitchPan(uint64_t voice, float pitch, float pan) {
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_)
+        if (v.id == voice) {
+            v.pitch = std::clamp(pitch, 0.05f, 8.0f);
+            v.pan = std::clamp(pan, -1.0f, 1.0f);
+        }
+}
+
 void AudioMixer::Stop(uint64_t voice) {
     std::lock_guard lock(mutex_);
     std::erase_if(voices_, [&](const Voice& v) { return v.id == voice; });
@@ -60,6 +69,10 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
         const std::vector<float>& s = *v.samples;
         const double n = double(s.size());
         const float gain = v.volume * listenerVolume_;
+        // A balance: the middle leaves both sides whole, a side fades the other.
+        const float left = gain * std::min(1.0f, 1 - v.pan);
+        const float right = gain * std::min(1.0f, 1 + v.pan);
+        const double step = v.step * double(v.pitch);
         for (int f = 0; f < frames; ++f) {
             if (v.position >= n) {
                 if (!v.loop) break;
@@ -69,10 +82,16 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
             const size_t i = size_t(v.position);
             const double frac = v.position - double(i);
             const size_t j = i + 1 < s.size() ? i + 1 : (v.loop ? 0 : i);
-            const float sample = float(s[i] + (s[j] - s[i]) * frac) * gain;
-            for (int c = 0; c < channels; ++c)
-                out[size_t(f) * size_t(channels) + size_t(c)] += sample;
-            v.position += v.step;
+            const float sample = float(s[i] + (s[j] - s[i]) * frac);
+            float* frame = out + size_t(f) * size_t(channels);
+            if (channels == 1) {
+                frame[0] += sample * gain;
+            } else {
+                frame[0] += sample * left;
+                frame[1] += sample * right;
+                for (int c = 2; c < channels; ++c) frame[c] += sample * gain;
+            }
+            v.position += step;
         }
     }
     std::erase_if(

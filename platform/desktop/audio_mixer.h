@@ -21,6 +21,7 @@ public:
     void SetVolume(uint64_t voice, float volume) override;
     void Stop(uint64_t voice) override;
     void SetListener(float volume, bool paused) override;
+    void SetPitchPan(uint64_t voice, float pitch, float pan) override;
 
     // Adds nothing and advances nothing while the listener is paused.
     // `out` holds frames × channels interleaved floats, overwritten.
@@ -32,7 +33,9 @@ private:
         uint64_t id = 0;
         std::shared_ptr<const std::vector<float>> samples;
         double position = 0;  // in clip samples
-        double step = 1;      // clip samples per output frame
+        double step = 1;      // clip samples per output frame, at pitch 1
+        float pitch = 1;
+        float pan = 0;  // -1 left .. 1 right
         float volume = 1;
         bool loop = false;
     };
@@ -65,6 +68,9 @@ public:
     void SetVolume(uint64_t voice, float volume) override { mixer_->SetVolume(voice, volume); }
     void Stop(uint64_t voice) override { mixer_->Stop(voice); }
     void SetListener(float volume, bool paused) override { mixer_->SetListener(volume, paused); }
+    void SetPitchPan(uint64_t voice, float pitch, float pan) override {
+        mixer_->SetPitchPan(voice, pitch, pan);
+    }
     [[nodiscard]] size_t voiceCount() const { return mixer_->voiceCount(); }
 
 private:

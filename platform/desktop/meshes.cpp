@@ -316,6 +316,7 @@ MeshData BuildPrimitive(MeshKind kind) {
             return Capsule();
         case MeshKind::Cube:
         case MeshKind::Prop:
+        case MeshKind::Model:
             break;
     }
     return Cube();

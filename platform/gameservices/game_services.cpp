@@ -79,7 +79,10 @@ std::string GameServices::DesktopUserName() {
 }
 
 std::filesystem::path GameServices::DefaultDatabasePath() {
-    return PrefsStore::DefaultPath().parent_path() / "gameservices.sqlite3";
+    // Beside the store in use, so --data-dir and scratch runs keep theirs apart.
+    const std::filesystem::path& prefs = PrefsStore::Instance().file();
+    return (prefs.empty() ? PrefsStore::DefaultPath() : prefs).parent_path() /
+           "gameservices.sqlite3";
 }
 
 void GameServices::Configure(GameServicesSettings settings) {

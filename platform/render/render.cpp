@@ -47,7 +47,7 @@ const EnumTable& SirenEnumTable(MeshKind*) {
         {"Cube", int(MeshKind::Cube)},         {"Plane", int(MeshKind::Plane)},
         {"Cylinder", int(MeshKind::Cylinder)}, {"Sphere", int(MeshKind::Sphere)},
         {"Capsule", int(MeshKind::Capsule)},   {"Quad", int(MeshKind::Quad)},
-        {"Prop", int(MeshKind::Prop)}};
+        {"Prop", int(MeshKind::Prop)},         {"Model", int(MeshKind::Model)}};
     return table;
 }
 
@@ -91,6 +91,7 @@ Vec3 MeshSize(MeshKind mesh) {
         case MeshKind::Cube:
         case MeshKind::Sphere:
         case MeshKind::Prop:
+        case MeshKind::Model:
             break;
     }
     return {1, 1, 1};
@@ -103,6 +104,7 @@ Vec3 MeshRenderer::localSize() const {
 SIREN_COMPONENT(MeshRenderer) {
     c.field("mesh", &MeshRenderer::mesh);
     c.field("prop", &MeshRenderer::prop);
+    c.field("model", &MeshRenderer::model);
     c.field("material", &MeshRenderer::material);
     c.field("castShadows", &MeshRenderer::castShadows);
 }

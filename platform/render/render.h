@@ -26,7 +26,8 @@ struct Material {
     [[nodiscard]] Vec2 GetTextureOffset(std::string_view property) const;
 };
 
-enum class MeshKind { Cube, Plane, Cylinder, Sphere, Capsule, Quad, Prop };
+// Model draws the glTF file that `model` names (content/models/<model>.glb).
+enum class MeshKind { Cube, Plane, Cylinder, Sphere, Capsule, Quad, Prop, Model };
 const EnumTable& SirenEnumTable(MeshKind*);
 
 // Composite props: shapes the desktop renderer builds from primitives.
@@ -49,6 +50,7 @@ class MeshRenderer : public Component {
 public:
     MeshKind mesh = MeshKind::Cube;
     PropKind prop = PropKind::Car;  // which composite, when mesh is Prop
+    std::string model;              // which model file, when mesh is Model
     Material material;
     bool castShadows = true;
 

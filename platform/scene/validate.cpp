@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/json_doc.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
-#include "platform/core/json_doc.h"
+#include "platform/scene/model_check.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -70,16 +72,30 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
     }
     std::vector<SceneError> problems;
     ReadBuildList(folder, problems);
+    size_t scenes = 0, templates = 0;
     for (const auto& file : FilesEndingIn(folder / "scenes", ".scene.json")) {
         std::vector<SceneError> errors = CheckScene(folder, file);
         problems.insert(problems.end(), errors.begin(), errors.end());
+        ++scenes;
     }
     for (const auto& file : FilesEndingIn(folder / "templates", ".template.json")) {
         std::vector<SceneError> errors = CheckTemplate(folder, file);
         problems.insert(problems.end(), errors.begin(), errors.end());
+        ++templates;
     }
+    std::map<std::string, std::string> models;
+    for (const char* kind : {"scenes", "templates"})
+        for (const auto& file : FilesEndingIn(folder / kind, ".json")) {
+            std::vector<SceneError> errors = CheckModelRefs(folder, file, models);
+            problems.insert(problems.end(), errors.begin(), errors.end());
+        }
     for (const SceneError& e : problems) out << e.ToString() << "\n";
-    return problems.empty() ? 0 : 1;
+    if (!problems.empty()) return 1;
+    // Say what was looked at, so a clean run on the wrong folder shows.
+    out << folder.string() << ": the build list, " << scenes << (scenes == 1 ? " scene" : " scenes")
+        << " and " << templates << (templates == 1 ? " template" : " templates")
+        << " checked; no problems\n";
+    return 0;
 }
 
 }  // namespace siren

@@ -1,5 +1,6 @@
 #include "platform/trace/trace.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -67,6 +68,34 @@ void TraceWriter::Ad(std::string_view op, const Arg& arg) {
     Json fields = {{"op", op}};
     if (HasArg(arg)) fields["arg"] = ArgToJson(arg);
     Event("ad", std::move(fields));
+}
+
+namespace {
+
+Json PositionJson(Vec3 p) {
+    // Centimetres are plenty, and keep the lines short.
+    auto r = [](float v) { return std::round(double(v) * 100) / 100; };
+    return Json::array({r(p.x), r(p.y), r(p.z)});
+}
+
+Json ThingJson(const ViewSample::Thing& t) {
+    if (t.name.empty()) return nullptr;
+    return {{"name", t.name}, {"pos", PositionJson(t.position)}};
+}
+
+}  // namespace
+
+void TraceWriter::View(const ViewSample& v) {
+    Json targets = Json::array();
+    for (const ViewSample::Thing& t : v.targets) targets.push_back(ThingJson(t));
+    Event("view", {{"task", v.task},
+                   {"driving", v.driving},
+                   {"vehicle", ThingJson(v.vehicle)},
+                   {"camera", ThingJson(v.camera)},
+                   {"follows", v.follows},
+                   {"arrow", ThingJson(v.arrowTarget)},
+                   {"distance", v.distanceText},
+                   {"targets", std::move(targets)}});
 }
 
 void TraceWriter::Event(std::string_view ev, Json fields) {

@@ -6,10 +6,29 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/world.h"
 
 namespace siren {
+
+// What a person at the window would see, sampled: the driven object, the
+// drawn camera and what it follows, the arrow and its read-out, the
+// targets. Empty names mean "none".
+struct ViewSample {
+    struct Thing {
+        std::string name;
+        Vec3 position{0};
+    };
+    int task = 0;
+    bool driving = false;
+    Thing vehicle;
+    Thing camera;
+    std::string follows;
+    Thing arrowTarget;
+    std::string distanceText;
+    std::vector<Thing> targets;
+};
 
 class TraceWriter {
 public:
@@ -27,8 +46,11 @@ public:
     void Scene(const std::string& name) { Event("scene", {{"name", name}}); }
     void Task(int value) { Event("task", {{"value", value}}); }
     void Brief(const std::string& text) { Event("brief", {{"text", text}}); }
-    void Prefs(std::string_view key, int value) { Event("prefs", {{"key", key}, {"value", value}}); }
+    void Prefs(std::string_view key, int value) {
+        Event("prefs", {{"key", key}, {"value", value}});
+    }
     void Ad(std::string_view op, const Arg& arg);
+    void View(const ViewSample& view);
     void Result(std::string_view value) { Event("result", {{"value", value}}); }
     void Flush();
 

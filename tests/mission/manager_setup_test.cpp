@@ -7,6 +7,7 @@
 #include "mission/arrow_head.h"
 #include "mission/vehicle_constraints.h"
 #include "platform/audio/audio.h"
+#include "platform/vehicle/chase_camera.h"
 #include "tests/mission/mission_scene.h"
 
 namespace siren {
@@ -32,6 +33,8 @@ TEST(MissionSetup, EachSavedLevelTurnsOnItsLayoutAndVehicle) {
         EXPECT_EQ(s.gm().playerNum, second ? 1 : 0);
         EXPECT_EQ(s.car->activeSelf(), !second);
         EXPECT_EQ(s.van->activeSelf(), second);
+        EXPECT_EQ(s.chaseCamera->GetComponent<ChaseCamera>()->target.get(), second ? s.van : s.car)
+            << "the camera follows the vehicle the mission drives";
         EXPECT_EQ(s.gm().marker_1, s.layout(level).marker1) << "found inside the active layout";
         EXPECT_EQ(s.gm().gamePlayObj, s.layout(level).gamePlayObjects);
         EXPECT_FALSE(s.h.log.Contains("Level is not set in the inspector"));

@@ -13,6 +13,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/spline/spline.h"
+#include "platform/vehicle/chase_camera.h"
 #include "shell/preferences.h"
 
 namespace siren::testing {
@@ -174,6 +175,7 @@ void MissionScene::Build(World& w) {
     m.Player = {car, van};
 
     chaseCamera = &w.CreateObject("Chase Camera");
+    chaseCamera->AddComponent<ChaseCamera>().target = car;  // as the city scene has it
     gamePlayUi = &w.CreateObject("Drive Controls");
     healthBar = &w.CreateObject("Health Bar");
     healthBar->AddComponent<Image>().fillMethod = ImageFill::Horizontal;

@@ -71,6 +71,46 @@ TEST(MissionOutcome, CitizenHitAfterTheTargetIsIgnored) {
     EXPECT_FALSE(s.h.log.Contains("Citizn"));
 }
 
+// A target hit in the four seconds between a failure and its fade used to
+// complete the mission and unlock the next one.
+TEST(MissionOutcome, ATargetHitAfterAFailureChangesNothing) {
+    struct Case {
+        int level;
+        const char* failure;
+        int task;
+    };
+    for (const Case& c :
+         {Case{4, "OnPlayerCollision_Citizen", 10}, Case{4, "OnPlayerCollision_Water", 11},
+          Case{8, "OnTimeOut", 12}, Case{8, "OnPlayerCollision_Citizen", 10}}) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + c.failure);
+        MissionScene s;
+        s.StartDrive(c.level);
+        GameObject* target = s.arrowTarget();
+        ASSERT_NE(target, nullptr);
+        Report(s, c.failure);
+        ASSERT_EQ(s.gm().task, c.task);
+        target->SetTag("Untagged");
+        Report(s, "OnPlayerCollision_Actor");
+        EXPECT_EQ(s.gm().task, c.task);
+        EXPECT_EQ(s.gm().catches(), 0);
+        EXPECT_EQ(s.arrowTarget(), target);
+        s.Advance(4.1);
+        ExpectFailScreenAfterFade(s);
+        EXPECT_FALSE(s.completeScreen->activeSelf());
+        EXPECT_EQ(s.Calls("OnFadeAnimation"), 1) << "only the failure's own fade";
+    }
+}
+
+// A sensor may write a failure task straight away, without the outcome flag.
+TEST(MissionOutcome, ATargetHitAfterASensorsFailureChangesNothing) {
+    MissionScene s;
+    s.StartDrive(4);
+    s.gm().task = 11;
+    HitTarget(s);
+    EXPECT_EQ(s.gm().task, 11);
+    EXPECT_NE(s.gm().actor->GetComponent<Animator>()->GetInteger("CitizenAnim"), 4);
+}
+
 TEST(MissionOutcome, FifteenCrashesWarnAtTheTwelfthAndFailAtTheFifteenth) {
     MissionScene s;
     s.StartDrive(1);

@@ -11,9 +11,24 @@ function(siren_e2e name code match)
   set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 600)
 endfunction()
 
+# Each win is traced, and the trace read for what a player saw: the camera on
+# the driven vehicle, the arrow's read-out, the fleeing targets running.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(fleeing_levels 1 2 4 8)
 foreach(level RANGE 1 8)
-  siren_e2e(win.${level} 0 "level ${level}: complete" play --level ${level})
+  set(check ${Python3_EXECUTABLE} ${e2e_dir}/check_view.py)
+  if(level IN_LIST fleeing_levels)
+    set(check ${check} --flees)
+  endif()
+  # The checker's own arguments come before the trace file it is given.
+  add_test(NAME e2e.win.${level}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=play;--level;${level}" -DCODE=0
+                   "-DMATCH=level ${level}: complete"
+                   -DTRACE=${CMAKE_CURRENT_BINARY_DIR}/e2e-view/win.${level}.jsonl
+                   "-DVIEW_CHECK=${check}" -P ${e2e_dir}/expect.cmake)
+  set_tests_properties(e2e.win.${level} PROPERTIES LABELS e2e TIMEOUT 600)
 endforeach()
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-view)
 siren_e2e(pause.1 0 "level 1: complete" play --level 1 --bot pause)
 
 set(fail_hit-citizen "Game Fail, You hit citizen")
@@ -31,13 +46,30 @@ foreach(mode hit-citizen crash water idle)
   endforeach()
 endforeach()
 
-siren_e2e(validate 0 "" validate)
+siren_e2e(validate 0 "checked; no problems" validate)
+siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 
 add_test(NAME e2e.same_seed_same_trace
          COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-trace
                  "-DARGS=play;--level;2" -P ${e2e_dir}/same_trace.cmake)
 set_tests_properties(e2e.same_seed_same_trace PROPERTIES LABELS e2e TIMEOUT 600)
+
+# The ad kit on the executable: sequence 1 asks its first network as the
+# mission starts; with no fill the sequences fall over in their order
+# (rotation, first fail-over, second), and with fill the interstitial shows.
+function(siren_e2e_ads name match)
+  add_test(NAME e2e.ads.${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=${ARGN}" "-DMATCH=${match}"
+                   -P ${e2e_dir}/ad_trace.cmake)
+  set_tests_properties(e2e.ads.${name} PROPERTIES LABELS e2e TIMEOUT 600)
+endfunction()
+siren_e2e_ads(first_network "^1 rotation ADMOBINTERSTITIAL " play --level 1 --trace -)
+siren_e2e_ads(filled "\n2 rotation ADMOBINTERSTITIAL true\n$"
+              play --level 1 --bot pause --trace -)
+siren_e2e_ads(failover
+  "^1 rotation ADMOBINTERSTITIAL false\n1 failOver ADCOLONY false\n1 failOver2 ZENTAINTERSTITIAL true\n2 skippedFirst ADMOBINTERSTITIAL false\n2 rotation ADMOBINTERSTITIAL false\n2 failOver ZENTAINTERSTITIAL true\n$"
+  play --level 1 --bot pause --ad-fill interstitial.fill=never,zoneVideo.fill=never --trace -)
 
 # Each mission the bot wins, and one it loses, recorded and replayed.
 function(siren_e2e_replay name code)

@@ -88,10 +88,11 @@ TEST(ContentDirTest, EnvironmentOverridesTheSourceTree) {
     EXPECT_EQ(ContentDir(), std::filesystem::path(SIREN_SOURCE_DIR) / "content");
 }
 
-TEST_F(ContentTest, ValidateIsQuietOnAGoodFolderAndRunsNothing) {
+TEST_F(ContentTest, ValidateSaysWhatItCheckedOnAGoodFolderAndRunsNothing) {
     std::ostringstream out;
     EXPECT_EQ(ValidateContent(dir.path(), out), 0) << out.str();
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), dir.path().string() +
+                             ": the build list, 2 scenes and 1 template checked; no problems\n");
     EXPECT_EQ(ScenePatrol::awakes, 0);
     EXPECT_TRUE(h.world.AllObjects().empty());
 }
@@ -117,6 +118,26 @@ TEST_F(ContentTest, ValidatePrintsOneLocatedLinePerProblem) {
                                                          "integer"));
     EXPECT_THAT(lines[2], ::testing::StartsWith(cracked + ":2: syntax error"));
     EXPECT_EQ(ScenePatrol::awakes, 0);
+}
+
+TEST_F(ContentTest, ValidateNamesModelsThatAreMissingOrBroken) {
+    std::filesystem::create_directories(dir / "models");
+    Write(dir / "models" / "Cracked.glb", "glTF but not really");
+    Write(dir / "scenes" / "Street.scene.json",
+          "{ \"objects\": [\n"
+          "  { \"name\": \"Car\", \"components\": [ { \"type\": \"MeshRenderer\",\n"
+          "      \"fields\": { \"mesh\": \"Model\", \"model\": \"Gone\" } } ] },\n"
+          "  { \"name\": \"Van\", \"components\": [ { \"type\": \"MeshRenderer\",\n"
+          "      \"fields\": { \"mesh\": \"Model\", \"model\": \"Cracked\" } } ] } ] }");
+    std::ostringstream out;
+    EXPECT_EQ(ValidateContent(dir.path(), out), 1);
+    const std::string street = (dir / "scenes" / "Street.scene.json").string();
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    EXPECT_THAT(lines[0], ::testing::StartsWith(street + ":3: model \"Gone\" cannot be used: "
+                                                         "there is no file "));
+    EXPECT_THAT(lines[1], ::testing::StartsWith(street + ":5: model \"Cracked\" cannot be used: " +
+                                                (dir / "models" / "Cracked.glb").string()));
 }
 
 TEST(ValidateTest, MissingFolderIsAProblem) {

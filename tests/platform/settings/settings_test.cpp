@@ -1,0 +1,124 @@
+#include "platform/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/audio/audio.h"
+#include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace siren {
+namespace {
+
+using testing::Harness;
+using testing::TempDir;
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+TEST(Settings, AChangeIsAppliedAtOnceAndSurvivesARestart) {
+    TempDir dir;
+    const auto file = dir / "siren-city" / "settings.json";
+    Settings changed;
+    changed.masterVolume = 0.5f;
+    changed.musicVolume = 0.2f;
+    changed.controls = ControlScheme::Touch;
+    changed.multisampling = 0;
+    changed.fullscreen = true;
+    {
+        Harness h;
+        auto& service = h.world.Service<SettingsService>();
+        ASSERT_TRUE(service.Load(file));  // no file yet: the defaults
+        EXPECT_EQ(service.settings(), Settings{});
+        Settings heard;
+        service.listeners.push_back([&](const Settings& s) { heard = s; });
+        ASSERT_TRUE(service.Change(changed));
+        EXPECT_EQ(heard, changed);
+        EXPECT_FLOAT_EQ(h.world.Service<Audio>().musicVolume, 0.1f);
+        EXPECT_FLOAT_EQ(h.world.Service<Audio>().effectsVolume, 0.5f);
+    }
+    Harness again;
+    auto& service = again.world.Service<SettingsService>();
+    ASSERT_TRUE(service.Load(file));
+    EXPECT_EQ(service.settings(), changed);
+    EXPECT_FLOAT_EQ(again.world.Service<Audio>().musicVolume, 0.1f);
+    EXPECT_TRUE(service.notice.empty());
+}
+
+TEST(Settings, AnEntryLeftOutKeepsItsDefault) {
+    std::string error;
+    const auto s = ParseSettings(R"({ "controls": "gamepad" // pads only
+    })",
+                                 "s.json", &error);
+    ASSERT_TRUE(s) << error;
+    Settings expected;
+    expected.controls = ControlScheme::Gamepad;
+    EXPECT_EQ(*s, expected);
+}
+
+TEST(Settings, AFileThatCannotBeUsedIsRefusedWholeWithItsPlace) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\n \"masterVolume\": 0.5,\n \"musicVolume\": 2\n}",
+         "settings.json:3: \"musicVolume\" must be a number from 0 to 1, not 2"},
+        {"{\n \"controls\": \"joystick\"\n}", "settings.json:2: \"controls\" must be"},
+        {"{\n\n \"volume\": 1\n}", "settings.json:3: unknown entry \"volume\"; the entries are"},
+        {"{\"multisampling\": 3}", "settings.json:1: \"multisampling\" must be 0, 2, 4 or 8"},
+        {"{\"fullscreen\": \"yes\"}", "\"fullscreen\" must be true or false"},
+        {"{\n \"shadows\": true,\n", "settings.json:3: not valid JSON"},
+        {"[1]", "settings.json:1: expected an object"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = dir / "settings.json";
+        Write(file, c.text);
+        Harness h;
+        auto& service = h.world.Service<SettingsService>();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(service.Load(file)) << c.text;
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        // Whole: the good entry before the bad one does not apply either.
+        EXPECT_EQ(service.settings(), Settings{}) << c.text;
+        EXPECT_NE(service.notice.find(c.message), std::string::npos) << service.notice;
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+        EXPECT_EQ(ReadAll(file), c.text) << "a refused file is left as the player wrote it";
+    }
+}
+
+TEST(Settings, TheFilesLiveUnderTheXdgFolders) {
+    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    setenv("XDG_STATE_HOME", "/tmp/state", 1);
+    EXPECT_EQ(DefaultSettingsPath(), "/tmp/cfg/siren-city/settings.json");
+    EXPECT_EQ(DefaultLogPath(), "/tmp/state/siren-city/siren-city.log");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(DefaultSettingsPath(), "/home/p/.config/siren-city/settings.json");
+    EXPECT_EQ(DefaultLogPath(), "/home/p/.local/state/siren-city/siren-city.log");
+}
+
+TEST(Settings, TheLogFileKeepsEveryLine) {
+    TempDir dir;
+    const auto file = dir / "state" / "siren-city.log";
+    {
+        LogFile log(file);
+        ASSERT_TRUE(log.open());
+        Log::Warning("Audio: no sound device");
+    }
+    Log::Info("after it closed");
+    EXPECT_EQ(ReadAll(file), "warning: Audio: no sound device\n");
+}
+
+}  // namespace
+}  // namespace siren
