@@ -1,6 +1,9 @@
 # The README's commands. Each one runs the setup script first, which is
 # silent when every package is already installed.
-.PHONY: run test test-asan bench setup format
+.PHONY: run test test-asan fuzz bench setup format
+
+# Seconds each fuzzer runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 
 setup:
 	@bash scripts/setup
@@ -19,6 +22,12 @@ test-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	ctest --preset asan
+
+# The fuzzers are built by the asan preset (Clang, ASan and UBSan).
+fuzz: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan --target fuzzers
+	bash scripts/fuzz $(FUZZ_SECONDS) build/asan
 
 bench: setup
 	@cmake --preset release >/dev/null

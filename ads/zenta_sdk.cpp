@@ -295,8 +295,9 @@ void ZentaSdk::initialize() {
 
     initialized = true;
     initializing_ = false;
-    // Once per run, so a trace shows when the kit became usable.
-    Notify("initialized", store);
+    // Once per run, so a log or a trace shows when the kit became usable.
+    Log::Info("ZentaSdk initialised for the " + store + " store, " +
+              std::to_string(adSequences.size()) + " ad sequences");
 }
 
 void ZentaSdk::ChooseStore() {

@@ -6,8 +6,7 @@
 // then skip their ad calls.
 //
 // Every game call into the kit (the operations under "The game's calls")
-// is reported to the call observer, and so is the end of initialisation
-// ("initialized", with the store); ShowSequence also reports each network it
+// is reported to the call observer; ShowSequence also reports each network it
 // tries, and what the attempt returned, to the attempt observer.
 //
 // The house overlay is whatever component of the overlay copy answers the

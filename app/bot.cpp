@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <queue>
-#include <sstream>
 
 #include "mission/arrow_head.h"
 #include "mission/game_manager.h"
@@ -25,14 +22,6 @@ Vec2 Flat(Vec3 v) {
 
 float Cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
-}
-
-// The closest point to `p` on the segment a-b, and how far along it is (0..1).
-Vec2 ClosestOnSegment(Vec2 p, Vec2 a, Vec2 b, float& t) {
-    const Vec2 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return a + ab * t;
 }
 
 GameManager* Manager(World& world) {
@@ -55,109 +44,6 @@ std::optional<BotMode> ParseBotMode(const std::string& name) {
     if (name == "idle") return BotMode::Idle;
     if (name == "pause") return BotMode::Pause;
     return std::nullopt;
-}
-
-// ---------------------------------------------------------------- roads
-
-std::optional<RoadGraph> RoadGraph::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read (write it with scripts/gen-city.py)";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        const Json j = Json::parse(text.str());
-        RoadGraph g;
-        g.roadWidth = j.at("roadWidth").get<float>();
-        for (const Json& n : j.at("nodes"))
-            g.nodes.push_back({n.at(0).get<float>(), n.at(1).get<float>()});
-        for (const Json& e : j.at("edges")) {
-            const int a = e.at(0).get<int>(), b = e.at(1).get<int>();
-            if (a < 0 || b < 0 || a >= int(g.nodes.size()) || b >= int(g.nodes.size()))
-                throw std::runtime_error("edge " + e.dump() + " names a node that does not exist");
-            g.edges.push_back({a, b});
-        }
-        g.riverNear = j.at("river").at("z").at(0).get<float>();
-        g.riverFar = j.at("river").at("z").at(1).get<float>();
-        g.bridgeX = j.at("river").at("bridgeX").get<float>();
-        return g;
-    } catch (const std::exception& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
-}
-
-std::vector<Vec2> RoadGraph::Route(Vec2 from, Vec2 to) const {
-    if (edges.empty()) return {to};
-    auto nearestEdge = [&](Vec2 p, Vec2& onRoad) {
-        int best = 0;
-        float bestDist = std::numeric_limits<float>::max();
-        for (size_t i = 0; i < edges.size(); ++i) {
-            float t;
-            const Vec2 q = ClosestOnSegment(p, nodes[size_t(edges[i].first)],
-                                            nodes[size_t(edges[i].second)], t);
-            const float d = glm::length(p - q);
-            if (d < bestDist) {
-                bestDist = d;
-                best = int(i);
-                onRoad = q;
-            }
-        }
-        return best;
-    };
-    Vec2 start, end;
-    const int se = nearestEdge(from, start);
-    const int ee = nearestEdge(to, end);
-    if (se == ee) return {start, end, to};
-
-    // Dijkstra over the nodes plus the two points on their edges.
-    const int n = int(nodes.size());
-    const int S = n, E = n + 1;
-    std::vector<Vec2> pos(nodes);
-    pos.push_back(start);
-    pos.push_back(end);
-    std::vector<std::vector<int>> adj(size_t(n + 2));
-    auto link = [&](int a, int b) {
-        adj[size_t(a)].push_back(b);
-        adj[size_t(b)].push_back(a);
-    };
-    for (size_t i = 0; i < edges.size(); ++i) {
-        if (int(i) == se || int(i) == ee) continue;
-        link(edges[i].first, edges[i].second);
-    }
-    link(S, edges[size_t(se)].first);
-    link(S, edges[size_t(se)].second);
-    link(E, edges[size_t(ee)].first);
-    link(E, edges[size_t(ee)].second);
-    // The two special points may share a node's edge list but never an edge.
-    std::vector<float> dist(size_t(n + 2), std::numeric_limits<float>::max());
-    std::vector<int> prev(size_t(n + 2), -1);
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    dist[size_t(S)] = 0;
-    open.push({0, S});
-    while (!open.empty()) {
-        auto [d, u] = open.top();
-        open.pop();
-        if (d > dist[size_t(u)]) continue;
-        if (u == E) break;
-        for (int v : adj[size_t(u)]) {
-            const float nd = d + glm::length(pos[size_t(u)] - pos[size_t(v)]);
-            if (nd < dist[size_t(v)]) {
-                dist[size_t(v)] = nd;
-                prev[size_t(v)] = u;
-                open.push({nd, v});
-            }
-        }
-    }
-    std::vector<Vec2> route;
-    if (prev[size_t(E)] < 0) return {to};
-    for (int v = E; v >= 0; v = prev[size_t(v)]) route.push_back(pos[size_t(v)]);
-    std::reverse(route.begin(), route.end());
-    route.push_back(to);
-    return route;
 }
 
 // ---------------------------------------------------------------- driving

@@ -13,23 +13,9 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/scene/road_graph.h"
 
 namespace siren::app {
-
-// Roads as the generator wrote them: intersections and the segments between.
-struct RoadGraph {
-    float roadWidth = 12;
-    std::vector<Vec2> nodes;                 // (x, z)
-    std::vector<std::pair<int, int>> edges;  // node indices
-    float riverNear = 110, riverFar = 170;   // the river's z range
-    float bridgeX = 40;
-
-    // Nullopt, with the reason in `error`, when the file is missing or wrong.
-    static std::optional<RoadGraph> Load(const std::filesystem::path& file, std::string& error);
-    // The road points from `from` to `to`: onto the nearest road, along the
-    // shortest way on the graph, off it again.
-    [[nodiscard]] std::vector<Vec2> Route(Vec2 from, Vec2 to) const;
-};
 
 enum class BotMode { Win, HitCitizen, Crash, Water, Idle, Pause };
 [[nodiscard]] std::optional<BotMode> ParseBotMode(const std::string& name);

@@ -90,10 +90,10 @@ const Flag kFlags[] = {
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
-     "(with --window) save a screenshot at menu, drive or complete; repeatable",
-     "menu, drive or complete and FILE.png",
+     "(with --window) save a screenshot at menu, drive, arrival or complete; repeatable",
+     "menu, drive, arrival or complete and FILE.png",
      [](Values v, Options& o) {
-         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "complete") || v[1].empty())
+         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete") || v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);
          return true;
@@ -155,7 +155,7 @@ struct CommandInfo {
 
 const CommandInfo kCommands[] = {
     {Command::Window, nullptr,
-     "Siren City: police missions in a city at night.\n"
+     "Siren City: police missions in a city.\n"
      "With no command the game opens in a window; without a display it plays\n"
      "the campaign headless instead.",
      "exit status (each command's --help says which apply to it):\n"

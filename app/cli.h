@@ -25,7 +25,7 @@ struct Options {
     double timeLimit = 900;                                   // game seconds before "nothing ended"
     std::vector<std::pair<double, std::string>> screenshots;  // --screenshot-at
     bool window = false;  // play: in a window instead of headless
-    // --screenshot-on menu|drive|complete FILE (play --window)
+    // --screenshot-on menu|drive|arrival|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
     // --ad-fill SPEC: test-mode ad networks' fill and load times, applied

@@ -221,7 +221,7 @@ public:
     // One mission in a window: the first scene through to the main menu,
     // then the mission straight from there (a fresh store has only mission 1
     // unlocked on the selection screen), until its complete or fail screen.
-    // Screenshots on events: the menu, the drive (the task first becomes 2)
+    // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
     int PlayLevelInWindow(int level, MissionRun& run) {
@@ -233,8 +233,9 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         struct State {
-            double menuAt = -1, driveAt = -1, endAt = -1, start = 0;
-            bool loaded = false, menuShot = false, driveShot = false, endShot = false;
+            double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
+                 endShot = false;
             bool ended = false;  // the stop decided, rather than a closed window
             int code = 1;
         };
@@ -253,6 +254,10 @@ public:
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
                 return shotFor("drive");
+            }
+            if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
+                st.arrivalShot = true;
+                return shotFor("arrival");
             }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
@@ -288,7 +293,13 @@ public:
             }
             TrackBriefing(*gm);
             PressIfShown("Mission Close");
-            if (st.driveAt < 0 && int(gm->task) == 2) st.driveAt = now;
+            // The first drive, whichever task it is in (the van's mission drives
+            // in 4); before the manager's start the drive objects are still on.
+            const int task = gm->task;
+            if (st.driveAt < 0 && (task == 2 || task == 4) && IsOn(gm->arrowHead) &&
+                IsOn(gm->gamePlayUi))
+                st.driveAt = now;
+            if (st.arrivalAt < 0 && task == 3 && IsOn(gm->rescue_AnimPos)) st.arrivalAt = now;
             run.gameTime = world_.time().time - st.start;
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
@@ -386,6 +397,11 @@ private:
     // The test-mode networks: the settings file, then each --ad-fill over it.
     bool ApplyAdAndPromoSettings(std::string& error) {
         AdSdkSettings& ads = world_.Service<AdSdks>().settings();
+        // A player in the window closes full-screen ads; runs without one
+        // (headless, or the bot) have them close by themselves.
+        const bool player =
+            (options_.command == Command::Window || options_.window) && !options_.botGiven;
+        if (player) ads.closeAfterSeconds = -1;
         if (const auto file = DefaultAdSettingsPath();
             !player_ && !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
             return false;
@@ -523,9 +539,18 @@ private:
             if (auto* typing = text->GetComponent<TyppingText>(); typing && !typing->text.empty())
                 lastLine_ = typing->text;
     }
-    // A player can press only what is on screen. In a replay the recording
-    // makes the presses; this only says whether one would have been made.
+    // A player can press only what is on screen, and only once the scene
+    // that shows it has started and been up for a moment: a press in the
+    // frame a menu loads would come before the menu's own start. In a
+    // replay the recording makes the presses; this only says whether one
+    // would have been made.
     bool PressIfShown(const char* name) {
+        const double now = world_.time().unscaledTime;
+        if (world_.activeScene() != pressScene_.id) {
+            pressScene_ = {world_.activeScene(), now};
+            return false;
+        }
+        if (now - pressScene_.since < kLookTime) return false;
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
@@ -547,6 +572,11 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
+    static constexpr double kLookTime = 0.5;  // seconds a scene is up before a press
+    struct {
+        SceneId id{};
+        double since = 0;
+    } pressScene_;
     struct {
         SceneId scene{};
         int task = 0;

@@ -453,7 +453,7 @@ void GameManager::OnLevelComplete() {
     SetActive(gamePlayUi, false);
     SetActive(levelCompleteScrn, true);
     // Counts completions, a replayed mission too.
-    if (prefs.Level() <= 8) prefs.SetLevelUnlock(prefs.LevelUnlock() + 1);
+    if (prefs.Level() <= 8) prefs.IncrementLevelUnlock();
     SetDeActiveAll(level);
     SetDeActiveAll(Player);
     if (ZentaSdk* ads = ZentaSdk::Instance()) ads->ShowSequence(2);

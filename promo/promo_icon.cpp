@@ -29,12 +29,17 @@ void PromoIcon<Variant>::Start() {
 
 template <class Variant>
 void PromoIcon<Variant>::StartFetch() {
-    StartCoroutine(fetchFeed());
+    if (fetchRoutine_) StopCoroutine(fetchRoutine_);
+    fetchRoutine_ = StartCoroutine(fetchFeed());
 }
 
+// One picture download at a time: a feed that lists the picked game many
+// times would otherwise open one connection per entry. Stopping the old
+// routine releases, and so cancels, its download.
 template <class Variant>
 void PromoIcon<Variant>::StartThumb() {
-    StartCoroutine(setThumb());
+    if (thumbRoutine_) StopCoroutine(thumbRoutine_);
+    thumbRoutine_ = StartCoroutine(setThumb());
 }
 
 template <class Variant>
@@ -63,7 +68,8 @@ template <class Variant>
 Routine PromoIcon<Variant>::fetchFeed() {
     SetVisible(false);
     const std::string url = FeedAddress();
-    ScopedDownload feedDownload(world().Service<DownloadService>(), url, DownloadKind::Text);
+    ScopedDownload feedDownload(world().template Service<DownloadService>(), url,
+                                DownloadKind::Text);
     co_await WaitUntil{[&] { return feedDownload.IsDone(); }};
 
     std::optional<PromoFeed> feed = ParseFeedDownload(feedDownload.state(), url, kWho);
@@ -97,7 +103,8 @@ void PromoIcon<Variant>::StopSelfOnlyTurn() {
 template <class Variant>
 Routine PromoIcon<Variant>::setThumb() {
     const unsigned generation = ++thumbGeneration_;
-    ScopedDownload picture(world().Service<DownloadService>(), thumbURL, DownloadKind::Picture);
+    ScopedDownload picture(world().template Service<DownloadService>(), thumbURL,
+                           DownloadKind::Picture);
     co_await WaitUntil{[&] { return picture.IsDone(); }};
     const DownloadState* state = picture.state();
     if (!state || state->progress != 1.0f || generation != thumbGeneration_) co_return;

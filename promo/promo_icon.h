@@ -70,6 +70,8 @@ private:
     int selfMatches_ = 0;
     // Only the picture of the latest pick may show, whichever arrives last.
     unsigned thumbGeneration_ = 0;
+    // The feed and picture downloads under way: a new one stops the old.
+    RoutineId fetchRoutine_{}, thumbRoutine_{};
 };
 
 using PromoIcon1 = PromoIcon<PromoIcon1Variant>;

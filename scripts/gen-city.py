@@ -283,6 +283,7 @@ GM = 9000  # the manager's object id
 ARROW = 9100
 BRIEFING = 9200
 SIREN_SWITCH = 9300
+SETTINGS = 9400
 HUD = {}
 
 # Markers and targets, all on road centre lines.  (x, z, yaw)
@@ -360,6 +361,38 @@ def cut_set(name, tag, children=None, comps=None, active=True):
     return obj(name, tag=tag, active=active, comps=comps, children=children)
 
 
+def looking(frm, to):
+    """Euler angles (pitch, yaw, 0) of a camera at `frm` looking at `to`."""
+    dx, dy, dz = (t - f for f, t in zip(frm, to))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return (round(pitch, 2), round(yaw, 2), 0)
+
+
+def person(name, pos, color="#d9b38c", state=None, rot=(0, 0, 0), enabled=True, oid=None):
+    """A cut-scene figure with a body; `state` poses it through its animator."""
+    comps = [comp("Animator", enabled=enabled, controller="Citizen")]
+    if state:
+        comps.append(comp("CitizenAnimControl", animationState=state))
+    return obj(name, oid=oid, pos=pos, rot=rot, comps=comps,
+               children=[look("Person", color, kind="Prop", prop="person", pos=(0, -0.9, 0))])
+
+
+def scene_camera(key, frm, to, look_at):
+    """A cut-scene's own camera: it dollies slowly from `frm` to `to`, always
+    facing `look_at`, so the figures stay in the frame. Returns the path
+    (kept in the layout, so it is registered before the set is first shown)
+    and the camera (inside the set, shown with it)."""
+    name = f"Shot{key}"
+    path = obj(f"Shot Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
+               children=[obj("Point 0", pos=frm), obj("Point 1", pos=to)])
+    mid = tuple((a + b) / 2 for a, b in zip(frm, to))
+    cam = obj(f"Shot Camera {key}", pos=frm, rot=looking(mid, look_at),
+              comps=[comp("Camera", depth=2),
+                     comp("SplineMover", pathName=name, speed=1.0, onStart=True, orientToPath=False)])
+    return path, cam
+
+
 def camera_path(level, path_name, start, ids):
     """The opening camera of levels 1 and 2 and its walkie-talkie way points."""
     sx, sz = start
@@ -396,6 +429,7 @@ def layout(n, extras_out):
     opening_children, opening_comps = [], None
     marker1_zone = zone(f"{place1} Zone")
     marker2_zone = None
+    opening_shot = None
     actor_active = True
 
     if n in (1, 2):
@@ -412,15 +446,21 @@ def layout(n, extras_out):
             obj("Convoy Truck", pos=(60, 1, 240), rot=(0, 90, 0),
                 comps=[comp("DoTweenMoves", b=[20, 0, 2], other=fader, timeToCall=1, deltaTime=4,
                             funcName="SetFasleMe", walkie=walkie_id,
-                            brf={"id": GM, "component": "GameManager"})]),
+                            brf={"id": GM, "component": "GameManager"})],
+                children=[look("Truck Body", "#3c4f2f", kind="Prop", prop="van", size=(1.2, 1.3, 1.3),
+                               pos=(0, -1, 0))]),
         ]
+        opening_shot = ((62, 4, 226), (74, 4, 226), (70, 1.5, 241))
         marker2_zone = zone(f"{place2} Zone")
     elif n == 4:
         opening_children = [
             obj("Bag Snatch", pos=(ax - 6, 1, az + 7.5),
                 comps=[comp("DoTweenMoves", b=[0, 0, -4], other=GM, timeToCall=1, deltaTime=3,
-                            funcName="CallAnother", brf={"id": GM, "component": "GameManager"})]),
+                            funcName="CallAnother", brf={"id": GM, "component": "GameManager"})],
+                children=[look("Person", "#e03030", kind="Prop", prop="person", pos=(0, -0.9, 0))]),
+            person("Bag Owner", (ax - 4, 1, az + 8), state="handWaving", rot=(0, 200, 0)),
         ]
+        opening_shot = ((ax - 16, 3.5, az - 4), (ax - 12, 3.5, az - 6), (ax - 4, 1.2, az + 4))
         marker1_zone = None
     elif n == 5:
         marker1_zone = None
@@ -436,15 +476,47 @@ def layout(n, extras_out):
         marker1_zone = None
 
     if n in (5, 7):
-        opening_children.append(obj("Van Driver", pos=(m1x, 1, m1z + 7.5),
-                                    comps=[comp("Animator", controller="Citizen")]))
+        opening_children.append(person("Van Driver", (m1x, 1, m1z + 7.5), color="#2d4f8f",
+                                       state="talking", rot=(0, 180, 0)))
+        opening_children.append(person("Prisoner In Cuffs", (m1x + 1.2, 1, m1z + 7.5), color="#e07020",
+                                       state="Injured", rot=(0, 180, 0)))
+        opening_shot = ((m1x - 9, 3, m1z - 5), (m1x - 5, 3, m1z - 6), (m1x + 0.6, 1.3, m1z + 5))
+    if n == 6:
+        opening_shot = ((-30, 5, 22), (-24, 5, 22), (-16, 1.3, 36))
+
+    # Every cut-scene set has a camera of its own that frames its figures.
+    shots = []
+    if opening_shot:
+        path, cam = scene_camera(f"{n}Opening", *opening_shot)
+        shots.append(path)
+        opening_children.append(cam)
+    # The arrival and the final scene happen beside the marker the vehicle
+    # is placed on; the figures wait on the sidewalk.
+    arrival_at = (m2x, m2z) if n == 7 else (m1x, m1z)
+    arrival_people = [
+        person("Arrival Figure", (arrival_at[0] + 3, 1, arrival_at[1] + 7.5), state="handWaving",
+               rot=(0, 180, 0)),
+        person("Arrival Officer", (arrival_at[0] + 5, 1, arrival_at[1] + 7.5), color="#1f3f8f",
+               state="talking", rot=(0, 230, 0)),
+    ]
+    final_people = [
+        person("Final Figure", (m2x + 3, 1, m2z + 7.5), color="#e07020", state="Injured", rot=(0, 180, 0)),
+        person("Final Officer", (m2x + 4.5, 1, m2z + 7.5), color="#1f3f8f", state="wave", rot=(0, 200, 0)),
+    ]
+
+    def beside(x, z, key):
+        path, cam = scene_camera(key, (x - 10, 3.5, z - 5), (x - 6, 3.5, z - 6), (x + 4, 1.3, z + 6))
+        shots.append(path)
+        return cam
+
+    arrival_people.append(beside(arrival_at[0], arrival_at[1], f"{n}Arrival"))
+    final_people.append(beside(m2x, m2z, f"{n}Final"))
+    children.extend(shots)
 
     children.append(cut_set("Opening", "StarUpAnimPos", children=opening_children,
                             comps=[comp("AnimationEvent")]))
-    children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=[
-        obj("Arrival Figure", pos=(m1x + 3, 1, m1z + 7.5), comps=[comp("Animator", controller="Citizen")])]))
-    children.append(cut_set("Final", "Final_AnimPos", children=[
-        obj("Final Figure", pos=(m2x + 3, 1, m2z + 7.5), comps=[comp("Animator", controller="Citizen")])]))
+    children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=arrival_people))
+    children.append(cut_set("Final", "Final_AnimPos", children=final_people))
     children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
     children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
     run = None
@@ -471,10 +543,15 @@ def layout(n, extras_out):
             children=[look("Van Body", "#303030", kind="Prop", prop="van", pos=(0, -1, 0)),
                       obj("Van Door", oid=van_door, comps=[comp("Animator", controller="Citizen")]),
                       obj("Van Camera", oid=van_cam, pos=(0, 3, -8), rot=(15, 0, 0),
-                          comps=[comp("Camera", depth=2)])]))
-        children.append(obj("Kidnapper", oid=ids["kidnaper"], pos=(-16, 1, 33),
-                            comps=[comp("Animator", enabled=False, controller="Citizen")]))
-        children.append(obj("Hideout Landmark", oid=ids["land"], pos=(90, 6, 250), active=False))
+                          comps=[comp("Camera", depth=3)])]))
+        children.append(person("Kidnapper", (-16, 1, 33), color="#202020", rot=(0, 0, 0), enabled=False,
+                               oid=ids["kidnaper"]))
+        children.append(person("Girl At Bus Stop", (-14.8, 1, 33.4), color="#e060a0", state="handWaving",
+                               rot=(0, 250, 0)))
+        # A red mast with a lamp on top, seen from across the bridge.
+        children.append(obj("Hideout Landmark", oid=ids["land"], pos=(90, 6, 250), active=False, children=[
+            look("Mast", "#c02020", size=(1.2, 6, 1.2), kind="Cylinder"),
+            look("Lamp", "#ffd21f", size=(3, 3, 3), kind="Sphere", pos=(0, 7, 0))]))
     if n == 8:
         ids = {"actor2": new_id(), "actor3": new_id()}
         extras_out[8] = ids
@@ -488,8 +565,9 @@ def layout(n, extras_out):
 
 # ---------------------------------------------------------------- screens and HUD
 
-def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1f5fbf", oid=None):
-    return obj(name, oid=oid, comps=[ui_rect(pos=pos, size=size), comp("Image", color=color),
+def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1f5fbf", oid=None,
+           anchor=(0.5, 0.5)):
+    return obj(name, oid=oid, comps=[ui_rect(anchor=anchor, pos=pos, size=size), comp("Image", color=color),
                                      comp("Button", onClick=[call(target, op)])],
                children=[label("Label", text or name, size=size, font=28)])
 
@@ -504,17 +582,19 @@ def ui(ids):
     hud = []
     # Driving controls and read-outs.
     hud.append(obj("Drive Controls", oid=ids["gamePlayUi"], comps=[ui_rect(stretch=True)], children=[
-        button("Pause Button", "OnPauseBtn", text="II", pos=(-580, 300), size=(80, 80)),
-        button("Help Button", "OnHelpBtn", text="?", pos=(-490, 300), size=(80, 80)),
-        button("Siren Button", "Toggle", target=SIREN_SWITCH, text="Siren", pos=(300, 300), size=(120, 70),
-               color="#bf1f2f"),
+        button("Pause Button", "OnPauseBtn", text="II", pos=(60, -60), size=(80, 80), anchor=(0, 1)),
+        button("Help Button", "OnHelpBtn", text="?", pos=(150, -60), size=(80, 80), anchor=(0, 1)),
+        button("Mission Open", "btnOpenBriefing", target=ids["missionUi"], text="i", pos=(240, -60),
+               size=(80, 80), anchor=(0, 1)),
+        button("Siren Button", "Toggle", target=SIREN_SWITCH, text="Siren", pos=(350, -60), size=(120, 70),
+               color="#bf1f2f", anchor=(0, 1)),
         # The arrow's read-out; the arrow itself rides over the vehicle.
         label("Distance", "", size=(200, 50), pos=(0, 240), font=36, oid=ids["distance"]),
     ]))
     time_text = new_id()
     clock_face = new_id()
     hud.append(obj("Timer", oid=ids["timer"], comps=[
-        ui_rect(pos=(540, 300), size=(200, 90)),
+        ui_rect(anchor=(1, 1), pos=(-130, -60), size=(200, 90)),
         comp("CountDown", gm=GM, timeText={"id": time_text, "component": "Text"}, clockFiller=clock_face)],
         children=[label("Time Text", "100 Sec", size=(200, 50), pos=(-40, 0), font=34, oid=time_text),
                   obj("Clock Face", oid=clock_face, comps=[
@@ -522,7 +602,7 @@ def ui(ids):
                       comp("Image", color="#ffd21f", fillMethod="Radial360", fillAmount=1),
                       comp("ClipPlayer", clip="ClockRun")])]))
     hud.append(obj("Health Bar", oid=ids["healthBar"], comps=[
-        ui_rect(pos=(-150, 300), size=(300, 28)), comp("Image", color="#30c040", fillMethod="Horizontal", fillAmount=1),
+        ui_rect(anchor=(0.5, 1), pos=(0, -50), size=(300, 28)), comp("Image", color="#30c040", fillMethod="Horizontal", fillAmount=1),
         comp("Animator", enabled=False, controller="HealthWarning")]))
     hud.append(obj("Briefing", oid=BRIEFING, active=False,
                    comps=[ui_rect(pos=(0, -260), size=(1000, 110)), comp("Image", color="#000000b0")],
@@ -532,6 +612,7 @@ def ui(ids):
     hud.append(obj("Fade", oid=ids["fade"], active=False, comps=[
         ui_rect(stretch=True), comp("Image", color="#000000"), comp("CanvasGroup", alpha=0),
         comp("ClipPlayer", clip="Fade"), comp("AnimationEvent")]))
+    screens_at = len(hud)
     hud.append(screen("Level Complete", ids["complete"], "Mission Complete", [
         button("Complete Home", "OnHomeBtn", text="Home", pos=(-300, -100)),
         button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
@@ -545,6 +626,7 @@ def ui(ids):
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
         button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
         button("Pause Restart", "OnRestartBtn", text="Restart", pos=(160, -110)),
+        button("Pause Settings", "Open", target=SETTINGS, text="Settings", pos=(0, -220)),
     ]))
     help_id = ids["help"]
     hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
@@ -554,8 +636,9 @@ def ui(ids):
                              button("Help Close", "SetMeFalse", target=help_id, text="Close", pos=(0, -190))]))
     # The mission description, shown once when the mission starts; the
     # player closes it or opens it again.
-    mission_ui, panel, panel_text = new_id(), new_id(), new_id()
-    hud.append(obj("Mission Description", oid=mission_ui, comps=[
+    mission_ui, panel, panel_text = ids["missionUi"], new_id(), new_id()
+    # Before the screens, so the pause and end screens cover it.
+    hud.insert(screens_at, obj("Mission Description", oid=mission_ui, comps=[
         ui_rect(stretch=True),
         comp("MissionUI", txtMission={"id": panel_text, "component": "Text"}, panelMission=panel,
              missions=MISSION_TEXTS)],
@@ -563,12 +646,15 @@ def ui(ids):
                       comps=[ui_rect(pos=(0, 60), size=(800, 260)), comp("Image", color="#102040e0")],
                       children=[label("Mission Text", "", size=(740, 160), pos=(0, 30), font=30, oid=panel_text),
                                 button("Mission Close", "btnCloseBriefing", target=mission_ui, text="Go",
-                                       pos=(0, -85), size=(160, 56))]),
-                  button("Mission Open", "btnOpenBriefing", target=mission_ui, text="i",
-                         pos=(-400, 300), size=(80, 80))]))
+                                       pos=(0, -85), size=(160, 56))])]))
+    hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
+                                                   comp("SettingsPanel", cover=ids["pause"])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
                    children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
-    return obj("Canvas", comps=[comp("Canvas"), ui_rect(stretch=True)], children=hud)
+    # Escape, B and Start back out of the topmost panel, else pause the drive.
+    back = comp("BackKey", buttons=["Help Close", "Mission Close", "Resume", "Pause Button",
+                                    "Fail Home", "Complete Home"])
+    return obj("Canvas", comps=[comp("Canvas"), ui_rect(stretch=True), back], children=hud)
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
@@ -632,7 +718,7 @@ def main():
     extras = {}
     ids = {k: new_id() for k in ("gamePlayUi", "timer", "healthBar", "fade", "complete", "fail",
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
-                                 "chase", "smoke", "level0", "distance")}
+                                 "chase", "smoke", "level0", "distance", "missionUi")}
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
@@ -698,7 +784,12 @@ def main():
     overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
                    comps=[comp("Camera", depth=0, farClip=2000)])
     sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", children=[obj("Puff")])
+    puffs = [look(f"Puff {i}", shade, size=(d, d, d), kind="Sphere", pos=p)
+             for i, (shade, d, p) in enumerate((("#3a3a3a", 2.2, (0, 1.5, 0)), ("#555555", 1.8, (0.6, 2.8, 0.3)),
+                                                ("#707070", 1.5, (-0.4, 3.9, -0.2)),
+                                                ("#8a8a8a", 1.2, (0.2, 4.9, 0.4))))]
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
+                children=[obj("Puff", children=puffs)])
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.

@@ -22,7 +22,7 @@ void MainMenuUI::Start() {
     world().SetTimeScale(1);
 
     Preferences& prefs = Preferences::Instance();
-    prefs.SetRateUs(prefs.RateUs() + 1);
+    prefs.IncrementRateUs();
 
     if (ZentaSdk* ads = ZentaSdk::Instance()) {
         ads->ShowBanner();

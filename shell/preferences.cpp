@@ -1,18 +1,24 @@
 #include "shell/preferences.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace siren {
 
+// Mission numbers run to 8, and the level-complete step may step one past
+// the last few; the counters only ever grow.
 const std::array<Preferences::Field, 8> Preferences::kFields = {{
-    {"level", &Preferences::level_, 1},
-    {"levelUnlock", &Preferences::levelUnlock_, 1},
-    {"score", &Preferences::score_, 0},
-    {"rateUs", &Preferences::rateUs_, 1},
-    {"control", &Preferences::control_, 1},
-    {"swordSelected", &Preferences::swordSelected_, 1},
-    {"sword1Unlock", &Preferences::sword1Unlock_, 0},
-    {"sword2Unlock", &Preferences::sword2Unlock_, 0},
+    {"level", &Preferences::level_, 1, 1, 13},
+    {"levelUnlock", &Preferences::levelUnlock_, 1, 1, INT_MAX},
+    {"score", &Preferences::score_, 0, 0, INT_MAX},
+    {"rateUs", &Preferences::rateUs_, 1, 0, INT_MAX},
+    {"control", &Preferences::control_, 1, INT_MIN, INT_MAX},
+    {"swordSelected", &Preferences::swordSelected_, 1, INT_MIN, INT_MAX},
+    {"sword1Unlock", &Preferences::sword1Unlock_, 0, INT_MIN, INT_MAX},
+    {"sword2Unlock", &Preferences::sword2Unlock_, 0, INT_MIN, INT_MAX},
 }};
 
 std::unique_ptr<Preferences> Preferences::instance_;
@@ -33,7 +39,17 @@ Preferences::Preferences() {
 
 void Preferences::Load() {
     PrefsStore& store = PrefsStore::Instance();
-    for (const Field& field : kFields) this->*field.value = store.GetInt(field.key, field.fallback);
+    for (const Field& field : kFields) {
+        const int stored = store.GetInt(field.key, field.fallback);
+        const int value = std::clamp(stored, field.min, field.max);
+        // The store keeps what it holds until the next write, which is in range.
+        if (value != stored)
+            Log::Warning("Preferences: the stored \"" + std::string(field.key) + "\" is " +
+                         std::to_string(stored) + ", outside " + std::to_string(field.min) +
+                         " to " + std::to_string(field.max) + "; reading it as " +
+                         std::to_string(value));
+        this->*field.value = value;
+    }
 }
 
 // All eight keys on every write, whichever one changed. A failed flush has

@@ -1,10 +1,13 @@
 // The game's saved progress: eight integers mirrored from the player-preferences
 // store. Reads come from the fields; every write saves all eight keys and
 // flushes, so a later process reads back exactly the last value written.
-// Values are never checked or clamped; the code that uses them decides.
+// A stored value outside its key's range (a hand-edited or damaged store)
+// is read as the nearest value in range, with a warning; counters stop at
+// the top of an int instead of wrapping into values that lock missions.
 #pragma once
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <string_view>
 
@@ -19,10 +22,14 @@ public:
     void SetLevel(int value) { Write(level_, value); }
     [[nodiscard]] int LevelUnlock() const { return levelUnlock_; }
     void SetLevelUnlock(int value) { Write(levelUnlock_, value); }
+    // One more completion, saturating.
+    void IncrementLevelUnlock() { Write(levelUnlock_, SaturatingAdd(levelUnlock_, 1)); }
     [[nodiscard]] int Score() const { return score_; }
     void SetScore(int value) { Write(score_, value); }
     [[nodiscard]] int RateUs() const { return rateUs_; }
     void SetRateUs(int value) { Write(rateUs_, value); }
+    // One more visit, saturating.
+    void IncrementRateUs() { Write(rateUs_, SaturatingAdd(rateUs_, 1)); }
     [[nodiscard]] int Control() const { return control_; }
     void SetControl(int value) { Write(control_, value); }
     [[nodiscard]] int SwordSelected() const { return swordSelected_; }
@@ -47,7 +54,12 @@ private:
         std::string_view key;
         int Preferences::*value;
         int fallback;
+        int min, max;  // what the game can make sense of
     };
+    [[nodiscard]] static int SaturatingAdd(int a, int b) {
+        int sum;
+        return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT_MAX : INT_MIN) : sum;
+    }
     // The keys in their fixed order, with the defaults.
     static const std::array<Field, 8> kFields;
     static std::unique_ptr<Preferences> instance_;

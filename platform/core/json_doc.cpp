@@ -71,7 +71,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // eight bytes in a word. Blocks never reach past `end`; the tail goes bytewise.
 constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
 // 0x80 in every byte of w equal to c, exactly (no borrow between bytes).
-inline uint64_t BytesEqual(uint64_t w, unsigned char c) {
+[[maybe_unused]] inline uint64_t BytesEqual(uint64_t w, unsigned char c) {
     const uint64_t x = w ^ (kOnes * c);
     return ~(((x & ~kHighs) + ~kHighs) | x | ~kHighs);
 }
@@ -925,6 +925,17 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::stri
         return false;
     }
     return true;
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string& error) {
+    JsonDoc doc;
+    size_t offset = 0;
+    std::string why;
+    if (!doc.Parse(text, offset, why)) {
+        error = "line " + std::to_string(LineOfOffset(text, offset)) + ": " + why;
+        return std::nullopt;
+    }
+    return doc.ToJson(doc.root());
 }
 
 int LineOfOffset(std::string_view text, size_t offset) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,10 @@ private:
 // Reads a whole file; false with a reason when it cannot.
 [[nodiscard]] bool ReadTextFile(const std::filesystem::path& file, std::string& out,
                                 std::string& error);
+
+// A small settings-like file as Json, through JsonDoc: the same depth limit,
+// comments and duplicate-key check as scenes. Nullopt with "line N: what".
+[[nodiscard]] std::optional<Json> ParseJson(std::string_view text, std::string& error);
 
 // 1-based line of a byte offset.
 [[nodiscard]] int LineOfOffset(std::string_view text, size_t offset);

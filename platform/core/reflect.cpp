@@ -111,7 +111,7 @@ void FieldCodec<Arg>::Load(Arg& out, const J& j, FieldReader&) {
         if (!fits) throw FieldError("the integer " + j.dump() + " does not fit a 32-bit argument");
         out = int(j.template get<int64_t>());
     } else if (j.is_number())
-        out = j.template get<float>();
+        out = FiniteNumber<float>(j);
     else if (j.is_string())
         out = std::string(JsonString(j));
     else

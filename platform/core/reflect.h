@@ -4,6 +4,7 @@
 // same description.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -127,6 +128,17 @@ template <class T, JsonLike J>
         return v >= int64_t(Limits::min()) && v <= int64_t(Limits::max());
 }
 
+// A JSON number as a float or double field holds it. Infinity, NaN and
+// numbers beyond the type's range are refused: they would load as inf or
+// NaN and spread from there (positions, quaternions) without a word.
+template <class T, JsonLike J>
+[[nodiscard]] T FiniteNumber(const J& j) {
+    const double v = j.template get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<T>::max()))
+        throw FieldError("the number " + j.dump() + " is out of range for this field");
+    return static_cast<T>(v);
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kType = std::is_integral_v<T> ? "int" : "float";
@@ -139,8 +151,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             // A value that does not fit would wrap silently into something else.
             if (!FitsInteger<T>(j))
                 throw FieldError("integer " + j.dump() + " is out of range for this field");
+            out = j.template get<T>();
+        } else {
+            out = FiniteNumber<T>(j);
         }
-        out = j.template get<T>();
     }
     static Json Save(const T& v) { return v; }
 };
@@ -187,7 +201,14 @@ void LoadFloats(float* out, int count, const J& j, const char* what) {
         if (!v.is_number())
             throw FieldError(std::string("expected numbers in the ") + what + ", found " +
                              j.dump());
-        out[i++] = v.template get<float>();
+        try {
+            out[i] = FiniteNumber<float>(v);
+        } catch (const FieldError& e) {
+            throw FieldError(
+                std::string("[") + std::to_string(i) + "] of the " + what + ": " + e.what(),
+                "/" + std::to_string(i));
+        }
+        ++i;
     }
 }
 
@@ -248,11 +269,16 @@ struct FieldCodec<T> {
     template <JsonLike J>
     static void Load(T& out, const J& j, FieldReader&) {
         const EnumTable& table = SirenEnumTable(static_cast<T*>(nullptr));
-        if (j.is_number_integer()) {
-            out = T(j.template get<int>());
-            return;
-        }
-        if (j.is_string()) {
+        // Integers stay allowed for old files, but only the table's values:
+        // code indexes tables by these.
+        if (j.is_number_integer() && FitsInteger<int>(j)) {
+            const int v = j.template get<int>();
+            for (const EnumEntry& e : table)
+                if (e.value == v) {
+                    out = T(v);
+                    return;
+                }
+        } else if (j.is_string()) {
             for (const EnumEntry& e : table)
                 if (JsonString(j) == e.name) {
                     out = T(e.value);

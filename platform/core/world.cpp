@@ -343,7 +343,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
 
 void World::Destroy(GameObject& object) {
     if (object.destroyQueued_) return;
-    destroyQueue_.push_back(&object);
+    destroyQueue_.push_back(object.slot_);
     object.destroyQueued_ = true;
 }
 
@@ -897,10 +897,10 @@ void World::EndOfFrame() {
         componentDestroyQueue_.clear();
         for (SlotId id : comps)
             if (Component* c = ResolveComponentSlot(id)) DestroyComponentNow(*c);
-        std::vector<ObjectRef> objects(destroyQueue_.begin(), destroyQueue_.end());
+        std::vector<SlotId> objects = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (ObjectRef& ref : objects)
-            if (GameObject* o = ref.get()) DestroyNow(*o);
+        for (SlotId id : objects)
+            if (GameObject* o = ResolveObjectSlot(id)) DestroyNow(*o);
     }
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->EndOfFrame();
 

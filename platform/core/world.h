@@ -331,7 +331,7 @@ private:
     bool scenePending_ = false;
     std::vector<AsyncLoad> asyncLoads_;  // index + 1 is the operation id
 
-    std::vector<GameObject*> destroyQueue_;
+    std::vector<SlotId> destroyQueue_;  // by slot: a scene change may free them first
     std::vector<SlotId> componentDestroyQueue_;
     int buildDepth_ = 0;
     std::vector<GameObject*> builtRoots_;
@@ -410,7 +410,7 @@ private:
     template <class F>
     ClassBuilder& Add(std::string name, ArgKind kind, F fn,
                       void (*thunk)(const OpInfo&, Component&, const Arg&)) {
-        static_assert(sizeof(F) <= sizeof(OpInfo::member), "member function pointer too large");
+        static_assert(sizeof(F) <= sizeof(OpInfo{}.member), "member function pointer too large");
         OpInfo op;
         op.id = InternOpName(name);
         op.name = std::move(name);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 
 namespace siren {
@@ -56,12 +56,11 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         if (error) *error = where + ": " + message;
         return std::nullopt;
     };
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail("not valid JSON (" + std::string(e.what()) + ")");
-    }
+    // Through JsonDoc: its depth limit keeps a hostile file from running the stack out.
+    std::string why;
+    const std::optional<Json> parsed = ParseJson(text, why);
+    if (!parsed) return fail("not valid JSON (" + why + ")");
+    const Json& doc = *parsed;
     if (!doc.is_object()) return fail("expected an object like {\"throttle\": [\"Up\", \"W\"]}");
     Controls c = Controls::Defaults();
     for (const auto& [name, value] : doc.items()) {
@@ -107,7 +106,7 @@ std::filesystem::path DefaultControlsPath() {
     return base / "siren-city" / "controls.json";
 }
 
-Controls LoadControls(const std::filesystem::path& path) {
+Controls LoadControls(const std::filesystem::path& path, std::string* problem) {
     if (path.empty()) return Controls::Defaults();
     std::ifstream in(path, std::ios::binary);
     if (!in) return Controls::Defaults();  // no file: the defaults, silently
@@ -115,8 +114,50 @@ Controls LoadControls(const std::filesystem::path& path) {
     text << in.rdbuf();
     std::string error;
     if (auto c = ParseControls(text.str(), path.string(), &error)) return *c;
-    Log::Error(error + "; using the default controls until the file is fixed.");
+    error += "; using the default controls until the file is fixed.";
+    Log::Error(error);
+    if (problem) *problem = error;
     return Controls::Defaults();
+}
+
+std::string ControlsJson(const Controls& controls) {
+    nlohmann::ordered_json j;
+    for (size_t a = 0; a < size_t(Action::Count); ++a) {
+        nlohmann::json keys = nlohmann::json::array();
+        for (SDL_Scancode k : controls.keys[a]) keys.push_back(SDL_GetScancodeName(k));
+        j[std::string(kNames[a])] = keys;
+    }
+    j["pauseOnFocusLost"] = controls.pauseOnFocusLost;
+    return j.dump(2) + "\n";
+}
+
+bool SaveControls(const Controls& controls, const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path temp = path.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << ControlsJson(controls);
+        if (!out.flush()) {
+            if (error) *error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec && error) *error = "cannot replace " + path.string() + " (" + ec.message() + ")";
+    return !ec;
+}
+
+std::string KeyLabel(const Controls& controls, Action action) {
+    std::string out;
+    for (SDL_Scancode k : controls.of(action))
+        out += (out.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(k));
+    return out.empty() ? "(none)" : out;
+}
+
+Action ActionOf(std::string_view name) {
+    const auto it = std::find(kNames.begin(), kNames.end(), name);
+    return Action(it - kNames.begin());
 }
 
 }  // namespace siren

@@ -51,7 +51,18 @@ struct Controls {
 [[nodiscard]] std::filesystem::path DefaultControlsPath();
 
 // The defaults when the file is missing; the defaults and a logged error
-// when it is unusable.
-[[nodiscard]] Controls LoadControls(const std::filesystem::path& path);
+// (also in *problem, for the player to see) when it is unusable.
+[[nodiscard]] Controls LoadControls(const std::filesystem::path& path,
+                                    std::string* problem = nullptr);
+
+// The bindings as LoadControls reads them back; false with *error when the
+// file cannot be written.
+[[nodiscard]] std::string ControlsJson(const Controls& controls);
+bool SaveControls(const Controls& controls, const std::filesystem::path& path, std::string* error);
+
+// "Up, W" for the settings screen.
+[[nodiscard]] std::string KeyLabel(const Controls& controls, Action action);
+// The action an entry name stands for ("throttle"); Action::Count if none.
+[[nodiscard]] Action ActionOf(std::string_view name);
 
 }  // namespace siren

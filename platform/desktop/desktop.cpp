@@ -19,15 +19,21 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/test_ads_screen.h"
+#include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
+#include "platform/settings/settings.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
@@ -128,8 +134,21 @@ private:
     void Render();
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
+    bool OverlayTakesBack();
     bool PadHeld(SDL_GameControllerButton b) const;
     float PadAxis(SDL_GameControllerAxis a) const;
+    // Settings, rebinding and the player's notices.
+    void OpenSettings();
+    void ApplySettings(const Settings& s);
+    bool CaptureRebind(const SDL_KeyboardEvent& key);
+    void SaveBindings();
+    void DrawNotice(OverlayPainter& painter);
+    // Touch, tilt and rumble.
+    void HandleFinger(const SDL_TouchFingerEvent& finger);
+    bool TouchShown() const;
+    bool Driving() const;
+    TouchDrive TouchAndTilt();
+    void RumbleOnCrash();
 
     World& world_;
     const DesktopOptions& options_;
@@ -146,8 +165,18 @@ private:
     std::array<bool, size_t(KeyCode::Count)> sent_{};
     bool quit_ = false;
     bool screenshotKey_ = false;
-    int screensaver_ = -1;  // last state set: 0 allowed, 1 inhibited
+    bool backTaken_ = false;  // an overlay took Back: the game sees no Escape until release
+    int screensaver_ = -1;    // last state set: 0 allowed, 1 inhibited
     int drawWidth_ = 0, drawHeight_ = 0;
+    std::unique_ptr<LogFile> logFile_;
+    SettingsService* settings_ = nullptr;
+    std::filesystem::path controlsPath_;
+    double noticeUntil_ = -1;
+    std::unordered_map<SDL_FingerID, Vec2> fingers_;     // canvas points
+    std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
+    bool touchSeen_ = false;
+    SDL_Sensor* tilt_ = nullptr;
+    int crashesSeen_ = -1;
 };
 
 int DesktopLoop::Open() {
@@ -157,19 +186,27 @@ int DesktopLoop::Open() {
             "X11 or Wayland.");
         return kDesktopNoDisplay;
     }
+    // Touches are handled as touches: SDL's mouse copies would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         Log::Error(std::string("Desktop: cannot open the display (") + SDL_GetError() + ")");
         return kDesktopNoDisplay;
     }
+    OpenSettings();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options_.fullscreen || settings_->settings().fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The bot's runs keep their own (cheap) choice; players get theirs.
+    const int wantedSamples =
+        options_.bot ? options_.antialiasSamples
+                     : std::min(options_.antialiasSamples, settings_->settings().multisampling);
     // Smooth edges when the driver offers them; a plain window otherwise.
-    for (int samples : {std::clamp(options_.antialiasSamples, 0, 16), 0}) {
+    for (int samples : {std::clamp(wantedSamples, 0, 16), 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window_ =
@@ -199,6 +236,9 @@ int DesktopLoop::Open() {
         return kDesktopWindowFailed;
     }
     if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    AddTestAdViews(world_);
+    AddGameServicesScreens(world_);
+    AddTestFullScreenAds(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -212,8 +252,21 @@ int DesktopLoop::Open() {
                 audio.backend().Play(*clip, v.volume, true, v.voice);
         audioSet_ = true;
     }
-    controls_ =
-        LoadControls(options_.controlsFile.empty() ? DefaultControlsPath() : options_.controlsFile);
+    std::string problem;
+    controls_ = LoadControls(controlsPath_, &problem);
+    if (!problem.empty()) settings_->Notice(problem);
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
+        for (int i = 0; i < SDL_NumSensors() && !tilt_; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) tilt_ = SDL_SensorOpen(i);
+    world_.Service<DesktopOverlays>().Add([this](OverlayPainter& painter) {
+        if (TouchShown())
+            DrawTouchControls(painter, LayoutTouchControls(painter.canvasSize()), [this] {
+                std::vector<Vec2> points;
+                for (const auto& [id, p] : fingers_) points.push_back(p);
+                return points;
+            }());
+        DrawNotice(painter);
+    });
     Log::Info(std::string("Desktop: OpenGL ") +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -221,6 +274,13 @@ int DesktopLoop::Open() {
 }
 
 void DesktopLoop::Shutdown() {
+    if (settings_) {
+        settings_->listeners.clear();
+        settings_->keyLabel = nullptr;
+        settings_ = nullptr;
+    }
+    if (tilt_) SDL_SensorClose(tilt_);
+    tilt_ = nullptr;
     if (audioSet_) world_.Service<Audio>().SetBackend(std::make_unique<NullAudioBackend>());
     audioSet_ = false;
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -252,6 +312,18 @@ bool DesktopLoop::OverlayTakesClick(Vec2 point) {
     return false;
 }
 
+bool DesktopLoop::OverlayTakesBack() {
+    auto* overlays = world_.FindService<DesktopOverlays>();
+    if (!overlays) return false;
+    const auto handlers = overlays->backHandlers;
+    for (const auto& handler : handlers)
+        if (handler && handler()) {
+            backTaken_ = true;
+            return true;
+        }
+    return false;
+}
+
 bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
     for (const auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
@@ -266,6 +338,7 @@ float DesktopLoop::PadAxis(SDL_GameControllerAxis a) const {
 }
 
 void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
+    if (CaptureRebind(key)) return;
     const SDL_Scancode s = key.keysym.scancode;
     if (!key.repeat) latched_[size_t(s)] = true;
     // In a paused game the arrows are free for the menus; in play they drive.
@@ -281,6 +354,7 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     else if (s == SDL_SCANCODE_RIGHT)
         interaction_.Navigate(frame_, {1, 0}, mayShow);
     if (key.repeat) return;
+    if (controls_.Binds(Action::Pause, s) && OverlayTakesBack()) return;
     if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
     if (controls_.Binds(Action::Fullscreen, s)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -308,6 +382,7 @@ void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
             break;
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START:
+            if (OverlayTakesBack()) break;
             latched_[SDL_SCANCODE_ESCAPE] = true;
             break;
         default:
@@ -354,6 +429,11 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
             HandleButton(e.cbutton);
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            HandleFinger(e.tfinger);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_.input().focused = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_.input().focused = false;
@@ -367,6 +447,13 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
 }
 
 void DesktopLoop::ApplyInput() {
+    if (settings_ && settings_->resetKeysRequested) {
+        settings_->resetKeysRequested = false;
+        const bool pause = controls_.pauseOnFocusLost;
+        controls_ = Controls::Defaults();
+        controls_.pauseOnFocusLost = pause;
+        SaveBindings();
+    }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     auto held = [&](SDL_Scancode s) { return keys[s] || latched_[size_t(s)]; };
     auto action = [&](Action a) {
@@ -376,9 +463,11 @@ void DesktopLoop::ApplyInput() {
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
         if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
     now[size_t(KeyCode::None)] = false;
-    if (action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
-        PadHeld(SDL_CONTROLLER_BUTTON_START))
-        now[size_t(KeyCode::Escape)] = true;
+    const bool back = action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
+                      PadHeld(SDL_CONTROLLER_BUTTON_START);
+    if (back) now[size_t(KeyCode::Escape)] = true;
+    if (backTaken_ && !back) backTaken_ = false;
+    if (backTaken_) now[size_t(KeyCode::Escape)] = false;
     // Only changes are sent, so keys a bot holds stay held until a real key moves.
     Input& input = world_.input();
     for (size_t k = 1; k < now.size(); ++k)
@@ -390,10 +479,145 @@ void DesktopLoop::ApplyInput() {
     const float keySteer = float(action(Action::SteerRight)) - float(action(Action::SteerLeft));
     const float padThrottle =
         PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    input.throttle = std::clamp(Stronger(keyThrottle, padThrottle), -1.0f, 1.0f);
-    input.steer = std::clamp(Stronger(keySteer, PadAxis(SDL_CONTROLLER_AXIS_LEFTX)), -1.0f, 1.0f);
-    input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X);
-    input.handbrake = action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y);
+    const TouchDrive touch = TouchAndTilt();
+    input.throttle =
+        std::clamp(Stronger(Stronger(keyThrottle, padThrottle), touch.throttle), -1.0f, 1.0f);
+    input.steer = std::clamp(
+        Stronger(Stronger(keySteer, PadAxis(SDL_CONTROLLER_AXIS_LEFTX)), touch.steer), -1.0f, 1.0f);
+    input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X) || touch.brake;
+    input.handbrake =
+        action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y) || touch.handbrake;
+    RumbleOnCrash();
+}
+
+// ---------------------------------------------------------------- settings
+
+void DesktopLoop::OpenSettings() {
+    logFile_ =
+        std::make_unique<LogFile>(options_.logFile.empty() ? DefaultLogPath() : options_.logFile);
+    controlsPath_ = options_.controlsFile.empty() ? DefaultControlsPath() : options_.controlsFile;
+    std::filesystem::path file = options_.settingsFile;
+    if (file.empty() && !controlsPath_.empty())
+        file = controlsPath_.parent_path() / "settings.json";
+    settings_ = &world_.Service<SettingsService>();
+    settings_->keyLabel = [this](std::string_view name) {
+        const Action a = ActionOf(name);
+        return a == Action::Count ? std::string() : KeyLabel(controls_, a);
+    };
+    settings_->listeners.push_back([this](const Settings& s) { ApplySettings(s); });
+    settings_->Load(file);
+}
+
+void DesktopLoop::ApplySettings(const Settings& s) {
+    if (!window_) return;  // the window opens with them
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (full != s.fullscreen)
+        SDL_SetWindowFullscreen(window_, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// While the settings screen waits for a key, the next key pressed is bound
+// to its action (Escape gives up); the key does nothing else.
+bool DesktopLoop::CaptureRebind(const SDL_KeyboardEvent& key) {
+    if (!settings_ || settings_->rebinding.empty() || key.repeat) return false;
+    const Action a = ActionOf(settings_->rebinding);
+    settings_->rebinding.clear();
+    if (a == Action::Count || key.keysym.scancode == SDL_SCANCODE_ESCAPE) return true;
+    // One key, one action: the key leaves whatever it drove before.
+    for (auto& keys : controls_.keys) std::erase(keys, key.keysym.scancode);
+    controls_.keys[size_t(a)] = {key.keysym.scancode};
+    SaveBindings();
+    return true;
+}
+
+void DesktopLoop::SaveBindings() {
+    std::string error;
+    if (!controlsPath_.empty() && !SaveControls(controls_, controlsPath_, &error))
+        settings_->Notice("Controls: " + error + "; the keys last until you quit");
+}
+
+void DesktopLoop::DrawNotice(OverlayPainter& painter) {
+    if (!settings_ || settings_->notice.empty()) return;
+    const double now = world_.time().unscaledTime;
+    if (noticeUntil_ < 0) noticeUntil_ = now + 10;  // long enough to read twice
+    if (now > noticeUntil_) {
+        settings_->notice.clear();
+        noticeUntil_ = -1;
+        return;
+    }
+    const Vec2 canvas = painter.canvasSize();
+    const RectTransform::Rect band{40, canvas.y - 230, canvas.x - 80, 90};
+    painter.FillRect(band, Color{0.45f, 0.05f, 0.05f, 0.9f});
+    painter.DrawText(band, settings_->notice, 20, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter);
+}
+
+// ---------------------------------------------------------------- touch
+
+bool DesktopLoop::Driving() const {
+    if (world_.timeScale() == 0) return false;
+    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
+        if (v->useWorldInput && v->isActiveAndEnabled()) return true;
+    return false;
+}
+
+bool DesktopLoop::TouchShown() const {
+    const bool wanted =
+        touchSeen_ || (settings_ && settings_->settings().controls == ControlScheme::Touch);
+    return wanted && Driving();
+}
+
+// A finger on a drive button holds it; anywhere else it taps the UI.
+void DesktopLoop::HandleFinger(const SDL_TouchFingerEvent& f) {
+    touchSeen_ = true;
+    const Vec2 canvas = UiCanvasSize(drawWidth_, drawHeight_);
+    const Vec2 at{f.x * canvas.x, (1 - f.y) * canvas.y};
+    const bool onDrive =
+        TouchShown() && TouchButtonAt(LayoutTouchControls(canvas), at) != TouchButton::Count;
+    if (f.type == SDL_FINGERDOWN) {
+        fingers_[f.fingerId] = at;
+        fingerOnUi_[f.fingerId] = !onDrive;
+        if (!onDrive && !OverlayTakesClick(at)) interaction_.PointerDown(frame_, at);
+    } else if (f.type == SDL_FINGERMOTION) {
+        fingers_[f.fingerId] = at;
+    } else {
+        if (fingerOnUi_[f.fingerId]) interaction_.PointerUp(frame_, at);
+        fingers_.erase(f.fingerId);
+        fingerOnUi_.erase(f.fingerId);
+    }
+}
+
+TouchDrive DesktopLoop::TouchAndTilt() {
+    TouchDrive d;
+    if (!TouchShown()) return d;
+    std::vector<Vec2> points;
+    for (const auto& [id, p] : fingers_)
+        if (!fingerOnUi_[id]) points.push_back(p);
+    d = DriveFromTouches(LayoutTouchControls(UiCanvasSize(drawWidth_, drawHeight_)), points);
+    if (tilt_ && d.steer == 0) {
+        // Held in landscape: tipping the device sideways moves x by up to g.
+        float accel[3] = {0, 0, 0};
+        if (SDL_SensorGetData(tilt_, accel, 3) == 0) {
+            const float tilt = std::clamp(accel[0] / (SDL_STANDARD_GRAVITY * 0.5f), -1.0f, 1.0f);
+            d.steer = std::fabs(tilt) < 0.1f ? 0 : tilt;
+        }
+    }
+    return d;
+}
+
+// The pads shake when the driven vehicle crashes, harder for a harder crash.
+void DesktopLoop::RumbleOnCrash() {
+    if (pads_.empty()) return;
+    int crashes = 0;
+    float shake = 0;
+    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
+        if (v->useWorldInput && v->isActiveAndEnabled()) {
+            crashes += v->crashes();
+            shake = std::max(shake, v->cameraShake());
+        }
+    if (crashesSeen_ >= 0 && crashes > crashesSeen_) {
+        const Uint16 strength = Uint16(std::clamp(0.3f + shake, 0.3f, 1.0f) * 65535);
+        for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, strength / 2, strength, 300);
+    }
+    crashesSeen_ = crashes;
 }
 
 void DesktopLoop::Render() {
@@ -436,8 +660,9 @@ int DesktopLoop::Run() {
         if (options_.playFrame) {
             if (!options_.playFrame(world_)) break;
         } else {
-            world_.Frame(options_.fixedFrameTime > 0 ? options_.fixedFrameTime
-                                                     : std::min(real, 0.25f));
+            // As headless: a full-screen ad holds the game (and its clock) until it closes.
+            RunAppFrame(world_, options_.fixedFrameTime > 0 ? options_.fixedFrameTime
+                                                            : std::min(real, 0.25f));
         }
         Render();
         ++stats.frames;

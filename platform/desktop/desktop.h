@@ -62,6 +62,10 @@ struct DesktopOptions {
     std::function<void(World&)> onFocusLost;
     // Key bindings and settings; empty: $XDG_CONFIG_HOME/siren-city/controls.json.
     std::filesystem::path controlsFile;
+    // The player's settings; empty: settings.json beside the controls file.
+    std::filesystem::path settingsFile;
+    // The game's log; empty: $XDG_STATE_HOME/siren-city/siren-city.log.
+    std::filesystem::path logFile;
 
     DesktopStats* stats = nullptr;  // filled when the loop ends
 };

@@ -34,10 +34,14 @@ public:
     using Drawer = std::function<void(OverlayPainter&)>;
     // A mouse press at a canvas point; true takes it from the UI below.
     using ClickHandler = std::function<bool(Vec2 point)>;
+    // Back (Escape, the pad's B or Start); true takes it from the game.
+    using BackHandler = std::function<bool()>;
     std::vector<Drawer> drawers;              // drawn in order, after every canvas
     std::vector<ClickHandler> clickHandlers;  // asked in order, before the UI
+    std::vector<BackHandler> backHandlers;    // asked in order, before the game
     void Add(Drawer drawer) { drawers.push_back(std::move(drawer)); }
     void AddClickHandler(ClickHandler handler) { clickHandlers.push_back(std::move(handler)); }
+    void AddBackHandler(BackHandler handler) { backHandlers.push_back(std::move(handler)); }
 };
 
 }  // namespace siren

@@ -45,6 +45,10 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
     [[nodiscard]] int64_t Column(int index) const { return sqlite3_column_int64(stmt_, index); }
+    [[nodiscard]] std::string Text(int index) const {
+        const unsigned char* text = sqlite3_column_text(stmt_, index);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
     [[nodiscard]] std::string problem() const { return sqlite3_errmsg(db_); }
 
 private:
@@ -135,6 +139,7 @@ void GameServices::Authenticate(ResultCallback callback) {
 }
 
 void GameServices::SignOut() {
+    open_.reset();
     signedIn_ = false;
     userName_.clear();
 }
@@ -296,13 +301,55 @@ void GameServices::ReportScore(int64_t score, const std::string& leaderboardId,
 void GameServices::ShowAchievementsUI() {
     if (!Ready("show the achievements screen")) return;
     screens_.push_back(GameScreen::Achievements);
+    open_ = GameScreen::Achievements;
     Log::Info("Game services: achievements screen shown.");
 }
 
 void GameServices::ShowLeaderboardUI() {
     if (!Ready("show the leaderboards screen")) return;
     screens_.push_back(GameScreen::Leaderboards);
+    open_ = GameScreen::Leaderboards;
     Log::Info("Game services: leaderboards screen shown.");
+}
+
+void GameServices::CloseScreen() {
+    if (!open_) return;
+    Log::Info(std::string("Game services: ") +
+              (*open_ == GameScreen::Achievements ? "achievements" : "leaderboards") +
+              " screen closed.");
+    open_.reset();
+}
+
+std::vector<GameServices::AchievementRow> GameServices::AchievementRows() {
+    std::vector<AchievementRow> rows;
+    if (!signedIn_) return rows;
+    for (const AchievementDef& def : settings_.achievements)
+        rows.push_back({&def, Achievement(def.id).value_or(AchievementState{})});
+    return rows;
+}
+
+std::vector<GameServices::ScoreRow> GameServices::Scores(const std::string& leaderboardId,
+                                                         size_t limit,
+                                                         std::optional<ScoreRow>* own) {
+    std::vector<ScoreRow> rows;
+    if (own) own->reset();
+    sqlite3* db = signedIn_ ? Db() : nullptr;
+    if (!db) return rows;
+    Statement select(db,
+                     "SELECT player, score FROM scores WHERE leaderboard = ?1"
+                     " ORDER BY score DESC, player");
+    select.Bind(1, leaderboardId);
+    int rank = 0;
+    int64_t previous = 0;
+    for (size_t i = 0; select.Step() == SQLITE_ROW; ++i) {
+        const int64_t score = select.Column(1);
+        if (i == 0 || score != previous) rank = int(i) + 1;
+        previous = score;
+        ScoreRow row{rank, select.Text(0), score};
+        if (own && row.player == userName_) *own = row;
+        if (rows.size() < limit) rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace siren

@@ -1,8 +1,9 @@
 // The game-services plugin, kept locally: a signed-in player (the desktop
 // user, or a name from the settings), achievements with incremental steps and
 // leaderboards stored per player in one SQLite file in the store folder, and
-// the achievements and leaderboards screens (recorded; headless runs have no
-// screen to draw them on).
+// the achievements and leaderboards screens: one at a time is open until
+// CloseScreen (the desktop draws it over the game and closes it with Back or
+// Escape; headless runs only log and record it).
 //
 // Timing: every call that takes a callback delivers it exactly once, on the
 // main thread, from this service's Update (the services' pass of the frame
@@ -31,10 +32,12 @@ namespace siren {
 struct AchievementDef {
     std::string id;
     int totalSteps = 0;  // 0: a standard achievement, unlocked in one go
+    std::string name;    // shown on the achievements screen; the id when empty
 };
 
 struct LeaderboardDef {
     std::string id;
+    std::string name;  // shown on the leaderboards screen; the id when empty
 };
 
 // What a sign-in does; tests make it fail or be cancelled.
@@ -95,6 +98,26 @@ public:
     [[nodiscard]] std::optional<AchievementState> Achievement(const std::string& achievementId);
     [[nodiscard]] std::optional<int64_t> BestScore(const std::string& leaderboardId);
     [[nodiscard]] const std::vector<GameScreen>& screensShown() const { return screens_; }
+
+    // The screen open now, if any; closing one that is not open does nothing.
+    [[nodiscard]] std::optional<GameScreen> openScreen() const { return open_; }
+    void CloseScreen();
+
+    // What the screens list, for the signed-in player (empty when nobody is).
+    struct AchievementRow {
+        const AchievementDef* def;
+        AchievementState state;
+    };
+    [[nodiscard]] std::vector<AchievementRow> AchievementRows();
+    struct ScoreRow {
+        int rank = 0;  // 1 for the best; equal scores share a rank
+        std::string player;
+        int64_t score = 0;
+    };
+    // Best first, at most `limit` rows; `own` gets the player's row when
+    // they have a score, inside the limit or not.
+    [[nodiscard]] std::vector<ScoreRow> Scores(const std::string& leaderboardId, size_t limit,
+                                               std::optional<ScoreRow>* own = nullptr);
     [[nodiscard]] size_t pendingCallbacks() const { return queue_.size(); }
 
     void Update() override;
@@ -120,6 +143,7 @@ private:
     std::string userName_;
     std::vector<std::function<void()>> queue_;
     std::vector<GameScreen> screens_;
+    std::optional<GameScreen> open_;
     std::unique_ptr<sqlite3, CloseDb> db_;
     bool dbFailed_ = false;
 };

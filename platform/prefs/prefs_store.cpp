@@ -12,11 +12,15 @@
 #include <fcntl.h>  // AT_FDCWD
 #include <pwd.h>
 #include <sqlite3.h>
-#include <stdio.h>  // renameat2
+#include <stdio.h>     // renameat2
+#include <sys/file.h>  // flock
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -205,6 +209,68 @@ Problem PrepareForWriting(sqlite3* db, const fs::path& file, bool fresh) {
     return p;
 }
 
+// "file:" and the absolute path with every byte but the plainest escaped.
+std::string FileUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri;
+}
+
+Problem CheckAndLoad(sqlite3* db, const fs::path& file, ValueMap& values) {
+    bool fresh = false;
+    if (Problem p = CheckSchema(db, fresh)) return p;
+    if (Problem p = CheckIntegrity(db, file)) return p;
+    if (!fresh) return LoadValues(db, values);
+    return {};
+}
+
+// The checks and the values through a read-only connection that never
+// checkpoints: nothing here changes the file or its -wal, so a file found bad
+// is set aside exactly as it was. A missing or empty file is fresh.
+Problem ReadStore(const fs::path& file, ValueMap& values) {
+    std::error_code ec;
+    const bool hasWal = fs::exists(file.string() + "-wal", ec);
+    if (!fs::exists(file, ec) || (fs::file_size(file, ec) == 0 && !ec && !hasWal)) return {};
+    auto attempt = [&](const std::string& name, int flags) -> Problem {
+        values.clear();
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) return {SqliteProblem(raw, rc).why};
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        return CheckAndLoad(raw, file, values);
+    };
+    Problem p = attempt(file.string(), SQLITE_OPEN_READONLY);
+    // Reading a WAL file needs a -shm beside it; in a read-only folder or on
+    // a full disk none can be made. Without a -wal the file alone is whole.
+    if (p && !p.notAStore && !hasWal)
+        p = attempt(FileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return p;
+}
+
+// The writable connection for a file ReadStore found good (or fresh).
+Problem OpenForWriting(const fs::path& file, Db& db) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) return {SqliteProblem(raw, rc).why};
+    if (sqlite3_db_readonly(raw, "main") == 1) return {"the file is read-only"};
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    bool fresh = false;
+    if (Problem p = CheckSchema(raw, fresh)) return {p.why};  // changed since the read: leave it
+    return PrepareForWriting(raw, file, fresh);
+}
+
 Problem TryOpen(const fs::path& file, Db& db, ValueMap& values) {
     sqlite3* raw = nullptr;
     const int rc =
@@ -247,7 +313,8 @@ std::string Timestamp() {
 // Moves the file to <name>.corrupt-<time>, adding -2, -3... when that is taken.
 // Its WAL and journal go along: left behind, they would be replayed into the
 // fresh file.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
+std::optional<fs::path> MoveAside(const fs::path& file, const std::vector<std::string>& companions,
+                                  std::string& why) {
     const std::string base = file.string() + ".corrupt-" + Timestamp();
     for (int n = 1; n <= 100; ++n) {
         const fs::path aside = n == 1 ? base : base + "-" + std::to_string(n);
@@ -257,7 +324,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
             why = ec.message();
             return std::nullopt;
         }
-        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        for (const std::string& companion : companions) {
             const fs::path from = file.string() + companion;
             if (!fs::exists(from)) continue;
             if (!RenameNoReplace(from, aside.string() + companion, ec)) {
@@ -290,6 +357,29 @@ Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<std::string>&
         statement.Reset();
     }
     return {};
+}
+
+// The companions next to the file, before anything opens it.
+std::vector<std::string> CompanionsOf(const fs::path& file) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        if (fs::exists(file.string() + companion, ec)) found.emplace_back(companion);
+    return found;
+}
+
+// A lock on the data folder for as long as the store is open. Without it a
+// second running copy of the game would wait for SQLite's lock at every
+// save; with it, the second copy knows at start-up and saves nothing.
+// -1 when another process holds the folder; -2 when it cannot be locked at
+// all (the store then goes on as it would without the lock).
+int LockFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -2;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? -1 : -2;
 }
 
 fs::path HomeFolder() {
@@ -382,6 +472,7 @@ bool PrefsStore::DeleteAll() {
 bool PrefsStore::Save() {
     EnsureOpen();
     if (!HasPendingChanges()) return true;
+    if (!db_ && !cannotSave_.empty()) return false;  // said once, at the open
     if (!db_) {
         Log::Error(
             "Prefs: could not save: no store file is open (see the error above); the changes "
@@ -422,13 +513,24 @@ void PrefsStore::Connect(const fs::path& file) {
         return;
     }
 
-    Db db;
+    folderLock_ = LockFolder(file_.parent_path());
+    const bool inUse = folderLock_ == -1;
+    const std::vector<std::string> companions = CompanionsOf(file_);
     ValueMap values;
-    Problem problem = TryOpen(file_, db, values);
+    Problem problem = ReadStore(file_, values);
+    if (problem.notAStore && inUse) {
+        Log::Error("Prefs: " + Quote(file_) + " is not a valid preferences store (" + problem.why +
+                   ") and another running copy of the game has its folder; preferences will be "
+                   "kept in memory only");
+        return;
+    }
     if (problem.notAStore) {
-        db.reset();
+        // The check may have made a -shm of its own; it goes, not along.
+        std::error_code gone;
+        if (std::find(companions.begin(), companions.end(), "-shm") == companions.end())
+            fs::remove(file_.string() + "-shm", gone);
         std::string why;
-        const std::optional<fs::path> aside = MoveAside(file_, why);
+        const std::optional<fs::path> aside = MoveAside(file_, companions, why);
         if (!aside) {
             Log::Error("Prefs: " + Quote(file_) + " is not a valid preferences store (" +
                        problem.why + ") and could not be moved aside (" + why +
@@ -438,11 +540,41 @@ void PrefsStore::Connect(const fs::path& file) {
         Log::Error("Prefs: " + Quote(file_) + " is not a valid preferences store (" + problem.why +
                    "); moved it to " + Quote(*aside) + " and starting with empty preferences");
         values.clear();
-        problem = TryOpen(file_, db, values);
+        problem = {};
     }
+    if (inUse) {
+        if (problem) {
+            Log::Error("Prefs: cannot read " + Quote(file_) + " (" + problem.why +
+                       "); preferences will be kept in memory only");
+            return;
+        }
+        values_ = values;
+        stored_ = std::move(values);
+        cannotSave_ = "another running copy of the game is using " + Quote(file_.parent_path());
+        Log::Warning("Prefs: " + Quote(file_.parent_path()) +
+                     " is in use by another running copy of the game; this one plays on with the "
+                     "progress saved there and saves nothing");
+        return;
+    }
+
+    Db db;
     if (problem) {
-        Log::Error("Prefs: cannot open " + Quote(file_) + " (" + problem.why +
-                   "); preferences will be kept in memory only");
+        // Not readable on its own (a hot journal to roll back, say): the
+        // writable connection recovers, checks and reads it.
+        values.clear();
+        problem = TryOpen(file_, db, values);
+        if (problem) {
+            Log::Error("Prefs: cannot open " + Quote(file_) + " (" + problem.why +
+                       "); preferences will be kept in memory only");
+            return;
+        }
+    } else if (Problem w = OpenForWriting(file_, db)) {
+        // Read-only or full: play on with what was read.
+        values_ = values;
+        stored_ = std::move(values);
+        cannotSave_ = Quote(file_) + " cannot be written (" + w.why + ")";
+        Log::Error("Prefs: " + cannotSave_ +
+                   "; playing on with the progress read from it, and saves will not be written");
         return;
     }
     db_.reset(db.release());
@@ -452,6 +584,9 @@ void PrefsStore::Connect(const fs::path& file) {
 
 void PrefsStore::Forget() {
     db_.reset();
+    if (folderLock_ >= 0) ::close(folderLock_);
+    folderLock_ = -2;
+    cannotSave_.clear();
     file_.clear();
     connected_ = false;
     values_.clear();

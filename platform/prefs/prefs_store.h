@@ -7,7 +7,10 @@
 // that wants a value kept calls Save (the game's Preferences does at every write).
 //
 // A file that is not a store of ours is moved aside, never overwritten; a save
-// that fails keeps the values in memory and logs an error line.
+// that fails keeps the values in memory and logs an error line. A store that
+// can be read but not written (read-only, a full disk), or whose data folder
+// another running copy of the game holds, is read and played on: the open
+// says so in one line and saves return false without writing.
 #pragma once
 
 #include <filesystem>
@@ -89,6 +92,8 @@ private:
     bool clearAll_ = false;  // a DeleteAll not yet committed
 
     PrefsObserver observer_;
+    int folderLock_ = -2;     // the data folder's lock while open (see LockFolder)
+    std::string cannotSave_;  // why the open store takes no saves, said once at the open
 };
 
 }  // namespace siren

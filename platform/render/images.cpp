@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 
 namespace siren {
 
 std::filesystem::path DefaultContentRoot() {
-    if (const char* dir = std::getenv("SIREN_CONTENT_DIR"); dir && *dir) return dir;
-    return std::filesystem::path(SIREN_SOURCE_DIR) / "content";
+    return ContentDir();
 }
 
 std::optional<std::filesystem::path> AssetPath(const std::filesystem::path& root,

@@ -20,8 +20,7 @@
 
 namespace siren {
 
-// Where content files live: $SIREN_CONTENT_DIR when set, else the source
-// tree's content/ folder.
+// Where content files live: ContentDir().
 [[nodiscard]] std::filesystem::path DefaultContentRoot();
 
 // The file for asset `name` in <root>/<folder>/, with `extension` added when

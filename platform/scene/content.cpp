@@ -1,19 +1,13 @@
 #include "platform/scene/content.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/scene/builder.h"
-#include "platform/core/json_doc.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
-
-std::filesystem::path ContentDir() {
-    if (const char* dir = std::getenv("SIREN_CONTENT_DIR"); dir && *dir) return dir;
-    return std::filesystem::path(SIREN_SOURCE_DIR) / "content";
-}
 
 std::filesystem::path SceneFileOf(const std::filesystem::path& contentDir,
                                   const std::string& sceneName) {

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_file.h"
 
 namespace siren {
-
-// $SIREN_CONTENT_DIR, else the source tree's content/.
-[[nodiscard]] std::filesystem::path ContentDir();
 
 [[nodiscard]] std::filesystem::path SceneFileOf(const std::filesystem::path& contentDir,
                                                 const std::string& sceneName);

@@ -10,6 +10,7 @@
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
 #include "platform/scene/model_check.h"
+#include "platform/scene/road_graph.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -62,6 +63,17 @@ std::vector<SceneError> CheckTemplate(const std::filesystem::path& folder,
     return errors;
 }
 
+// The road graph, when the folder has one: the bot routes on it.
+// Load's message already says "file:line: what".
+std::vector<std::string> CheckRoads(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "roads.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    std::string error;
+    if (RoadGraph::Load(file, error)) return {};
+    return {error};
+}
+
 }  // namespace
 
 int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
@@ -89,8 +101,10 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
             std::vector<SceneError> errors = CheckModelRefs(folder, file, models);
             problems.insert(problems.end(), errors.begin(), errors.end());
         }
+    const std::vector<std::string> roads = CheckRoads(folder);
     for (const SceneError& e : problems) out << e.ToString() << "\n";
-    if (!problems.empty()) return 1;
+    for (const std::string& line : roads) out << line << "\n";
+    if (!problems.empty() || !roads.empty()) return 1;
     // Say what was looked at, so a clean run on the wrong folder shows.
     out << folder.string() << ": the build list, " << scenes << (scenes == 1 ? " scene" : " scenes")
         << " and " << templates << (templates == 1 ? " template" : " templates")

@@ -59,10 +59,29 @@ TEST(RoadGraph, BadFilesSayWhichAndWhat) {
     EXPECT_FALSE(RoadGraph::Load(dir / "missing.json", error));
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
 
-    std::ofstream(dir / "bad.json") << R"({"roadWidth": 12, "nodes": [[0, 0]], "edges": [[0, 3]],
-        "river": {"z": [1, 2], "bridgeX": 0}})";
-    EXPECT_FALSE(RoadGraph::Load(dir / "bad.json", error));
-    EXPECT_NE(error.find("names a node that does not exist"), std::string::npos) << error;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        std::string text;
+        const char* error;  // after "bad.json:"
+    } cases[] = {
+        {R"({"roadWidth": 12, "nodes": [[0, 0]], "edges": [[0, 3]],
+            "river": {"z": [1, 2], "bridgeX": 0}})",
+         "1: edge end 3 names a node that does not exist (at /edges/0/1)"},
+        // Nested past any stack: refused before anything walks it.
+        {R"({"roadWidth": 12, "nodes": )" + deep + "}", "1: nested deeper than 256"},
+        {"{\"roadWidth\": 12,\n \"nodes\": [[0, 1e39]]}",
+         "2: the number 1e39 is out of range (at /nodes/0/1)"},
+        {R"({"roadWidth": 12, "nodes": {"a": [0, 0]}})", "1: expected an array, found an object"},
+        {R"({"roadWidth": "wide"})", "1: expected a number, found a string (at /roadWidth)"},
+        {R"({"roadWidth": 12, "nodes": [], "edges": []})", "1: \"river\" is missing"},
+        {R"({"roadWidth": 12, "nodes": [[0, 0])", "1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        std::ofstream(dir / "bad.json", std::ios::trunc) << c.text;
+        EXPECT_FALSE(RoadGraph::Load(dir / "bad.json", error));
+        EXPECT_TRUE(error.starts_with((dir / "bad.json").string() + ":" + c.error)) << error;
+    }
 }
 
 // The generated city: every way over the river is the bridge.

@@ -166,6 +166,21 @@ TEST_F(PromoIconTest, PictureRequestedBeforeAFaultStillShows) {
     EXPECT_EQ(ShownGame(icon), 1);
 }
 
+TEST_F(PromoIconTest, AFeedRepeatingOneGameOpensOnePictureDownload) {
+    server.PutPicture("/pic/1.png", 1);
+    server.Hold("/pic/1.png");
+    server.Put("/icon.xml",
+               testing::FeedXml({"1"}, std::vector<TestGame>(300, PromoServer::Game(server, 1))));
+    auto& icon = MakeIcon<PromoIcon1>(h, "icon1", server.Url("/icon.xml"));
+    auto& downloads = h.world.Service<DownloadService>();
+    ASSERT_TRUE(testing::RunUntil(h, [&] { return server.Hits("/pic/1.png") > 0; }));
+    for (int frame = 0; frame < 10; ++frame) h.Step();
+    EXPECT_EQ(downloads.PendingCount(), 1u) << "the newest pick cancels the ones before";
+    server.Release("/pic/1.png");
+    Settled();
+    EXPECT_EQ(ShownGame(icon), 1);
+}
+
 TEST_F(PromoIconTest, FeedAddressFollowsThePlatform) {
     const PromoSettings saved = GetPromoSettings();
     SetPromoSettings(PromoSettings::OnServer("promo.example.com"));

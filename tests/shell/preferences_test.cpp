@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <string>
@@ -101,9 +102,8 @@ TEST_F(PreferencesTest, WritingOnePropertyStoresAllEightKeysInTheFixedOrder) {
     for (const Property& p : kProperties) EXPECT_TRUE(store().HasKey(p.key)) << p.key;
 }
 
-TEST_F(PreferencesTest, EveryPropertyReadsBackItsLastValueAfterARestartUnclamped) {
-    // Out-of-range values on purpose: nothing here validates them.
-    const int values[] = {0, 9, -5, INT_MAX, INT_MIN, 42, 7, -1};
+TEST_F(PreferencesTest, EveryPropertyReadsBackItsLastValueAfterARestart) {
+    const int values[] = {5, 9, 1200, 17, 2, -1, 7, 0};
     for (size_t i = 0; i < std::size(kProperties); ++i) {
         (prefs().*kProperties[i].set)(1000);
         (prefs().*kProperties[i].set)(values[i]);
@@ -116,11 +116,57 @@ TEST_F(PreferencesTest, EveryPropertyReadsBackItsLastValueAfterARestartUnclamped
     }
 }
 
+// A hand-edited or damaged store: the game reads something it can use, says
+// so, and leaves the file as it is until its next write.
+TEST_F(PreferencesTest, StoredValuesOutOfRangeReadAsTheNearestSensibleOne) {
+    struct Case {
+        const char* key;
+        int stored, read;
+    };
+    const Case cases[] = {
+        {"level", 0, 1},        {"level", INT_MAX, 13},
+        {"level", 8, 8},        {"levelUnlock", INT_MIN, 1},
+        {"levelUnlock", -3, 1}, {"levelUnlock", INT_MAX, INT_MAX},
+        {"score", -5, 0},       {"rateUs", INT_MIN, 0},
+        {"control", -7, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        store().SetInt(c.key, c.stored);
+        ASSERT_TRUE(store().Save());
+        Restart();
+        LogCapture log;
+        const Property& p = *std::find_if(std::begin(kProperties), std::end(kProperties),
+                                          [&](const Property& q) { return q.key == c.key; });
+        EXPECT_EQ((prefs().*p.get)(), c.read);
+        EXPECT_EQ(log.lines().size(), c.read == c.stored ? 0u : 1u)
+            << ::testing::PrintToString(log.Texts());
+        EXPECT_EQ(store().GetInt(c.key), c.stored) << "nothing written on a read";
+        Restart();
+    }
+}
+
+// At the top of an int the counters stop rather than wrap to a negative
+// number that locks every mission.
+TEST_F(PreferencesTest, CountersSaturateAtTheTop) {
+    store().SetInt("levelUnlock", INT_MAX);
+    store().SetInt("rateUs", INT_MAX);
+    ASSERT_TRUE(store().Save());
+    Restart();
+    prefs().IncrementLevelUnlock();
+    prefs().IncrementRateUs();
+    EXPECT_EQ(prefs().LevelUnlock(), INT_MAX);
+    EXPECT_EQ(prefs().RateUs(), INT_MAX);
+    Restart();
+    EXPECT_EQ(store().GetInt("levelUnlock"), INT_MAX);
+    EXPECT_EQ(prefs().LevelUnlock(), INT_MAX);
+}
+
 TEST_F(PreferencesTest, CompletingTheLastMissionTwiceRaisesLevelUnlockPastEight) {
     prefs().SetLevel(8);
     prefs().SetLevelUnlock(8);
     for (int completion = 0; completion < 2; ++completion) {
-        if (prefs().Level() <= 8) prefs().SetLevelUnlock(prefs().LevelUnlock() + 1);
+        if (prefs().Level() <= 8) prefs().IncrementLevelUnlock();
     }
     EXPECT_EQ(prefs().LevelUnlock(), 10);
     Restart();

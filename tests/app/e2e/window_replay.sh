@@ -1,11 +1,13 @@
 #!/bin/sh
 # Mission 1 in a window under Xvfb, driven by injected key presses and
 # recorded; then the recording replayed headless. Both traces must match.
+# No ad fills: a full-screen ad in the window waits for its close button.
 #   window_replay.sh <siren-city> <scratch folder>   (run under xvfb-run)
 set -u
 exe=$1 dir=$2
 rm -rf "$dir" && mkdir -p "$dir"
 "$exe" play --level 1 --window --window-size 480x270 --time-limit 6 --data-dir "$dir/data" \
+  --ad-fill fill=never \
   --record "$dir/run.replay" --trace "$dir/live.jsonl" >"$dir/live.out" 2>&1 &
 game=$!
 win=$(xdotool search --sync --name "Siren City" | head -1)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/render.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -179,6 +180,60 @@ TEST_F(AudioTest, CopiedSourceDoesNotOwnTheOriginalsSound) {
     h.Step();
     EXPECT_FALSE(backend().voices[0].stopped);
     EXPECT_TRUE(source.isPlaying());
+}
+
+}  // namespace
+}  // namespace siren
+
+namespace siren {
+namespace {
+
+TEST_F(AudioTest, SpatialSourcesFadeWithDistanceAndPanTowardTheirSide) {
+    GameObject& ears = h.Object("Camera");
+    ears.AddComponent<Camera>();  // at the origin, facing +z: +x is to the right
+    source.clip = "siren";
+    source.loop = true;
+    source.spatial = true;
+    source.minDistance = 5;
+    source.maxDistance = 45;
+    struct Case {
+        Vec3 at;
+        float volume, pan;
+    };
+    const Case cases[] = {
+        {{0, 0, 3}, 1, 0},            // inside minDistance: whole, straight ahead
+        {{10, 0, 0}, 0.4375f, 0.8f},  // 5/10 of it, faded by (45-10)/40; right, never all of it
+        {{-25, 0, 0}, 0.1f, -0.8f},   // 5/25 × 20/40
+        {{0, 0, 60}, 0, 0},           // beyond maxDistance: silent
+    };
+    source.Play();
+    for (const Case& c : cases) {
+        menu.transform().SetPosition(c.at);
+        h.Step();
+        const auto* voice = backend().Find(backend().voices.back().voice);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_NEAR(voice->volume, c.volume, 1e-4) << c.at.x << "," << c.at.z;
+        EXPECT_NEAR(voice->pan, c.pan, 1e-4) << c.at.x << "," << c.at.z;
+    }
+}
+
+TEST_F(AudioTest, MusicAndEffectsFollowTheirOwnVolumesAndPitchFollowsTheField) {
+    AudioSource& music = h.Object("Music").AddComponent<AudioSource>();
+    music.clip = "wakie";
+    music.music = true;
+    music.loop = true;
+    source.clip = "siren";
+    source.loop = true;
+    music.Play();
+    source.Play();
+    audio.musicVolume = 0.25f;
+    audio.effectsVolume = 0.5f;
+    source.pitch = 1.5f;
+    h.Step();
+    EXPECT_FLOAT_EQ(backend().voices[0].volume, 0.25f);
+    EXPECT_FLOAT_EQ(backend().voices[1].volume, 0.5f);
+    EXPECT_FLOAT_EQ(backend().voices[1].pitch, 1.5f);
+    EXPECT_FLOAT_EQ(backend().voices[0].pitch, 1);
 }
 
 }  // namespace

@@ -110,6 +110,56 @@ TEST(JsonValueTest, CodecsReadParsedNodesExactlyAsJson) {
     }
 }
 
+// A number a float cannot hold would load as infinity (and a rotation of it
+// as a NaN quaternion); an enum number outside its table would index past
+// the tables that code keeps per value. Both are refused where they stand.
+TEST(JsonValueTest, NumbersBeyondTheFieldAndEnumNumbersOutsideTheTableAreRefused) {
+    struct Case {
+        const char* text;
+        const char* error;  // part of the message
+        const char* at;     // the pointer of the bad value
+    };
+    const Case cases[] = {
+        {R"({"speed": 1e39})", "out of range", "/speed"},
+        {R"({"speed": -3.5e38})", "out of range", "/speed"},
+        {R"({"offset": [1, 1e39, 3]})", "out of range", "/offset/1"},
+        {R"({"turn": [0, 0, -1e300]})", "out of range", "/turn/2"},
+        {R"({"tint": [1, 1e39, 0]})", "out of range", "/tint/1"},
+        {R"({"argument": 1e39})", "out of range", "/argument"},
+        {R"({"inner": {"wait": 1e39}})", "out of range", "/inner/wait"},
+        {R"({"key": 99})", "unknown value 99", "/key"},
+        {R"({"key": -1})", "unknown value -1", "/key"},
+        {R"({"key": 4294967296})", "unknown value 4294967296", "/key"},
+    };
+    NoReferences refs;
+    const std::vector<FieldInfo>& fields = RecordFields<Everything>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonDoc doc;
+        size_t offset = 0;
+        std::string error;
+        ASSERT_TRUE(doc.Parse(c.text, offset, error)) << error;
+        for (bool viaNodes : {false, true}) {
+            Everything e;
+            const std::string outcome = Outcome(e, [&] {
+                if (viaNodes)
+                    LoadFields(&e, fields, JsonValue(doc, doc.root()), refs, "x");
+                else
+                    LoadFields(&e, fields, Json::parse(c.text), refs, "x");
+            });
+            EXPECT_NE(outcome.find(c.error), std::string::npos) << outcome;
+            EXPECT_TRUE(outcome.ends_with(std::string(" at ") + c.at)) << outcome;
+        }
+    }
+    // The edges of the range still load.
+    Everything e;
+    const std::string edge = Outcome(e, [&] {
+        LoadFields(&e, fields, Json::parse(R"({"speed": 3.4e38, "offset": [-3.4e38, 0, 1e-30]})"),
+                   refs, "x");
+    });
+    EXPECT_EQ(edge.find("error"), std::string::npos) << edge;
+}
+
 // Colour text is "#" and six or eight hex digits, nothing that a looser
 // number reader would also take.
 TEST(JsonValueTest, ColourTextIsExactlyHexDigits) {

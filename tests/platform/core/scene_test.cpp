@@ -57,6 +57,26 @@ TEST_F(SceneTest, PersistentObjectsSurviveLoads) {
     EXPECT_FALSE(tempRef);
 }
 
+struct DestroysItselfOnDisable : Component {
+    void OnDisable() override { world().Destroy(gameObject()); }
+};
+
+// The unload frees the object before its queued destruction runs; the next
+// scene's objects may then sit in its memory.
+TEST_F(SceneTest, AnObjectDestroyedAsItsSceneUnloadsTakesNoOtherWithIt) {
+    h.world.AddScene({"Doomed", [](World& w) {
+                          for (int i = 0; i < 2; ++i)
+                              w.CreateObject("doomed").AddComponent<DestroysItselfOnDisable>();
+                      }});
+    h.world.LoadScene("Doomed");
+    h.Step();
+    h.world.LoadScene("GamePlay");
+    h.Step();
+    h.Step();
+    EXPECT_NE(h.world.FindWithTag("GameManager"), nullptr);
+    EXPECT_NE(h.world.Find("car"), nullptr);
+}
+
 TEST_F(SceneTest, AsyncLoadReportsProgressThenCompletes) {
     AsyncOperation op = h.world.LoadSceneAsync("GamePlay");
     ASSERT_TRUE(op.valid());

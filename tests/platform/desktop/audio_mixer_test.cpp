@@ -80,3 +80,33 @@ TEST(AudioMixer, LoudSumsAreLimitedNotWrapped) {
 
 }  // namespace
 }  // namespace siren
+
+namespace siren {
+namespace {
+
+TEST(AudioMixer, PanBalancesTheSidesAndPitchChangesTheRate) {
+    struct Case {
+        float pan, left, right;
+    };
+    for (const Case c : {Case{-1, 0.5f, 0}, Case{0, 0.5f, 0.5f}, Case{0.5f, 0.25f, 0.5f}}) {
+        AudioMixer m(100);
+        m.Play(Constant("a", 0.5f, 10), 1, false, 1);
+        m.SetPitchPan(1, 1, c.pan);
+        const std::vector<float> out = Mix(m, 1, 2);
+        EXPECT_FLOAT_EQ(out[0], c.left) << c.pan;
+        EXPECT_FLOAT_EQ(out[1], c.right) << c.pan;
+    }
+    AudioMixer m(100);
+    AudioClip ramp;
+    ramp.name = "ramp";
+    ramp.sampleRate = 100;
+    ramp.samples = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    m.Play(ramp, 1, false, 1);
+    m.SetPitchPan(1, 2, 0);  // an octave up: every other sample, done in half the time
+    const std::vector<float> out = Mix(m, 4);
+    const std::vector<float> expected{0, 0.2f, 0.4f, 0};
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], 1e-6) << i;
+}
+
+}  // namespace
+}  // namespace siren

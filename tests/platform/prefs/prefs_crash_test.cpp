@@ -157,5 +157,36 @@ TEST(PrefsStoreCrash, EveryFlushedValueSurvivesAKill) {
     }));
 }
 
+// A second copy of the game on the same data folder: told once at the
+// open, it reads what the first saved and never waits for its lock.
+TEST(PrefsStoreSecondProcess, IsToldAtTheOpenAndNeverWaitsToSave) {
+    testing::TempDir dir;
+    const fs::path file = dir / "data" / "prefs.sqlite3";
+    Writer writer(file);
+    ASSERT_TRUE(writer.started());
+    writer.WaitForReport(std::chrono::seconds(10));
+    ASSERT_GE(writer.lastReport(), 1);
+
+    LogCapture log;
+    PrefsStore::Open(file);
+    PrefsStore& store = PrefsStore::Instance();
+    EXPECT_GE(store.GetInt("counter"), writer.lastReport());
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.lines()[0].text,
+              "Prefs: \"" + (dir / "data").string() +
+                  "\" is in use by another running copy of the game; this one plays on with the "
+                  "progress saved there and saves nothing");
+    for (int save = 0; save < 5; ++save) {
+        const auto start = std::chrono::steady_clock::now();
+        store.SetInt("counter", -1);
+        EXPECT_FALSE(store.Save()) << "a save that wrote nothing is no success";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(store.GetInt("counter"), -1) << "play goes on with the values in memory";
+    EXPECT_EQ(log.lines().size(), 1u) << "said once, not at every save";
+    writer.Kill();
+    PrefsStore::Open(dir / "idle.sqlite3");
+}
+
 }  // namespace
 }  // namespace siren

@@ -1,10 +1,14 @@
 #include "platform/prefs/prefs_store.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -283,6 +287,83 @@ TEST_F(PrefsStoreTest, OpenCreatesMissingFolders) {
     PrefsStore::Open(nested);
     EXPECT_EQ(store().GetInt("level"), 2);
     EXPECT_EQ(store().file(), nested);
+}
+
+// The check before the move reads only: a -wal holding the last saves goes
+// aside with the file, neither folded into it nor lost.
+TEST_F(PrefsStoreTest, BadFileGoesAsideWithItsWalExactlyAsFound) {
+    MakeValidStore(file_);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA wal_autocheckpoint=0; UPDATE prefs SET value = 9 WHERE key = "
+                           "'level'; PRAGMA user_version = 2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const std::string bytes = ReadBytes(file_), wal = ReadBytes(file_.string() + "-wal");
+    ASSERT_FALSE(wal.empty()) << "the newer schema and the last save are in the -wal";
+
+    LogCapture log;
+    Reopen();
+    ASSERT_TRUE(ErrorContaining(log, "schema version 2, expected 1"))
+        << ::testing::PrintToString(log.Texts());
+    const std::vector<fs::path> aside = AsideFiles();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(ReadBytes(aside[0]), bytes);
+    EXPECT_EQ(ReadBytes(aside[0].string() + "-wal"), wal);
+    EXPECT_FALSE(fs::exists(file_.string() + "-wal")) << "nothing of it is left for the new store";
+}
+
+// Root writes where it likes; this takes that away from the calling thread
+// (where the store opens its files) until it goes.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride() {
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        ok_ = ok_ && syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};
+
+TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsStillReadAndPlayedOn) {
+    MakeValidStore(file_);
+    CloseStoreOn(dir_ / "other" / "prefs.sqlite3");
+    // A read-only folder: no -shm can be made beside the file, nor a -wal.
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        WithoutFileOverride guard;
+        ASSERT_TRUE(guard.ok());
+        LogCapture log;
+        Reopen();
+        EXPECT_EQ(store().GetInt("level"), 3);
+        EXPECT_EQ(store().GetInt("score"), 1200);
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.Texts());
+        EXPECT_TRUE(log.lines()[0].text.starts_with("Prefs: \"" + file_.string() +
+                                                    "\" cannot be written ("))
+            << log.lines()[0].text;
+        EXPECT_TRUE(log.lines()[0].text.ends_with(
+            "; playing on with the progress read from it, and saves will not be written"));
+        store().SetInt("level", 4);
+        EXPECT_FALSE(store().Save());
+        EXPECT_EQ(store().GetInt("level"), 4);
+        CloseStoreOn(dir_ / "other" / "prefs.sqlite3");
+    }
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    EXPECT_TRUE(AsideFiles().empty());
+    Reopen();
+    EXPECT_EQ(store().GetInt("level"), 3) << "the file is as it was";
 }
 
 // Each case turns the store file into something that is not a valid store.

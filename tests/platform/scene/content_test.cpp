@@ -81,11 +81,36 @@ TEST_F(ContentTest, BuildListProblemsAreLocatedAndTheGoodScenesStillRegister) {
     EXPECT_THAT(h.log.Texts()[3], ::testing::StartsWith(list + ":6: expected a scene name"));
 }
 
-TEST(ContentDirTest, EnvironmentOverridesTheSourceTree) {
+TEST(ContentDirTest, EnvironmentOverridesTheLookup) {
     ASSERT_EQ(setenv("SIREN_CONTENT_DIR", "/srv/siren-content", 1), 0);
     EXPECT_EQ(ContentDir(), std::filesystem::path("/srv/siren-content"));
     ASSERT_EQ(unsetenv("SIREN_CONTENT_DIR"), 0);
-    EXPECT_EQ(ContentDir(), std::filesystem::path(SIREN_SOURCE_DIR) / "content");
+    // The build tree is laid out as an install: the content beside the
+    // executables, never looked up in the source tree.
+    const std::filesystem::path found = ContentDir();
+    EXPECT_TRUE(std::filesystem::is_regular_file(found / "scenes" / "build-list.json")) << found;
+    EXPECT_EQ(found.filename(), "siren-city");
+}
+
+TEST(ContentDirTest, BesideTheExecutableThenTheDataDirsInOrder) {
+    testing::TempDir t;
+    auto content = [&](const std::filesystem::path& dir) {
+        std::filesystem::create_directories(t / dir / "scenes");
+        std::ofstream(t / dir / "scenes" / "build-list.json") << "[]";
+        return t / dir;
+    };
+    const std::filesystem::path installed = content("usr/share/siren-city");
+    const std::filesystem::path local = content("opt/share/siren-city");
+    std::filesystem::create_directories(t / "empty/share");
+    const std::string dirs = "share:" + (t / "empty/share").string() + ":" +
+                             (t / "opt/share").string() + ":" + (t / "usr/share").string();
+
+    EXPECT_EQ(FindContentDir(t / "usr/bin/siren-city", dirs), installed);
+    // Moved elsewhere, the executable finds the first data dir that has it.
+    EXPECT_EQ(FindContentDir(t / "home/bin/siren-city", dirs), local);
+    // Nowhere: the place beside the executable, so errors name it.
+    EXPECT_EQ(FindContentDir(t / "home/bin/siren-city", (t / "empty/share").string()),
+              t / "home/share/siren-city");
 }
 
 TEST_F(ContentTest, ValidateSaysWhatItCheckedOnAGoodFolderAndRunsNothing) {

@@ -1,0 +1,48 @@
+#include "platform/core/content_dir.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifndef SIREN_CONTENT_FROM_BIN
+#define SIREN_CONTENT_FROM_BIN "../share/siren-city"
+#endif
+
+namespace siren {
+namespace {
+
+bool HoldsContent(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "scenes" / "build-list.json", ec);
+}
+
+}  // namespace
+
+std::filesystem::path FindContentDir(const std::filesystem::path& exe, std::string_view dataDirs) {
+    const std::filesystem::path besideExe =
+        (exe.parent_path() / SIREN_CONTENT_FROM_BIN).lexically_normal();
+    if (HoldsContent(besideExe)) return besideExe;
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    while (!dataDirs.empty()) {
+        const size_t colon = dataDirs.find(':');
+        const std::filesystem::path dir(dataDirs.substr(0, colon));
+        dataDirs =
+            colon == std::string_view::npos ? std::string_view() : dataDirs.substr(colon + 1);
+        // The XDG rules ignore relative entries.
+        if (dir.is_absolute() && HoldsContent(dir / "siren-city")) return dir / "siren-city";
+    }
+    return besideExe;
+}
+
+std::filesystem::path ContentDir() {
+    if (const char* dir = std::getenv("SIREN_CONTENT_DIR"); dir && *dir) return dir;
+    // The executable and the data dirs do not change while the game runs.
+    static const std::filesystem::path found = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+        return FindContentDir(exe, dataDirs ? dataDirs : "");
+    }();
+    return found;
+}
+
+}  // namespace siren

@@ -1,0 +1,21 @@
+// Where the game's shipped content is. An installed game finds it beside its
+// own executable (bin/../share/siren-city) or under $XDG_DATA_DIRS; a build
+// tree has the same layout, so nothing looks at the source tree.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace siren {
+
+// $SIREN_CONTENT_DIR when set; else the first of <exe>/../share/siren-city
+// and <each of $XDG_DATA_DIRS>/siren-city that holds scenes/build-list.json;
+// else the one beside the executable, so errors name where it should be.
+[[nodiscard]] std::filesystem::path ContentDir();
+
+// The lookup itself, for tests: `exe` is the executable's path, `dataDirs`
+// the value of XDG_DATA_DIRS (empty: /usr/local/share:/usr/share).
+[[nodiscard]] std::filesystem::path FindContentDir(const std::filesystem::path& exe,
+                                                   std::string_view dataDirs);
+
+}  // namespace siren

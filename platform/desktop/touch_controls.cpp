@@ -1,0 +1,55 @@
+#include "platform/desktop/touch_controls.h"
+
+#include "platform/desktop/ui_layout.h"
+
+namespace siren {
+
+TouchLayout LayoutTouchControls(Vec2 canvas) {
+    // Between the briefing band at the bottom (up to y 155) and the mission
+    // panel in the middle (from y 290) of the reference layout.
+    constexpr float kSize = 130, kGap = 10, kLow = 20, kHigh = 160;
+    const float w = canvas.x;
+    TouchLayout l;
+    l.rects[size_t(TouchButton::SteerLeft)] = {kLow, kHigh, kSize, kSize};
+    l.rects[size_t(TouchButton::SteerRight)] = {kLow + kSize + kGap, kHigh, kSize, kSize};
+    l.rects[size_t(TouchButton::Throttle)] = {w - kLow - kSize, kHigh, kSize, kSize};
+    l.rects[size_t(TouchButton::Brake)] = {w - kLow - 2 * kSize - kGap, kHigh, kSize, kSize};
+    l.rects[size_t(TouchButton::Handbrake)] = {w - kLow - kSize, kLow, kSize, kSize - kGap};
+    return l;
+}
+
+TouchButton TouchButtonAt(const TouchLayout& layout, Vec2 point) {
+    for (size_t i = 0; i < layout.rects.size(); ++i)
+        if (Contains(layout.rects[i], point)) return TouchButton(i);
+    return TouchButton::Count;
+}
+
+TouchDrive DriveFromTouches(const TouchLayout& layout, const std::vector<Vec2>& fingers) {
+    std::array<bool, size_t(TouchButton::Count)> held{};
+    for (Vec2 f : fingers)
+        if (const TouchButton b = TouchButtonAt(layout, f); b != TouchButton::Count)
+            held[size_t(b)] = true;
+    TouchDrive d;
+    d.steer =
+        float(held[size_t(TouchButton::SteerRight)]) - float(held[size_t(TouchButton::SteerLeft)]);
+    // The brake pedal reverses once the car stands, as the keyboard's Down does.
+    d.throttle =
+        float(held[size_t(TouchButton::Throttle)]) - float(held[size_t(TouchButton::Brake)]);
+    d.handbrake = held[size_t(TouchButton::Handbrake)];
+    return d;
+}
+
+void DrawTouchControls(OverlayPainter& painter, const TouchLayout& layout,
+                       const std::vector<Vec2>& fingers) {
+    static constexpr const char* kLabels[] = {"<", ">", "GO", "BRAKE", "HAND"};
+    for (size_t i = 0; i < layout.rects.size(); ++i) {
+        bool down = false;
+        for (Vec2 f : fingers) down = down || Contains(layout.rects[i], f);
+        const RectTransform::Rect& r = layout.rects[i];
+        painter.FillRect(r, down ? Color{1, 1, 1, 0.55f} : Color{0.05f, 0.1f, 0.2f, 0.45f});
+        painter.DrawText(r, kLabels[i], i < 2 ? 64 : 30, Color{1, 1, 1, 0.9f},
+                         TextAnchor::MiddleCenter);
+    }
+}
+
+}  // namespace siren

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/scene/content.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/ui.h"
+#include "shell/preferences.h"
+#include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace siren {
+namespace {
+
+// The menu scene as shipped, with a settings file in a scratch folder.
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefsStore::Open(dir / "prefs.sqlite3");
+        Preferences::ForgetInstanceForTests();
+        ASSERT_TRUE(RegisterContentScenes(h.world, ContentDir()));
+        service().Load(file);
+        h.world.LoadScene("MainMenu");
+        h.Step(2);
+    }
+    void TearDown() override { Preferences::ForgetInstanceForTests(); }
+    SettingsService& service() { return h.world.Service<SettingsService>(); }
+    void Press(std::string_view name) { EXPECT_TRUE(PressButton(h.world, name)) << name; }
+    bool Shown(std::string_view name) {
+        const GameObject* o = h.world.Find(name);
+        return o && o->activeInHierarchy();
+    }
+    GameObject& Get(std::string_view name) { return *h.world.Find(name); }
+    size_t Clicks() {
+        const auto& played = h.world.Service<Audio>().played();
+        return size_t(std::count_if(played.begin(), played.end(),
+                                    [](const PlayedSound& s) { return s.clip == "button_click"; }));
+    }
+
+    testing::TempDir dir;
+    testing::Harness h;
+    std::filesystem::path file = dir / "settings.json";
+};
+
+TEST_F(SettingsScreenTest, TheMenuOpensItOverItsPanelAndBackReturns) {
+    Press("btn_Settings");
+    h.Step();
+    EXPECT_TRUE(Shown("Settings Screen"));
+    EXPECT_FALSE(Shown("MainMenu")) << "the menu's buttons would take the focus";
+    Press("Back");
+    h.Step();
+    EXPECT_FALSE(Shown("Settings Screen"));
+    EXPECT_TRUE(Shown("MainMenu"));
+    EXPECT_EQ(Clicks(), 2u);  // open and back
+}
+
+TEST_F(SettingsScreenTest, EachStepIsAppliedAndSavedAtOnce) {
+    Press("btn_Settings");
+    h.Step();
+    Press("Music/-");
+    Press("Music/-");
+    Press("Master volume/-");
+    Press("Controls/+");
+    Press("Multisampling/-");
+    Press("Fullscreen/+");
+    const Settings& s = service().settings();
+    EXPECT_FLOAT_EQ(s.musicVolume, 0.5f);
+    EXPECT_FLOAT_EQ(s.masterVolume, 0.9f);
+    EXPECT_EQ(s.controls, ControlScheme::Gamepad);
+    EXPECT_EQ(s.multisampling, 2);
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_FLOAT_EQ(h.world.Service<Audio>().musicVolume, 0.45f);
+
+    SettingsService reread(h.world);
+    ASSERT_TRUE(reread.Load(file));
+    EXPECT_EQ(reread.settings(), s);
+    h.Step();
+    EXPECT_EQ(Get("Music").transform().GetChild(2).gameObject().GetComponent<Text>()->text, "50%");
+}
+
+TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
+    Press("btn_Settings");
+    h.Step();
+    for (int i = 0; i < 4; ++i) Press("Effects/+");
+    EXPECT_FLOAT_EQ(service().settings().effectsVolume, 1.0f);
+    Press("Brake/Key");
+    EXPECT_EQ(service().rebinding, "brake");
+    h.Step();
+    EXPECT_EQ(
+        Get("Brake").transform().GetChild(1).GetChild(0).gameObject().GetComponent<Text>()->text,
+        "press a key...");
+    // While a key row waits, Escape belongs to it, not to the screen.
+    h.Tap(KeyCode::Escape);
+    h.Step();
+    EXPECT_TRUE(Shown("Settings Screen"));
+    service().rebinding.clear();  // as the desktop does once a key came
+    h.Step();
+    h.Tap(KeyCode::Escape);
+    h.Step();
+    EXPECT_FALSE(Shown("Settings Screen"));
+}
+
+}  // namespace
+}  // namespace siren
