@@ -29,7 +29,8 @@ fuzz: setup
 	@cmake --build --preset asan --target fuzzers
 	bash scripts/fuzz $(FUZZ_SECONDS) build/asan
 
-bench: setup
+bench:
+	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@bash bench/run-all build/release

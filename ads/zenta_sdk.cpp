@@ -10,6 +10,7 @@ namespace {
 
 ZentaSdk::CallObserver gCallObserver;
 ZentaSdk::AttemptObserver gAttemptObserver;
+ZentaSdk::ReadyObserver gReadyObserver;
 
 // The house overlay's entry point, answered by the promo module's CrossPromo.
 constexpr std::string_view kShowOverlayOp = "showZentaAds";
@@ -213,6 +214,10 @@ void ZentaSdk::SetAttemptObserver(AttemptObserver observer) {
     gAttemptObserver = std::move(observer);
 }
 
+void ZentaSdk::SetReadyObserver(ReadyObserver observer) {
+    gReadyObserver = std::move(observer);
+}
+
 void ZentaSdk::Notify(std::string_view op, const Arg& arg) {
     if (gCallObserver) gCallObserver(op, arg);
 }
@@ -295,9 +300,7 @@ void ZentaSdk::initialize() {
 
     initialized = true;
     initializing_ = false;
-    // Once per run, so a log or a trace shows when the kit became usable.
-    Log::Info("ZentaSdk initialised for the " + store + " store, " +
-              std::to_string(adSequences.size()) + " ad sequences");
+    if (gReadyObserver) gReadyObserver(store);
 }
 
 void ZentaSdk::ChooseStore() {

@@ -7,7 +7,8 @@
 //
 // Every game call into the kit (the operations under "The game's calls")
 // is reported to the call observer; ShowSequence also reports each network it
-// tries, and what the attempt returned, to the attempt observer.
+// tries, and what the attempt returned, to the attempt observer; the end of
+// initialisation goes to the ready observer.
 //
 // The house overlay is whatever component of the overlay copy answers the
 // by-name operation "showZentaAds" (the promo module's CrossPromo); the kit
@@ -131,6 +132,9 @@ public:
     static void SetCallObserver(CallObserver observer);
     using AttemptObserver = std::function<void(const AdAttempt& attempt)>;
     static void SetAttemptObserver(AttemptObserver observer);
+    // Once per run, when initialisation completes, with the chosen store.
+    using ReadyObserver = std::function<void(std::string_view store)>;
+    static void SetReadyObserver(ReadyObserver observer);
 
     // ---- What the kit chose, for tests and the trace.
     struct ActiveConfig {

@@ -90,6 +90,9 @@ public:
                                      {"network", AdNetworkName(a.network)},
                                      {"shown", a.shown}});
             });
+            ZentaSdk::SetReadyObserver([this](std::string_view store) {
+                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
+            });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
         }
@@ -108,6 +111,7 @@ public:
         PrefsStore::SetObserver(nullptr);
         ZentaSdk::SetCallObserver(nullptr);
         ZentaSdk::SetAttemptObserver(nullptr);
+        ZentaSdk::SetReadyObserver(nullptr);
         TaskValue::SetObserver(nullptr);
         TyppingText::SetLineObserver(nullptr);
         if (trace_) trace_->Flush();
@@ -224,7 +228,8 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
-    int PlayLevelInWindow(int level, MissionRun& run) {
+    int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
+                          const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
         auto shotFor = [this](const char* event) {
             for (const auto& [e, file] : options_.eventShots)
@@ -242,8 +247,12 @@ public:
         auto state = std::make_shared<State>();
         DesktopOptions desktop = WindowOptions();
         desktop.bot = options_.botGiven;
-        desktop.fixedFrameTime = kFrame;
-        if (options_.botGiven) desktop.onFrame = [this](World&) { bot_->Update(); };
+        // Without --bot a person drives, in real time; the bot would steer
+        // against the keys.
+        if (options_.botGiven) {
+            desktop.fixedFrameTime = kFrame;
+            desktop.onFrame = [this](World&) { bot_->Update(); };
+        }
         desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -316,11 +325,14 @@ public:
         };
         DesktopStats stats;
         desktop.stats = &stats;
+        desktop.quality = quality;
+        if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
         int code = RunWindowLoop(desktop);
         // A window closed mid-mission (or a recording that stops there)
         // ended nothing: not a completed mission.
         if (code == kDesktopOk && !state->ended) code = 1;
         run.frames = stats.frames;
+        if (statsOut) *statsOut = stats;
         if ((code == kDesktopOk || code == 1 || code == 10) && stats.seconds > 0)
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
@@ -555,7 +567,7 @@ private:
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
         if (player_) return button->CanPress();
-        return PressButton(world_, name);
+        return button->Press();
     }
     static GameObject* BriefingText(GameManager& gm) {
         GameObject* panel = gm.briefingDialog.get();
@@ -704,6 +716,21 @@ CampaignResult PlayCampaign(const Options& options) {
 
 int RunCampaign(const Options& options) {
     return ReportCampaign(PlayCampaign(options), options);
+}
+
+int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
+                              DesktopStats& stats) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    MissionRun run;
+    run.level = options.level;
+    return session.PlayLevelInWindow(options.level, run, &stats, quality);
 }
 
 int RunReplay(const Options& cli) {

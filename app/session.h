@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "platform/desktop/desktop.h"
 
 namespace siren::app {
 
@@ -36,6 +37,10 @@ CampaignResult PlayCampaign(const Options& options);
 
 // Exit code of `play`: 0 complete, 10 fail, 1 nothing ended in time, 2 bad setup.
 int RunPlay(const Options& options);
+// One mission in a window as `play --window` runs it, with the figures of
+// its frames (the desktop benchmark). Exit code as RunPlay's.
+int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
+                              DesktopStats& stats);
 // Exit code of `campaign`: 0 when all eight missions complete.
 int RunCampaign(const Options& options);
 

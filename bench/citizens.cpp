@@ -53,7 +53,6 @@ void BM_CitizenFrame(benchmark::State& state) {
     for (auto _ : state) w.world.Frame(kFrame);
     state.counters["items"] = count;
 }
-BENCHMARK(BM_CitizenFrame)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // Ten minutes at 20 frames per second; each minute's highest counts.
 void TenMinutes() {
@@ -90,7 +89,12 @@ void TenMinutes() {
 
 int main(int argc, char** argv) {
     siren::TenMinutes();
+    siren::bench::Add("BM_CitizenFrame", siren::BM_CitizenFrame, {1'000, 10'000})
+        ->Unit(benchmark::kMillisecond);
+    // Each round builds its citizens anew, which takes far longer than the
+    // round itself: fewer rounds.
     return siren::bench::RunAndReport(
         argc, argv,
-        {{"citizens_per_citizen_cost", "BM_CitizenFrame/10000", "BM_CitizenFrame/1000", "<=1.3"}});
+        {{"citizens_per_citizen_cost", "BM_CitizenFrame/10000", "BM_CitizenFrame/1000", "<=1.3"}},
+        7);
 }

@@ -1,6 +1,7 @@
 // Engine core benchmarks, each beside a baseline written in this binary:
 // Update dispatch, SendMessage, deferred calls, routine resumes and finds.
 #include <coroutine>
+#include <memory>
 #include <queue>
 
 #include "bench/ratio.h"
@@ -37,7 +38,6 @@ void BM_UpdateDispatch(benchmark::State& state) {
     for (auto _ : state) w.world.Frame(0.016f);
     state.counters["items"] = kMovers;
 }
-BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateBareVirtual(benchmark::State& state) {
     MoverWorld w;
@@ -46,7 +46,6 @@ void BM_UpdateBareVirtual(benchmark::State& state) {
         for (Component* c : all) c->Update();
     state.counters["items"] = kMovers;
 }
-BENCHMARK(BM_UpdateBareVirtual)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateFlatArrays(benchmark::State& state) {
     std::vector<Vec3> positions(kMovers, Vec3(0)), velocities(kMovers, Vec3(1, 0, 0.5f));
@@ -57,7 +56,6 @@ void BM_UpdateFlatArrays(benchmark::State& state) {
     }
     state.counters["items"] = kMovers;
 }
-BENCHMARK(BM_UpdateFlatArrays)->Unit(benchmark::kMillisecond);
 
 // ---- SendMessage
 
@@ -78,7 +76,6 @@ void BM_SendMessage(benchmark::State& state) {
     for (auto _ : state) o.SendMessage("OnHit");
     state.counters["items"] = 4;
 }
-BENCHMARK(BM_SendMessage);
 
 void BM_DirectVirtualCalls(benchmark::State& state) {
     World world;
@@ -94,7 +91,6 @@ void BM_DirectVirtualCalls(benchmark::State& state) {
     }
     state.counters["items"] = 4;
 }
-BENCHMARK(BM_DirectVirtualCalls);
 
 // ---- Deferred calls: schedule one and fire one per iteration, with N pending.
 
@@ -120,7 +116,6 @@ void BM_InvokePending(benchmark::State& state) {
     }
     state.counters["items"] = kBatch;
 }
-BENCHMARK(BM_InvokePending)->Arg(10'000)->Arg(1'000'000);
 
 void BM_BarePriorityQueue(benchmark::State& state) {
     struct Entry {
@@ -146,7 +141,6 @@ void BM_BarePriorityQueue(benchmark::State& state) {
     benchmark::DoNotOptimize(fired);
     state.counters["items"] = kBatch;
 }
-BENCHMARK(BM_BarePriorityQueue)->Arg(10'000)->Arg(1'000'000);
 
 // ---- Routines: N routines waiting a frame, resumed once per frame.
 
@@ -173,7 +167,6 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto _ : state) world.Frame(0.016f);
     state.counters["items"] = kRoutines;
 }
-BENCHMARK(BM_RoutineResume);
 
 struct BareTask {
     struct promise_type {
@@ -204,7 +197,6 @@ void BM_BareCoroutineResume(benchmark::State& state) {
     for (BareTask& t : tasks) t.h.destroy();
     state.counters["items"] = kRoutines;
 }
-BENCHMARK(BM_BareCoroutineResume);
 
 // ---- Find by tag: an index, so the size of the world does not matter.
 
@@ -216,16 +208,56 @@ void BM_FindWithTag(benchmark::State& state) {
         o.SetTag("Tag" + std::to_string(i % 50));
     }
     world.CreateObject("Game Manager").SetTag("GameManager");
-    for (auto _ : state) benchmark::DoNotOptimize(world.FindWithTag("GameManager"));
-    state.counters["items"] = 1;
+    // A batch per iteration, so a round's time is far above the timer's grain.
+    constexpr int kBatch = 1000;
+    for (auto _ : state)
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(world.FindWithTag("GameManager"));
+    state.counters["items"] = kBatch;
 }
-BENCHMARK(BM_FindWithTag)->Arg(1'000)->Arg(100'000);
+
+// ---- Destroying many updating objects in one frame: linear, so the cost
+// per object stays the same at four times the count.
+
+void BM_DestroyMany(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        std::vector<GameObject*> objects;
+        objects.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            GameObject& o = world->CreateObject("m");
+            o.AddComponent<Mover>();
+            objects.push_back(&o);
+        }
+        world->Frame(0.016f);
+        state.ResumeTiming();
+        for (GameObject* o : objects) world->Destroy(*o);
+        world->Frame(0.016f);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = count;
+}
 
 }  // namespace
 }  // namespace siren
 
 int main(int argc, char** argv) {
+    using siren::bench::Add;
     using siren::bench::RatioSpec;
+    Add("BM_UpdateDispatch", siren::BM_UpdateDispatch)->Unit(benchmark::kMillisecond);
+    Add("BM_UpdateBareVirtual", siren::BM_UpdateBareVirtual)->Unit(benchmark::kMillisecond);
+    Add("BM_UpdateFlatArrays", siren::BM_UpdateFlatArrays)->Unit(benchmark::kMillisecond);
+    Add("BM_SendMessage", siren::BM_SendMessage);
+    Add("BM_DirectVirtualCalls", siren::BM_DirectVirtualCalls);
+    Add("BM_InvokePending", siren::BM_InvokePending, {10'000, 1'000'000});
+    Add("BM_BarePriorityQueue", siren::BM_BarePriorityQueue, {10'000, 1'000'000});
+    Add("BM_RoutineResume", siren::BM_RoutineResume);
+    Add("BM_BareCoroutineResume", siren::BM_BareCoroutineResume);
+    Add("BM_FindWithTag", siren::BM_FindWithTag, {1'000, 100'000});
+    Add("BM_DestroyMany", siren::BM_DestroyMany, {10'000, 40'000})->Unit(benchmark::kMillisecond);
     return siren::bench::RunAndReport(
         argc, argv,
         {
@@ -237,5 +269,7 @@ int main(int argc, char** argv) {
              "<=2"},
             {"routine_resume", "BM_RoutineResume", "BM_BareCoroutineResume", "<=3"},
             {"find_by_tag_100k_vs_1k", "BM_FindWithTag/100000", "BM_FindWithTag/1000", "<=1.2"},
+            {"destroy_40k_vs_10k_per_object", "BM_DestroyMany/40000", "BM_DestroyMany/10000",
+             "<=1.5"},
         });
 }

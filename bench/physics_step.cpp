@@ -9,9 +9,14 @@
 // same library settings (collision classes, plane contacts, bounds refresh),
 // so the ratios are the cost of our layers alone.
 //
+// A second world is shaped like the game's: one big ground box, colliders
+// nested one to three levels under the objects whose bodies they make, two
+// police cars with sensor triggers that follow them, and walking citizens.
+//
 // Prints
 //   ratio physics_engine_step <engine / bare> target <=1.2
 //   ratio physics_step <PhysicsWorld / bare> target <=1.2
+//   ratio physics_game_shape <engine / bare, game-shaped world> target <=1.15
 // the engine step's cost against a 60 Hz frame, and the allocations an
 // engine step makes once warmed up (there should be none).
 #include <benchmark/benchmark.h>
@@ -28,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_components.h"
@@ -279,7 +285,7 @@ struct BareCity {
     const City& city;
     float t = 0;
 
-    explicit BareCity(const City& c) : city(c) {
+    explicit BareCity(const City& c, bool plane = true) : city(c) {
         configuration = std::make_unique<btDefaultCollisionConfiguration>();
         configuration->setPlaneConvexMultipointIterations();
         dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
@@ -290,8 +296,9 @@ struct BareCity {
         world->setGravity({0, -9.81f, 0});
         world->setForceUpdateAllAabbs(false);
 
-        Add(0, std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0), {0, 0, 0},
-            BodyType::Static, false);
+        if (plane)
+            Add(0, std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0), {0, 0, 0},
+                BodyType::Static, false);
         for (const Building& b : city.buildings) {
             Add(0, std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z)),
                 {b.centre.x, b.centre.y, b.centre.z}, BodyType::Static, false);
@@ -510,74 +517,247 @@ void BM_BareLibraryStep(benchmark::State& state) {
     for (auto _ : state) city.Step();
 }
 
-// Allocations of warmed-up engine steps, counted outside the timed runs.
-double EngineAllocationsPerStep() {
-    EngineCity city(TheCity());
-    for (int i = 0; i < 2 * kWarmUpSteps; ++i) city.Step();
-    constexpr int kSteps = 500;
-    const long long before = allocations.load();
-    for (int i = 0; i < kSteps; ++i) city.Step();
-    return static_cast<double>(allocations.load() - before) / kSteps;
+// --- The game-shaped world -----------------------------------------------------
+
+constexpr int kProps = 60;     // static colliders nested under their objects
+constexpr int kCitizens = 35;  // kinematic, collider one or two levels down
+constexpr int kGameCars = 2;
+const glm::vec3 kGroundCentre{0, -0.5f, 90};
+const glm::vec3 kGroundHalf{350, 0.5f, 450};
+
+struct Prop {
+    glm::vec3 root;    // the object without a collider
+    glm::vec3 offset;  // summed local offsets down to the collider
+    glm::vec3 half;
+    int depth;  // levels between them, 1 to 3
+};
+struct Citizen {
+    Pedestrian walk;
+    int depth;  // 1 or 2
+};
+struct GameShape {
+    std::vector<Prop> props;
+    std::vector<Citizen> citizens;
+    std::vector<glm::vec3> cars;
+};
+
+constexpr glm::vec3 kCitizenBodyOffset{0, 0.9f, 0};
+constexpr glm::vec3 kSensorOffset{0, 0.5f, 2.8f};
+constexpr glm::vec3 kSensorHalf{1, 0.5f, 0.5f};
+
+GameShape BuildGameShape() {
+    GameShape g;
+    for (int i = 0; i < kProps; ++i) {
+        const float x = float(i % 10) * 60 - 270, z = float(i / 10) * 120 - 200;
+        const int depth = 1 + i % 3;
+        g.props.push_back({{x, 0, z},
+                           {0, 3.0f * float(depth), 0},
+                           {8 + float(i % 4), 3.0f * float(depth), 8},
+                           depth});
+    }
+    for (int i = 0; i < kCitizens; ++i)
+        g.citizens.push_back(
+            {{{float(i % 7) * 40 - 120, 0, float(i / 7) * 50 - 60}, 0.41f * i}, 1 + i % 2});
+    g.cars = {{-20, 1.2f, 40}, {30, 1.2f, 120}};
+    return g;
 }
 
-// Keeps the fastest round of each side: the other users of the machine only
-// ever make a round slower. Sides are named by the benchmark's second part.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
-                continue;
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.benchmark_name();
-            const size_t from = name.find('/') + 1;
-            double& best = best_[name.substr(from, name.find('/', from) - from)];
-            best = best == 0 ? seconds : std::min(best, seconds);
-        }
-        ConsoleReporter::ReportRuns(runs);
+const GameShape& TheGame() {
+    static const GameShape g = BuildGameShape();
+    return g;
+}
+
+// Moves a citizen by its transform, as the game's walkers do.
+struct BenchCitizen : siren::Component {
+    Pedestrian path{};
+    void FixedUpdate() override {
+        transform().SetPosition(PedestrianAt(path, float(world().time().fixedTime)));
     }
-    [[nodiscard]] double best(const std::string& side) const {
-        auto it = best_.find(side);
-        return it == best_.end() ? 0 : it->second;
+};
+
+struct EngineGame {
+    siren::World world;
+
+    EngineGame() {
+        using siren::GameObject;
+        siren::Log::SetEchoToStderr(false);
+        const GameShape& g = TheGame();
+        world.BeginBuild();
+        GameObject& ground = world.CreateObject("Ground");
+        ground.transform().SetPosition(kGroundCentre);
+        ground.AddComponent<siren::BoxCollider>().size = kGroundHalf * 2.0f;
+        for (const Prop& p : g.props) {
+            GameObject* o = &world.CreateObject("Block");
+            o->transform().SetPosition(p.root);
+            for (int level = 0; level < p.depth; ++level) {
+                o = &world.CreateObject(level + 1 == p.depth ? "Collider" : "Part", o);
+                o->transform().SetLocalPosition({0, 3, 0});
+            }
+            o->AddComponent<siren::BoxCollider>().size = p.half * 2.0f;
+        }
+        for (const Citizen& c : g.citizens) {
+            GameObject& o = world.CreateObject("Citizen");
+            o.transform().SetPosition(PedestrianAt(c.walk, 0));
+            o.AddComponent<siren::Rigidbody>().isKinematic = true;
+            o.AddComponent<BenchCitizen>().path = c.walk;
+            GameObject* holder = &o;
+            for (int level = 0; level < c.depth; ++level) {
+                holder = &world.CreateObject("Model", holder);
+                if (level == 0) holder->transform().SetLocalPosition(kCitizenBodyOffset);
+            }
+            auto& capsule = holder->AddComponent<siren::CapsuleCollider>();
+            capsule.radius = 0.3f;
+            capsule.height = 1.8f;
+        }
+        for (glm::vec3 at : g.cars) {
+            GameObject& o = world.CreateObject("Police Car");
+            o.SetTag("Player");
+            o.transform().SetPosition(at);
+            o.AddComponent<BenchCruise>();
+            o.AddComponent<siren::VehicleController>().useWorldInput = false;
+            GameObject& sensor = world.CreateObject("Front Sensor", &o);
+            sensor.transform().SetLocalPosition(kSensorOffset);
+            sensor.AddComponent<siren::Rigidbody>().isKinematic = true;
+            GameObject& box = world.CreateObject("Sensor Box", &sensor);
+            auto& trigger = box.AddComponent<siren::BoxCollider>();
+            trigger.size = kSensorHalf * 2.0f;
+            trigger.isTrigger = true;
+            box.AddComponent<BenchCheckpoint>();
+        }
+        world.EndBuild();
+    }
+    void Step() { world.Frame(kStep); }
+};
+
+struct BareGame : BareCity {
+    std::vector<btRigidBody*> citizens, sensors, chassis;
+
+    BareGame() : BareCity(EmptyCity(), false) {
+        const GameShape& g = TheGame();
+        Add(0, std::make_unique<btBoxShape>(btVector3(kGroundHalf.x, kGroundHalf.y, kGroundHalf.z)),
+            {kGroundCentre.x, kGroundCentre.y, kGroundCentre.z}, BodyType::Static, false);
+        for (const Prop& p : g.props) {
+            const glm::vec3 at = p.root + glm::vec3{0, 3.0f * float(p.depth), 0};
+            Add(0, std::make_unique<btBoxShape>(btVector3(p.half.x, p.half.y, p.half.z)),
+                {at.x, at.y, at.z}, BodyType::Static, false);
+        }
+        for (const Citizen& c : g.citizens) {
+            // As the engine builds it: a compound holding the capsule at its offset.
+            auto compound = std::make_unique<btCompoundShape>(false);
+            auto capsule = std::make_unique<btCapsuleShape>(0.3f, 1.2f);
+            compound->addChildShape(
+                btTransform(btQuaternion(0, 0, 0, 1),
+                            {kCitizenBodyOffset.x, kCitizenBodyOffset.y, kCitizenBodyOffset.z}),
+                capsule.get());
+            shapes.push_back(std::move(capsule));
+            const glm::vec3 at = PedestrianAt(c.walk, 0);
+            citizens.push_back(
+                Add(0, std::move(compound), {at.x, at.y, at.z}, BodyType::Kinematic, false));
+        }
+        for (glm::vec3 at : g.cars) {
+            AddCar(Lot{at - glm::vec3{-kCircleRadius, 1.2f, 0}});
+            chassis.push_back(cars.back()->getRigidBody());
+            auto compound = std::make_unique<btCompoundShape>(false);
+            auto box = std::make_unique<btBoxShape>(
+                btVector3(kSensorHalf.x, kSensorHalf.y, kSensorHalf.z));
+            compound->addChildShape(btTransform::getIdentity(), box.get());
+            shapes.push_back(std::move(box));
+            sensors.push_back(Add(0, std::move(compound), {at.x, at.y, at.z + kSensorOffset.z},
+                                  BodyType::Kinematic, true));
+        }
     }
 
-private:
-    std::map<std::string, double> best_;
+    static const City& EmptyCity() {
+        static const City empty;
+        return empty;
+    }
+
+    void Step() {
+        t += kStep;
+        const GameShape& g = TheGame();
+        const VehicleDef d = VehicleDef::PoliceCar();
+        for (auto& car : cars) {
+            const float speed = car->getCurrentSpeedKmHour();
+            const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
+            const float steer = kSteer * glm::radians(d.maxSteerDegrees) *
+                                (1 - (1 - d.highSpeedSteerFactor) * share);
+            const float engine = Throttle(speed) * d.engineForce / 2;
+            car->setSteeringValue(steer, 0);
+            car->setSteeringValue(steer, 1);
+            car->applyEngineForce(engine, 2);
+            car->applyEngineForce(engine, 3);
+        }
+        for (size_t i = 0; i < citizens.size(); ++i) {
+            const glm::vec3 at = PedestrianAt(g.citizens[i].walk, t);
+            citizens[i]->getWorldTransform().setOrigin({at.x, at.y, at.z});
+        }
+        for (size_t i = 0; i < sensors.size(); ++i) {
+            const btTransform& c = chassis[i]->getWorldTransform();
+            sensors[i]->getWorldTransform().setOrigin(
+                c * btVector3(kSensorOffset.x, kSensorOffset.y, kSensorOffset.z));
+            sensors[i]->getWorldTransform().setBasis(c.getBasis());
+        }
+        world->stepSimulation(kStep, 0, kStep);
+    }
 };
+
+void BM_GameShapeEngineStep(benchmark::State& state) {
+    EngineGame game;
+    for (int i = 0; i < kWarmUpSteps; ++i) game.Step();
+    for (auto _ : state) game.Step();
+}
+
+void BM_GameShapeBareStep(benchmark::State& state) {
+    BareGame game;
+    for (int i = 0; i < kWarmUpSteps; ++i) game.Step();
+    for (auto _ : state) game.Step();
+}
+
+// Allocations of warmed-up engine steps, counted outside the timed runs.
+template <class Engine>
+double AllocationsPerStep(Engine& engine) {
+    for (int i = 0; i < 2 * kWarmUpSteps; ++i) engine.Step();
+    constexpr int kSteps = 500;
+    const long long before = allocations.load();
+    for (int i = 0; i < kSteps; ++i) engine.Step();
+    return static_cast<double>(allocations.load() - before) / kSteps;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Alternate the sides so that load on the machine falls on all alike.
-    for (int round = 1; round <= 3; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("physics_step/engine" + suffix).c_str(), BM_EngineStep)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("physics_step/PhysicsWorld" + suffix).c_str(),
-                                     BM_PhysicsWorldStep)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("physics_step/bare" + suffix).c_str(), BM_BareLibraryStep)
-            ->Unit(benchmark::kMillisecond);
+    using siren::bench::Add;
+    Add("BM_EngineStep", BM_EngineStep)->Unit(benchmark::kMillisecond);
+    Add("BM_PhysicsWorldStep", BM_PhysicsWorldStep)->Unit(benchmark::kMillisecond);
+    Add("BM_BareLibraryStep", BM_BareLibraryStep)->Unit(benchmark::kMillisecond);
+    Add("BM_GameShapeEngineStep", BM_GameShapeEngineStep)->Unit(benchmark::kMicrosecond);
+    Add("BM_GameShapeBareStep", BM_GameShapeBareStep)->Unit(benchmark::kMicrosecond);
+    const std::vector<siren::bench::RatioSpec> ratios = {
+        {"physics_engine_step", "BM_EngineStep", "BM_BareLibraryStep", "<=1.2"},
+        {"physics_step", "BM_PhysicsWorldStep", "BM_BareLibraryStep", "<=1.2"},
+        {"physics_game_shape", "BM_GameShapeEngineStep", "BM_GameShapeBareStep", "<=1.15"},
+    };
+    const auto stats = siren::bench::RunRatios(argc, argv, ratios);
+    double cityAllocations, gameAllocations;
+    {
+        EngineCity city(TheCity());
+        cityAllocations = AllocationsPerStep(city);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double engine = reporter.best("engine");
-    const double ours = reporter.best("PhysicsWorld");
-    const double bare = reporter.best("bare");
-    if (engine <= 0 || ours <= 0 || bare <= 0) return 1;
-    const double allocationsPerStep = EngineAllocationsPerStep();
+    {
+        EngineGame game;
+        gameAllocations = AllocationsPerStep(game);
+    }
     const City& city = TheCity();
     std::printf("info physics_step city: %zu buildings, %d cars, %zu pedestrians, %zu triggers\n",
                 city.buildings.size(), kVehicles, city.pedestrians.size(), city.triggers.size());
     std::printf(
-        "info physics_engine_step %.3f ms per step, %.1f%% of the 16.7 ms frame budget "
-        "(PhysicsWorld %.3f ms, bare library %.3f ms)\n",
-        engine * 1e3, engine * 1e3 / 16.7 * 100, ours * 1e3, bare * 1e3);
+        "info physics_game_shape: ground box, %d nested props, %d cars with sensors, "
+        "%d citizens\n",
+        kProps, kGameCars, kCitizens);
     std::printf("info physics_engine_step %.2f allocations per step once warmed up\n",
-                allocationsPerStep);
-    std::printf("ratio physics_engine_step %.2f target <=1.2\n", engine / bare);
-    std::printf("ratio physics_step %.2f target <=1.2\n", ours / bare);
-    return allocationsPerStep == 0 ? 0 : 1;
+                cityAllocations);
+    std::printf("info physics_game_shape %.2f allocations per step once warmed up\n",
+                gameAllocations);
+    siren::bench::PrintRatios(ratios, stats);
+    return cityAllocations == 0 && gameAllocations == 0 ? 0 : 1;
 }

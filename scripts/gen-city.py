@@ -18,6 +18,9 @@ import struct
 import sys
 import wave
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import city_dressing  # noqa: E402  (the city's look, apart from the missions)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 ROAD_W = 12.0
@@ -647,6 +650,16 @@ def ui(ids):
                       children=[label("Mission Text", "", size=(740, 160), pos=(0, 30), font=30, oid=panel_text),
                                 button("Mission Close", "btnCloseBriefing", target=mission_ui, text="Go",
                                        pos=(0, -85), size=(160, 56))])]))
+    # Speed under the clock, the minimap at the left edge above the touch buttons.
+    speed, minimap = new_id(), new_id()
+    drive = hud[0]["children"]  # hidden with the rest of the drive's read-outs
+    drive.append(obj("Speed", oid=speed, comps=[ui_rect(anchor=(1, 1), pos=(-130, -160), size=(200, 60)),
+                                               comp("Text", text="", fontSize=34, color="#ffffff"),
+                                               comp("Speedometer")]))
+    drive.append(obj("Minimap", oid=minimap, comps=[ui_rect(anchor=(0, 0.5), pos=(110, 30), size=(180, 180)),
+                                                 comp("Minimap")]))
+    hud.append(obj("HUD Links", comps=[comp("HudLinks", gm=GM, speedometer={"id": speed, "component": "Speedometer"},
+                                            minimap={"id": minimap, "component": "Minimap"})]))
     hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
                                                    comp("SettingsPanel", cover=ids["pause"])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
@@ -674,12 +687,14 @@ def arrow(ids):
     vehicle, the arrow on it turns toward the target. It measures from its own
     place, which is the vehicle's, so the read-out is the vehicle's distance."""
     yellow = "#ffd21f"
-    head = [look("Arrow Shaft", yellow, size=(0.4, 0.3, 1.6), pos=(0, 2.6, -0.4)),
-            look("Arrow Tip Left", yellow, size=(0.35, 0.3, 1.3), pos=(-0.33, 2.6, 0.55), rot=(0, 45, 0)),
-            look("Arrow Tip Right", yellow, size=(0.35, 0.3, 1.3), pos=(0.33, 2.6, 0.55), rot=(0, -45, 0))]
+    head = [look("Arrow Shaft", yellow, size=(0.45, 0.35, 1.8), pos=(0, 0, -0.5)),
+            look("Arrow Tip Left", yellow, size=(0.4, 0.35, 1.4), pos=(-0.36, 0, 0.5), rot=(0, 45, 0)),
+            look("Arrow Tip Right", yellow, size=(0.4, 0.35, 1.4), pos=(0.36, 0, 0.5), rot=(0, -45, 0))]
+    # Nose up a little, so the chase camera just behind sees its top, not its edge.
+    body = obj("Arrow Body", pos=(0, 2.4, 0), rot=(-25, 0, 0), children=head)
     return obj("Arrow Mount", comps=[comp("GetTransfer")], children=[
         obj("Arrow", oid=ARROW, comps=[comp("ArrowHead", target=ids["arrowStart"], distanceText=ids["distance"])],
-            children=head)])
+            children=[body])])
 
 
 def animation_assets():
@@ -711,6 +726,38 @@ def animation_assets():
     return obj("Animation Set", comps=[comp("AnimationSet", clips=clips, controllers=controllers)])
 
 
+# ---- The first mission's tutorial (the tutorial's own section)
+# Nine prompts on their own canvas under mission 1's layout, so only that
+# mission shows them; each prompt's OK button is the control that calls its
+# step. Left of centre: clear of the clock (top right), the health bar and
+# buttons (top) and the briefing line (bottom).
+TUTORIAL_STEPS = [
+    ("CharacterMove", "Up or W drives, Down or S reverses."),
+    ("CharacterRotate", "Left and Right, or A and D, steer."),
+    ("PickUpCar", "Space brakes; Left Shift is the handbrake."),
+    ("GunAimSet", "Drive where the yellow arrow points."),
+    ("ShootFire", "The distance under the arrow shrinks as you close in."),
+    ("PlayerHealth", "The green bar is the car: every crash wears it down."),
+    ("MissionHelp", "? shows the help, II pauses the mission."),
+    ("MissionKey", "Beat the clock at the top right."),
+    ("Radar", "Mind the people and the river. Good luck!"),
+]
+
+
+def tutorial():
+    tut = new_id()
+    prompts = []
+    for n, (op, text) in enumerate(TUTORIAL_STEPS):
+        prompts.append(obj(f"Tutorial {n + 1}", active=False,
+                           comps=[ui_rect(pos=(-420, 60), size=(400, 170)), comp("Image", color="#102040d8")],
+                           children=[label("Text", text, size=(370, 100), pos=(0, 25), font=24),
+                                     button("OK", op, target=tut, text="OK", pos=(0, -50), size=(140, 50))]))
+    return obj("Tutorial", oid=tut,
+               comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
+                      comp("Tutorial", tutorials=[p["id"] for p in prompts])],
+               children=prompts)
+
+
 def main():
     nodes, edges = road_graph()
     citizens = []
@@ -722,6 +769,7 @@ def main():
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
+    levels[1].setdefault("children", []).append(tutorial())
 
     # Level 5 keeps the arrow's scene target in its drive: the jail marker.
     def find(o, pred):
@@ -802,6 +850,7 @@ def main():
                           ambience, siren_switch]
              + scene_city + [obj("Levels", children=levels), ui(ids)]}
 
+    city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
     with open(out, "w") as f:
         f.write("// Generated by scripts/gen-city.py; edit the script, not this file.\n")

@@ -353,11 +353,18 @@ bool Animator::GetBool(const std::string& name) const {
     return GetFloat(name) != 0;
 }
 
+const AnimatorController* Animator::ControllerDef() {
+    if (controllerDef_ && controller == resolvedController_) return controllerDef_;
+    if (!library_) library_ = &world().Service<AnimationLibrary>();
+    controllerDef_ = controller.empty() ? nullptr : library_->FindController(controller);
+    resolvedController_ = controller;
+    return controllerDef_;
+}
+
 void Animator::Choose() {
     wanted_.clear();
     if (!controller.empty()) {
-        if (const AnimatorController* c =
-                world().Service<AnimationLibrary>().FindController(controller)) {
+        if (const AnimatorController* c = ControllerDef()) {
             wanted_ = c->defaultClip;
             for (const ControllerRule& rule : c->rules)
                 if (GetInteger(rule.parameter) == rule.equals) {
@@ -377,6 +384,8 @@ void Animator::Resolve() {
 }
 
 void Animator::OnEnable() {
+    library_ = nullptr;  // a copy from a template keeps no other world's pointers
+    controllerDef_ = nullptr;
     Seed();
     state_.Restart(nullptr);  // each enable plays the choice from its start
     Choose();
@@ -389,8 +398,7 @@ void Animator::OnDisable() {
 void Animator::Update() {
     // The library may be filled after this animator was enabled (scene
     // order), so a missing controller or clip is looked for again here.
-    AnimationLibrary& library = world().Service<AnimationLibrary>();
-    const bool noController = !controller.empty() && !library.FindController(controller);
+    const bool noController = !controller.empty() && !ControllerDef();
     if (!noController && !state_.clip()) Choose();
     if (!reported_ && (noController || (!wanted_.empty() && !state_.clip()))) {
         reported_ = true;

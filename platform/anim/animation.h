@@ -181,8 +181,14 @@ private:
     void Set(const std::string& name, float value);
     void Choose();
     void Resolve();
+    [[nodiscard]] const AnimatorController* ControllerDef();
 
     mutable std::unordered_map<std::string, float> params_;
+    // Looked up at enable and kept; a controller not there yet is looked
+    // for again each frame until the library has it.
+    AnimationLibrary* library_ = nullptr;
+    const AnimatorController* controllerDef_ = nullptr;
+    std::string resolvedController_;
     mutable bool seeded_ = false;
     std::string wanted_;
     bool reported_ = false;  // a missing controller or clip, logged once

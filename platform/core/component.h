@@ -78,6 +78,9 @@ private:
     bool startQueued_ = false;
     bool destroying_ = false;
     uint32_t routines_ = 0;  // running routines it owns; most own none
+    // Where it sits in the world's update, late-update and fixed-update
+    // lists, so destroying many in one frame never searches them.
+    uint32_t frameListAt_[3] = {0, 0, 0};
 };
 
 template <class T>

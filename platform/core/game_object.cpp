@@ -20,19 +20,25 @@ Mat4 Transform::localToWorld() const {
     return local;
 }
 
-Vec3 Transform::position() const {
-    if (const Transform* p = parent()) return p->TransformPoint(localPosition_);
-    return localPosition_;
+void Transform::MarkSubtreeStale() {
+    worldDirty_ = true;
+    if (!owner_) return;
+    for (GameObject* child : owner_->children_) child->transform_->Changed();
 }
 
-Quat Transform::rotation() const {
-    if (const Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-    return localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    if (const Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+void Transform::RefreshWorld() const {
+    // The same arithmetic as walking the parents on every read, so a cached
+    // pose is bit for bit the one computed fresh.
+    if (const Transform* p = parent()) {
+        worldPosition_ = p->TransformPoint(localPosition_);
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        worldScale_ = p->lossyScale() * localScale_;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -40,6 +46,7 @@ void Transform::SetPosition(Vec3 world) {
         localPosition_ = p->InverseTransformPoint(world);
     else
         localPosition_ = world;
+    Changed();
 }
 
 void Transform::SetRotation(Quat world) {
@@ -47,6 +54,7 @@ void Transform::SetRotation(Quat world) {
         localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         localRotation_ = glm::normalize(world);
+    Changed();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -75,7 +83,7 @@ void Transform::Rotate(Vec3 eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
@@ -189,6 +197,7 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
         if (building()) NoteBuiltTree(object);
     }
+    object.transform_->Changed();
     RefreshActive(object);
 }
 

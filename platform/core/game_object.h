@@ -28,16 +28,43 @@ public:
     [[nodiscard]] Quat localRotation() const { return localRotation_; }
     [[nodiscard]] Vec3 localScale() const { return localScale_; }
     [[nodiscard]] Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEuler(degrees); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        Changed();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Changed();
+    }
+    void SetLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = QuatFromEuler(degrees);
+        Changed();
+    }
 
-    // World pose, derived through the parents.
-    [[nodiscard]] Vec3 position() const;
-    [[nodiscard]] Quat rotation() const;
+    // World pose, derived through the parents and kept until this transform
+    // or one above it changes.
+    [[nodiscard]] Vec3 position() const {
+        if (worldDirty_) RefreshWorld();
+        return worldPosition_;
+    }
+    [[nodiscard]] Quat rotation() const {
+        if (worldDirty_) RefreshWorld();
+        return worldRotation_;
+    }
     [[nodiscard]] Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
-    [[nodiscard]] Vec3 lossyScale() const;
+    [[nodiscard]] Vec3 lossyScale() const {
+        if (worldDirty_) RefreshWorld();
+        return worldScale_;
+    }
+    // Moves on whenever the world pose may have changed (this transform's
+    // own pose, a parent's, or the parent itself). A reader that kept the
+    // count after reading the pose knows the pose is unchanged while the
+    // count is.
+    [[nodiscard]] uint32_t changeCount() const { return changes_; }
     [[nodiscard]] Mat4 localToWorld() const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
@@ -64,10 +91,25 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    // Marks this transform and its subtree stale. A stale transform's
+    // subtree is stale already, so the walk stops there, and a transform
+    // set every frame but never read pays one compare.
+    void Changed() {
+        ++changes_;
+        if (!worldDirty_) MarkSubtreeStale();
+    }
+    void MarkSubtreeStale();
+    void RefreshWorld() const;
+
     GameObject* owner_ = nullptr;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable bool worldDirty_ = true;
+    uint32_t changes_ = 0;
 };
 
 class GameObject {

@@ -256,9 +256,13 @@ void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& t
     c.activeAndEnabled_ = c.awoken_ = c.started_ = c.startQueued_ = c.destroying_ = false;
     c.routines_ = 0;
     object.components_.push_back(&c);
-    if (type.hooks.update) updateList_.push_back(&c);
-    if (type.hooks.lateUpdate) lateUpdateList_.push_back(&c);
-    if (type.hooks.fixedUpdate) fixedUpdateList_.push_back(&c);
+    const bool joins[3] = {type.hooks.update, type.hooks.lateUpdate, type.hooks.fixedUpdate};
+    std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
+    for (int k = 0; k < 3; ++k) {
+        if (!joins[k]) continue;
+        c.frameListAt_[k] = uint32_t(lists[k]->size());
+        lists[k]->push_back(&c);
+    }
 }
 
 Component& World::AddComponentTo(GameObject& object, const ClassInfo& type) {
@@ -386,10 +390,14 @@ void World::DestroyComponentNow(Component& c) {
     c.destroying_ = true;
     StopRoutinesOf(c);
     if (c.awoken_) c.OnDestroy();
-    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_}) {
-        auto it = std::find(list->begin(), list->end(), &c);
-        if (it != list->end()) {
-            *it = nullptr;
+    const bool joined[3] = {c.class_->hooks.update, c.class_->hooks.lateUpdate,
+                            c.class_->hooks.fixedUpdate};
+    std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Component*>& list = *lists[k];
+        if (!joined[k] || c.frameListAt_[k] >= list.size()) continue;
+        if (Component*& at = list[c.frameListAt_[k]]; at == &c) {
+            at = nullptr;
             listsDirty_ = true;
         }
     }
@@ -443,11 +451,12 @@ void ObjectIndex::Remove(const std::string& key, GameObject* object, uint64_t or
     }
 }
 
-GameObject* ObjectIndex::FirstActive(std::string_view key) const {
+GameObject* ObjectIndex::FirstActive(std::string_view key,
+                                     bool (*accept)(const GameObject&)) const {
     auto it = lists_.find(key);
     if (it == lists_.end()) return nullptr;
     for (const auto& [order, o] : it->second.entries)
-        if (o && o->activeInHierarchy()) return o;
+        if (o && o->activeInHierarchy() && (!accept || accept(*o))) return o;
     return nullptr;
 }
 
@@ -498,6 +507,10 @@ GameObject* World::Find(std::string_view name) const {
         return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
     }
     return nameIndex_.FirstActive(name);
+}
+
+GameObject* World::FindNamed(std::string_view name, bool (*accept)(const GameObject&)) const {
+    return nameIndex_.FirstActive(name, accept);
 }
 
 std::vector<GameObject*> World::AllObjects() const {
@@ -924,8 +937,17 @@ void World::EndOfFrame() {
             if (load.framesLeft == 0 && !load.done) load.done = true;
     }
     if (listsDirty_) {
-        for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_})
-            std::erase(*list, nullptr);
+        std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
+        for (int k = 0; k < 3; ++k) {
+            std::vector<Component*>& list = *lists[k];
+            size_t kept = 0;
+            for (Component* c : list) {
+                if (!c) continue;
+                c->frameListAt_[k] = uint32_t(kept);
+                list[kept++] = c;
+            }
+            list.resize(kept);
+        }
         listsDirty_ = false;
     }
 }

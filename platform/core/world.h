@@ -95,7 +95,8 @@ class ObjectIndex {
 public:
     void Insert(const std::string& key, GameObject* object, uint64_t order);
     void Remove(const std::string& key, GameObject* object, uint64_t order);
-    [[nodiscard]] GameObject* FirstActive(std::string_view key) const;
+    [[nodiscard]] GameObject* FirstActive(std::string_view key,
+                                          bool (*accept)(const GameObject&) = nullptr) const;
     [[nodiscard]] std::vector<GameObject*> AllActive(std::string_view key) const;
 
 private:
@@ -163,6 +164,9 @@ public:
     [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
     [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     [[nodiscard]] GameObject* Find(std::string_view name) const;
+    // The first active object of that name that `accept` takes (a plain name, no path).
+    [[nodiscard]] GameObject* FindNamed(std::string_view name,
+                                        bool (*accept)(const GameObject&)) const;
     template <class T>
     [[nodiscard]] T* FindObjectOfType() const;
     template <class T>

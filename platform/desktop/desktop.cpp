@@ -33,6 +33,7 @@
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/minimap.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
@@ -230,6 +231,7 @@ int DesktopLoop::Open() {
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
     try {
         scene_ = std::make_unique<SceneRenderer>();
+        scene_->quality = options_.quality;
         ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
     } catch (const std::exception& e) {
         Log::Error(std::string("Desktop: ") + e.what());
@@ -265,6 +267,8 @@ int DesktopLoop::Open() {
                 for (const auto& [id, p] : fingers_) points.push_back(p);
                 return points;
             }());
+        for (const Minimap* map : world_.FindObjectsOfType<Minimap>())
+            if (map->isActiveAndEnabled()) DrawMinimap(painter, *map);
         DrawNotice(painter);
     });
     Log::Info(std::string("Desktop: OpenGL ") +
@@ -690,11 +694,16 @@ int DesktopLoop::Run() {
                 ++stats.screenshotsWritten;
         }
         SDL_GL_SwapWindow(window_);
+        const Uint64 drawn = SDL_GetPerformanceCounter();
+        stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
+        stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
+        stats.meanDrawCalls += scene_->stats().drawCalls;
         if (world_.application().quitRequested) break;
         if (options_.stop && options_.stop(world_, exitCode)) break;
     }
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
+    if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
     char line[128];
     std::snprintf(line, sizeof line, "Desktop: %lld frames in %.2f s (%.1f fps)",
                   static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);

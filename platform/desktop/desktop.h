@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/desktop/render_quality.h"
 
 namespace siren {
 
@@ -26,6 +27,9 @@ struct DesktopStats {
     double seconds = 0;  // real time the loop ran
     double framesPerSecond = 0;
     int screenshotsWritten = 0;
+    std::vector<float> frameMs;  // each frame's world step, drawing and swap
+    int maxDrawCalls = 0;
+    double meanDrawCalls = 0;
 };
 
 struct DesktopOptions {
@@ -35,6 +39,7 @@ struct DesktopOptions {
     bool vsync = true;
     // Multisampling; 0 is much faster on software GL (Xvfb runs, the bot).
     int antialiasSamples = 4;
+    RenderQuality quality;
 
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;

@@ -4,27 +4,42 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/anim/animation.h"
+#include "platform/desktop/body_motion.h"
 #include "platform/desktop/meshes.h"
+#include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
+#include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
 
+// Instanced: attributes 3-6 the model matrix, 7 colour, 8 params, 9 uv.
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+layout(location = 9) in vec4 iUV;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
+uniform mat4 uShadowMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vShadow;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUV = aUV;
+    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    vUV = aUV * iUV.xy + iUV.zw;
+    vColor = iColor;
+    vParams = iParams;
+    vShadow = uShadowMat * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -33,12 +48,13 @@ const char* const kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-uniform vec4 uColor;
-uniform float uEmission;
-uniform int uTexMode;  // 0 plain, 1 the material's texture, 2 the detail pattern
+in vec4 vColor;
+in vec4 vParams;  // emission, texture mode (0 none, 1 picture, 2 detail), specular
+in vec4 vShadow;
 uniform sampler2D uTex;
-uniform vec2 uUVScale;
-uniform vec2 uUVOffset;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uShadowTexel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
@@ -46,21 +62,45 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamPos;
+uniform float uTime;
 uniform int uLightCount;
 uniform vec3 uLightPos[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
 uniform vec3 uLightDir[8];
-uniform float uLightCos[8];  // a spot's cone; -1 for a point light
+uniform float uLightCos[8];  // a spot's cone; -2 for a point light
 out vec4 oColor;
+
+float Sun(vec3 n) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDir)));
+    float lit = 0.0;
+    // Four bilinear-filtered taps: sixteen texels of soft edge.
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z - bias));
+    return lit * 0.25;
+}
+
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 base = uColor;
-    vec2 uv = vUV * uUVScale + uUVOffset;
-    if (uTexMode == 1) base *= texture(uTex, uv);
-    else if (uTexMode == 2) base.rgb *= 0.75 + 0.5 * texture(uTex, uv * 4.0).r;
+    vec4 base = vColor;
+    int texMode = int(vParams.y + 0.5);
+    if (texMode == 1) {
+        vec4 t = texture(uTex, vUV);
+        base *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+    } else if (texMode == 2) {
+        // Moving water and worn asphalt: two detail layers drifting apart.
+        float a = texture(uTex, vUV * 4.0).r;
+        float b = texture(uTex, vUV * 9.0 + vec2(uTime * 0.013, -uTime * 0.021)).r;
+        base.rgb *= 0.7 + 0.35 * a + 0.25 * (b - 0.5) * vParams.z;
+    }
+    float sun = Sun(n);
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5)
-               + uSunColor * max(dot(n, -uSunDir), 0.0);
+               + uSunColor * max(dot(n, -uSunDir), 0.0) * sun;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i] - vWorld;
         float dist = length(d);
@@ -69,26 +109,25 @@ void main() {
         att *= smoothstep(uLightCos[i], uLightCos[i] + 0.05, cone);
         light += uLightColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
-    vec3 c = base.rgb * light + base.rgb * uEmission;
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uSunDir);
+    float spec = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
+    vec3 c = base.rgb * light + uSunColor * spec + base.rgb * vParams.x;
     float fog = 1.0 - exp(-pow(length(vWorld - uCamPos) * uFogDensity, 2.0));
-    oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+    c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
+    oColor = vec4(pow(c, vec3(1.0 / 2.2)), base.a);
 }
 )";
 
-const char* const kShadowFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-uniform float uStrength;
-uniform vec3 uCamPos;
-uniform float uFogDensity;
-out vec4 oColor;
-void main() {
-    vec2 p = abs(vUV * 2.0 - 1.0);
-    float d = pow(pow(p.x, 4.0) + pow(p.y, 4.0), 0.25);  // a rounded rectangle
-    float fog = 1.0 - exp(-pow(length(vWorld - uCamPos) * uFogDensity, 2.0));
-    oColor = vec4(0.0, 0.0, 0.0, uStrength * (1.0 - smoothstep(0.55, 1.0, d)) * (1.0 - fog));
-}
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core
@@ -96,7 +135,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -112,16 +151,21 @@ void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6))
+    vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.5))
                        : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
     float s = max(dot(d, -uSunDir), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (pow(s, 600.0) * 1.5 + pow(s, 12.0) * 0.12);
-    oColor = vec4(c, 1.0);
+    c += vec3(1.0, 0.85, 0.6) * (smoothstep(0.9993, 0.9996, s) * 6.0 + pow(s, 16.0) * 0.35);
+    oColor = vec4(pow(c, vec3(1.0 / 2.2)), 1.0);
 }
 )";
 
-Vec3 Rgb(Color c) {
-    return {c.r, c.g, c.b};
+// Colours in scene files are as a painter picks them (sRGB); light adds up
+// in linear values.
+Vec3 Linear(Vec3 c) {
+    return glm::pow(glm::max(c, Vec3(0)), Vec3(2.2f));
+}
+Vec4 Linear(Color c) {
+    return {Linear(Vec3(c.r, c.g, c.b)), c.a};
 }
 
 GLint Loc(GLuint program, const char* name) {
@@ -153,35 +197,55 @@ std::vector<unsigned char> DetailPixels(int size) {
     return px;
 }
 
-struct Pose {
-    Vec3 bottom;     // where it stands
-    Vec2 footprint;  // world x/z extent along its own axes
-    float yaw = 0;   // radians
-    float height = 0;
-};
+template <class T>
+T* InParents(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
 
-Pose PoseOf(const MeshRenderer& r) {
-    const Transform& t = r.transform();
-    const Vec3 size = r.localSize() * t.lossyScale();
-    Pose p;
-    p.bottom =
-        r.mesh == MeshKind::Prop ? t.position() : t.TransformPoint({0, -r.localSize().y / 2, 0});
-    p.footprint = {std::fabs(size.x), std::fabs(size.z)};
-    p.height = std::fabs(size.y);
-    const Vec3 f = t.forward();
-    p.yaw = std::atan2(f.x, f.z);
-    return p;
+void UploadMesh(GLuint& vao, GLuint& vbo, GLuint& ebo, const void* vertices, size_t vertexBytes,
+                const uint32_t* indices, size_t indexCount, GLuint instanceVbo) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
+    glGenBuffers(1, &ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(uint32_t)), indices,
+                 GL_STATIC_DRAW);
+    static_assert(sizeof(MeshVertex) == sizeof(ModelVertex));
+    const auto stride = GLsizei(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint i = 3; i <= 9; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
 }
 
 }  // namespace
 
 struct SceneRenderer::Frame {
     Mat4 viewProj;
+    Mat4 shadowMat{1};
     Vec3 camPos;
+    Vec3 camForward;
     Vec3 sunDir;
     Vec3 sunColor;
     Vec3 zenith, horizon, ground;
     float fogDensity = 0;
+    float time = 0;
+    bool shadows = false;
     int lightCount = 0;
     Vec3 lightPos[8];
     Vec3 lightColor[8];
@@ -190,38 +254,18 @@ struct SceneRenderer::Frame {
     float lightCos[8];
 };
 
-SceneRenderer::SceneRenderer() {
+SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
     litProgram_ = gl::MakeProgram(kLitVertex, kLitFragment, "scene");
     skyProgram_ = gl::MakeProgram(kSkyVertex, kSkyFragment, "sky");
-    shadowProgram_ = gl::MakeProgram(kLitVertex, kShadowFragment, "shadow");
-    lit_ = {Loc(litProgram_, "uModel"),   Loc(litProgram_, "uNormalMat"),
-            Loc(litProgram_, "uColor"),   Loc(litProgram_, "uEmission"),
-            Loc(litProgram_, "uTexMode"), Loc(litProgram_, "uUVScale"),
-            Loc(litProgram_, "uUVOffset")};
+    depthProgram_ = gl::MakeProgram(kDepthVertex, kDepthFragment, "shadow depth");
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
     for (size_t k = 0; k < meshes_.size(); ++k) {
         const MeshData data = BuildPrimitive(MeshKind(k));
         GpuMesh& m = meshes_[k];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ebo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        const auto stride = GLsizei(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+        UploadMesh(m.vao, m.vbo, m.ebo, data.vertices.data(),
+                   data.vertices.size() * sizeof(MeshVertex), data.indices.data(),
+                   data.indices.size(), instanceVbo_);
         m.count = GLsizei(data.indices.size());
     }
     glBindVertexArray(0);
@@ -230,30 +274,125 @@ SceneRenderer::SceneRenderer() {
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& m : meshes_) {
+    auto drop = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
+    };
+    for (GpuMesh& m : meshes_) drop(m);
+    for (auto& [key, g] : models_) {
+        for (GpuMesh& m : g.meshes) drop(m);
+        glDeleteTextures(GLsizei(g.textures.size()), g.textures.data());
     }
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &detailTexture_);
+    glDeleteTextures(1, &shadowMap_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteRenderbuffers(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
     glDeleteProgram(litProgram_);
     glDeleteProgram(skyProgram_);
-    glDeleteProgram(shadowProgram_);
+    glDeleteProgram(depthProgram_);
+}
+
+SceneRenderer::GpuModel* SceneRenderer::Upload(const std::shared_ptr<const Model>& model) {
+    auto it = models_.find(model.get());
+    if (it != models_.end() && it->second.model.lock() == model) return &it->second;
+    if (it != models_.end()) {  // same address, new model: the old one was released
+        for (GpuMesh& m : it->second.meshes) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        glDeleteTextures(GLsizei(it->second.textures.size()), it->second.textures.data());
+        models_.erase(it);
+    }
+    GpuModel g;
+    g.model = model;
+    for (const ModelMesh& mm : model->meshes) {
+        GpuMesh m;
+        UploadMesh(m.vao, m.vbo, m.ebo, mm.vertices.data(),
+                   mm.vertices.size() * sizeof(ModelVertex), mm.indices.data(), mm.indices.size(),
+                   instanceVbo_);
+        m.count = GLsizei(mm.indices.size());
+        g.meshes.push_back(m);
+    }
+    glBindVertexArray(0);
+    for (const Picture& p : model->textures)
+        g.textures.push_back(gl::MakeTexture(p.width, p.height, p.rgba.data(), true, true));
+    return &models_.emplace(model.get(), std::move(g)).first->second;
+}
+
+void SceneRenderer::EnsureTargets(int width, int height) {
+    const int size = std::clamp(quality.shadowMapSize, 256, 4096);
+    if (quality.shadows && size != shadowSize_) {
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        if (!shadowMap_) glGenTextures(1, &shadowMap_);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowSize_ = size;
+    }
+    if (quality.resolutionScale < 0.99f && (width != sceneWidth_ || height != sceneHeight_)) {
+        if (!sceneFbo_) {
+            glGenFramebuffers(1, &sceneFbo_);
+            glGenRenderbuffers(1, &sceneColor_);
+            glGenRenderbuffers(1, &sceneDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  sceneDepth_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneWidth_ = width;
+        sceneHeight_ = height;
+    }
 }
 
 void SceneRenderer::Draw(World& world, int width, int height) {
+    stats_ = {};
     Camera* camera = Camera::Main(world);
     if (!camera || width <= 0 || height <= 0) {
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    const Transform& ct = camera->transform();
+    motion_->Update(world);
+    const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
+    const int w = std::max(1, int(float(width) * scale)),
+              h = std::max(1, int(float(height) * scale));
+    EnsureTargets(w, h);
+
     Frame f;
-    f.camPos = ct.position();
+    f.time = float(world.time().time);
+    // A camera that follows a moving body moves with its drawn pose.
+    Mat4 camCorrection(1);
+    if (auto* chase = camera->gameObject().GetComponent<ChaseCamera>())
+        camCorrection = motion_->CorrectionOf(chase->following());
+    const Transform& ct = camera->transform();
     // The engine looks down +z with x to the right; GL's eye looks down -z.
-    const Mat4 camWorld = glm::translate(Mat4(1), f.camPos) * glm::mat4_cast(ct.rotation());
+    const Mat4 camWorld =
+        camCorrection * glm::translate(Mat4(1), ct.position()) * glm::mat4_cast(ct.rotation());
+    f.camPos = Vec3(camWorld[3]);
+    f.camForward = glm::normalize(Vec3(camWorld[2]));
     const Mat4 view = glm::scale(Mat4(1), {1, 1, -1}) * glm::inverse(camWorld);
     const float nearClip = std::max(camera->nearClip, 0.01f);
     const float farClip = std::max(camera->farClip, nearClip + 1);
@@ -261,21 +400,23 @@ void SceneRenderer::Draw(World& world, int width, int height) {
                                        float(width) / float(height), nearClip, farClip);
     f.viewProj = proj * view;
 
-    f.zenith = Rgb(camera->background);
-    f.horizon = glm::mix(f.zenith, Vec3(1), 0.45f);
-    f.ground = glm::mix(f.horizon, Vec3(0.35f, 0.33f, 0.3f), 0.6f);
-    f.fogDensity = 1.5f / std::min(farClip, 700.0f);
+    const Vec3 background(camera->background.r, camera->background.g, camera->background.b);
+    f.zenith = Linear(background * 0.85f);
+    f.horizon = Linear(glm::mix(background, Vec3(1), 0.55f));
+    f.ground =
+        Linear(glm::mix(glm::mix(background, Vec3(1), 0.5f), Vec3(0.4f, 0.38f, 0.34f), 0.6f));
+    f.fogDensity = 1.2f / std::min(farClip, 700.0f);
     f.sunDir = glm::normalize(Vec3(-0.35f, -0.8f, 0.45f));
-    f.sunColor = Vec3(0.8f, 0.77f, 0.7f);
+    f.sunColor = Vec3(1.0f, 0.93f, 0.82f) * 1.6f;
     bool sunFound = false;
     for (Light* l : world.FindObjectsOfType<Light>()) {
         if (!l->isActiveAndEnabled()) continue;
-        const Vec3 c = Rgb(l->color) * l->intensity;
+        const Vec3 c = Linear(Vec3(l->color.r, l->color.g, l->color.b)) * l->intensity;
         if (l->kind == LightKind::Directional) {
             if (sunFound) continue;
             sunFound = true;
             f.sunDir = glm::normalize(l->transform().forward());
-            f.sunColor = c * 0.8f;
+            f.sunColor = c * 1.6f;
         } else if (f.lightCount < 8) {
             f.lightPos[f.lightCount] = l->transform().position();
             f.lightColor[f.lightCount] = c;
@@ -289,64 +430,303 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         }
     }
 
-    glViewport(0, 0, width, height);
+    Collect(f, world);
+    f.shadows = quality.shadows;
+    if (f.shadows) DrawShadowPass(f);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, scale < 0.99f ? sceneFbo_ : 0);
+    glViewport(0, 0, scale < 0.99f ? w : width, scale < 0.99f ? h : height);
     glDisable(GL_CULL_FACE);  // planes and quads are seen from both sides
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | (scale < 0.99f ? GL_COLOR_BUFFER_BIT : 0));
+    DrawOpaque(f);
     DrawSky(f);
+    DrawTransparent(f);
 
-    std::vector<const MeshRenderer*> opaque, transparent;
-    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->isActiveAndEnabled()) continue;
-        (r->material.color.a < 0.99f ? transparent : opaque).push_back(r);
+    if (scale < 0.99f) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        // The UI draws next, over the scaled picture, with its own depth.
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
-
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(Loc(litProgram_, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
-    glUniform3fv(Loc(litProgram_, "uSunDir"), 1, &f.sunDir[0]);
-    glUniform3fv(Loc(litProgram_, "uSunColor"), 1, &f.sunColor[0]);
-    const Vec3 skyAmbient = glm::mix(f.horizon, Vec3(1), 0.3f) * 0.5f;
-    const Vec3 groundAmbient = Vec3(0.3f, 0.28f, 0.26f);
-    glUniform3fv(Loc(litProgram_, "uSkyAmbient"), 1, &skyAmbient[0]);
-    glUniform3fv(Loc(litProgram_, "uGroundAmbient"), 1, &groundAmbient[0]);
-    glUniform3fv(Loc(litProgram_, "uFogColor"), 1, &f.horizon[0]);
-    glUniform1f(Loc(litProgram_, "uFogDensity"), f.fogDensity);
-    glUniform3fv(Loc(litProgram_, "uCamPos"), 1, &f.camPos[0]);
-    glUniform1i(Loc(litProgram_, "uLightCount"), f.lightCount);
-    if (f.lightCount > 0) {
-        glUniform3fv(Loc(litProgram_, "uLightPos"), f.lightCount, &f.lightPos[0][0]);
-        glUniform3fv(Loc(litProgram_, "uLightColor"), f.lightCount, &f.lightColor[0][0]);
-        glUniform1fv(Loc(litProgram_, "uLightRange"), f.lightCount, f.lightRange);
-        glUniform3fv(Loc(litProgram_, "uLightDir"), f.lightCount, &f.lightDir[0][0]);
-        glUniform1fv(Loc(litProgram_, "uLightCos"), f.lightCount, f.lightCos);
-    }
-    glUniform1i(Loc(litProgram_, "uTex"), 0);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    for (const MeshRenderer* r : opaque) DrawRenderer(f, world, *r);
-
-    DrawShadows(f, opaque);
-
-    // Glass and fades last, far to near, over what is behind them.
-    std::sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) {
-        return glm::length(a->transform().position() - f.camPos) >
-               glm::length(b->transform().position() - f.camPos);
-    });
-    glUseProgram(litProgram_);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const MeshRenderer* r : transparent) DrawRenderer(f, world, *r);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
     glBindVertexArray(0);
     textures_.Purge();
 }
 
+void SceneRenderer::Collect(const Frame& f, World& world) {
+    for (Batch& b : batches_) b.instances.clear();
+    transparent_.clear();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        AddRenderer(f, world, *r, motion_->CorrectionOf(&r->gameObject()));
+    }
+    // Far to near for glass and fades.
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+}
+
+void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
+                        bool castsShadow, Vec3 at, const Frame& f) {
+    const BatchKey key{mesh, texture};
+    if (transparent) {
+        transparent_.push_back({key, inst, glm::length(at - f.camPos)});
+        return;
+    }
+    auto [it, fresh] = batchIndex_.try_emplace(key, batches_.size());
+    if (fresh) batches_.push_back({key, {}, castsShadow});
+    Batch& b = batches_[it->second];
+    b.castsShadow = b.castsShadow || castsShadow;
+    b.instances.push_back(inst);
+}
+
+void SceneRenderer::AddRenderer(const Frame& f, World& world, const MeshRenderer& r,
+                                const Mat4& correction) {
+    const Material& m = r.material;
+    const Mat4 model = correction * r.transform().localToWorld();
+    const Vec4 uv(m.mainTextureScale, m.mainTextureOffset);
+    const Vec3 at(model[3]);
+    if (r.mesh == MeshKind::Model) {
+        AddModel(f, r, model);
+        return;
+    }
+    if (r.mesh == MeshKind::Prop) {
+        for (const PropPart& p : PropParts(r.prop)) {
+            const Color tint = p.tinted ? m.color : Color{1, 1, 1, m.color.a};
+            const Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
+                          p.color.a * tint.a};
+            Add(&meshes_[size_t(p.mesh)], 0,
+                {model * p.matrix(), Linear(c), Vec4(std::max(p.emission, m.emission), 0, 0, 0),
+                 Vec4(1, 1, 0, 0)},
+                c.a < 0.99f, r.castShadows, at, f);
+        }
+        return;
+    }
+    int texMode = 0;
+    GLuint texture = 0;
+    float specular = 0;
+    if (!m.mainTexture.empty()) {
+        if (auto picture = world.Service<Images>().Find(m.mainTexture)) {
+            texture = textures_.Get(picture, true);
+            texMode = texture ? 1 : 0;
+        } else {
+            // A texture the content does not have: a pattern still shows its scrolling.
+            texture = detailTexture_;
+            texMode = 2;
+            specular = 0.6f;  // water and wet stone shine
+        }
+    }
+    Add(&meshes_[size_t(r.mesh)], texture,
+        {model, Linear(m.color), Vec4(m.emission, float(texMode), specular, 0), uv},
+        m.color.a < 0.99f, r.castShadows, at, f);
+}
+
+void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model) {
+    World& world = r.gameObject().world();
+    std::shared_ptr<const Model> data = world.Service<Models>().Find(r.model);
+    if (!data) return;
+    GpuModel* gpu = Upload(data);
+    const GameObject* o = &r.gameObject();
+
+    // The animation the object's animator has chosen, by clip name.
+    const ModelAnimation* anim = nullptr;
+    float animTime = f.time;
+    bool loop = true;
+    if (!data->animations.empty()) {
+        if (Animator* a = InParents<Animator>(o); a && a->isActiveAndEnabled()) {
+            anim = data->FindAnimation(a->currentClip());
+            if (anim && a->state().clip()) {
+                animTime = a->state().time();
+                loop = a->state().wrap() != WrapMode::Once &&
+                       a->state().wrap() != WrapMode::ClampForever;
+            }
+        }
+        if (!anim) anim = data->FindAnimation("Idle");
+    }
+    std::vector<Mat4> pose = data->Pose(anim, animTime, loop);
+
+    // Vehicles: front wheels steer, every wheel rolls with the distance driven.
+    const VehicleController* vehicle = InParents<VehicleController>(o);
+    bool braking = false;
+    if (vehicle) {
+        const float roll = motion_->RollOf(o);
+        braking = vehicle->input.brake || vehicle->input.handbrake ||
+                  (vehicle->input.throttle < -0.05f && vehicle->speedKmh() > 1);
+        for (size_t i = 0; i < data->nodes.size(); ++i) {
+            const std::string& name = data->nodes[i].name;
+            if (!name.starts_with("wheel_")) continue;
+            const float radius = std::max(0.1f, data->nodes[i].translation.y);
+            const float steer =
+                name.size() > 6 && name[6] == 'f' ? -vehicle->input.steer * 0.5f : 0;
+            pose[i] = pose[i] * glm::rotate(Mat4(1), steer, Vec3(0, 1, 0)) *
+                      glm::rotate(Mat4(1), roll / radius, Vec3(1, 0, 0));
+        }
+    }
+    // The light bar flashes red and blue in turn.
+    const bool redPhase = std::fmod(f.time * 2.5f, 1.0f) < 0.5f;
+    const Material& m = r.material;
+    for (size_t n = 0; n < data->nodes.size(); ++n) {
+        const Mat4 matrix = model * pose[n];
+        const Vec3 at(matrix[3]);
+        for (int mi : data->nodes[n].meshes) {
+            const ModelMesh& mesh = data->meshes[size_t(mi)];
+            const ModelMaterial* mat =
+                mesh.material >= 0 ? &data->materials[size_t(mesh.material)] : nullptr;
+            Vec4 color =
+                mat ? Vec4(mat->baseColor.r, mat->baseColor.g, mat->baseColor.b, mat->baseColor.a)
+                    : Vec4(1);
+            float emission =
+                mat ? std::max({mat->emissive.x, mat->emissive.y, mat->emissive.z}) : 0.0f;
+            if (mat && mat->name == "Paint")
+                color *= Linear(m.color);
+            else
+                color.a *= m.color.a;
+            if (mat && emission > 0) {
+                const Vec3 glow = mat->emissive / std::max(emission, 1e-4f);
+                if (mat->name == "LightRed" || mat->name == "LightBlue") {
+                    const bool on = (mat->name == "LightRed") == redPhase;
+                    emission = on ? 2.5f : 0.05f;
+                } else if (mat->name == "Tail") {
+                    emission = braking ? 2.0f : 0.5f;
+                }
+                color = Vec4(glm::mix(Vec3(color), glow, 0.5f), color.a);
+            }
+            GLuint texture = 0;
+            int texMode = 0;
+            if (mat && mat->texture >= 0 && size_t(mat->texture) < gpu->textures.size()) {
+                texture = gpu->textures[size_t(mat->texture)];
+                texMode = 1;
+            }
+            Add(&gpu->meshes[size_t(mi)], texture,
+                {matrix, color, Vec4(std::max(emission, m.emission), float(texMode), 0.15f, 0),
+                 Vec4(1, 1, 0, 0)},
+                color.a < 0.99f, r.castShadows, at, f);
+        }
+    }
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count) {
+    if (!count) return;
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = count * sizeof(Instance);
+    // Orphan the buffer each draw so the driver never waits on the last one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), first, GL_STREAM_DRAW);
+    const auto stride = GLsizei(sizeof(Instance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<const void*>(offsetof(Instance, model) + c * sizeof(Vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Instance, params)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Instance, uv)));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    ++stats_.drawCalls;
+    stats_.instances += int(count);
+    stats_.triangles += int64_t(mesh.count / 3) * int64_t(count);
+}
+
+void SceneRenderer::DrawShadowPass(Frame& f) {
+    // An orthographic box from the sun over the ground around the camera,
+    // reaching further ahead than behind. Snapped to whole texels so the
+    // edges do not crawl as the camera moves.
+    const float radius = 70;
+    Vec3 center = f.camPos + Vec3(f.camForward.x, 0, f.camForward.z) * 35.0f;
+    center.y = 0;
+    const Vec3 up = std::fabs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAt(center - f.sunDir * 150.0f, center, up);
+    const float texel = 2 * radius / float(shadowSize_);
+    Vec4 origin = lightView * Vec4(0, 0, 0, 1);
+    const Vec2 snap = glm::round(Vec2(origin) / texel) * texel - Vec2(origin);
+    lightView = glm::translate(Mat4(1), Vec3(snap, 0)) * lightView;
+    const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f);
+    const Mat4 lightViewProj = lightProj * lightView;
+    f.shadowMat = lightViewProj;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(Loc(depthProgram_, "uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
+    for (const Batch& b : batches_)
+        if (b.castsShadow) DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::SetFrameUniforms(const Frame& f) {
+    const GLuint p = litProgram_;
+    glUseProgram(p);
+    glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
+    glUniformMatrix4fv(Loc(p, "uShadowMat"), 1, GL_FALSE, &f.shadowMat[0][0]);
+    glUniform1i(Loc(p, "uShadows"), f.shadows ? 1 : 0);
+    glUniform1f(Loc(p, "uShadowTexel"), shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
+    glUniform3fv(Loc(p, "uSunDir"), 1, &f.sunDir[0]);
+    glUniform3fv(Loc(p, "uSunColor"), 1, &f.sunColor[0]);
+    const Vec3 skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * 0.75f;
+    const Vec3 groundAmbient = Linear(Vec3(0.42f, 0.38f, 0.33f)) * 0.6f;
+    glUniform3fv(Loc(p, "uSkyAmbient"), 1, &skyAmbient[0]);
+    glUniform3fv(Loc(p, "uGroundAmbient"), 1, &groundAmbient[0]);
+    glUniform3fv(Loc(p, "uFogColor"), 1, &f.horizon[0]);
+    glUniform1f(Loc(p, "uFogDensity"), f.fogDensity);
+    glUniform3fv(Loc(p, "uCamPos"), 1, &f.camPos[0]);
+    glUniform1f(Loc(p, "uTime"), f.time);
+    glUniform1i(Loc(p, "uLightCount"), f.lightCount);
+    if (f.lightCount > 0) {
+        glUniform3fv(Loc(p, "uLightPos"), f.lightCount, &f.lightPos[0][0]);
+        glUniform3fv(Loc(p, "uLightColor"), f.lightCount, &f.lightColor[0][0]);
+        glUniform1fv(Loc(p, "uLightRange"), f.lightCount, f.lightRange);
+        glUniform3fv(Loc(p, "uLightDir"), f.lightCount, &f.lightDir[0][0]);
+        glUniform1fv(Loc(p, "uLightCos"), f.lightCount, f.lightCos);
+    }
+    glUniform1i(Loc(p, "uTex"), 0);
+    glUniform1i(Loc(p, "uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::DrawOpaque(const Frame& f) {
+    SetFrameUniforms(f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (const Batch& b : batches_) {
+        if (b.instances.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, b.key.texture);
+        DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
+    }
+}
+
+void SceneRenderer::DrawTransparent(const Frame& f) {
+    if (transparent_.empty()) return;
+    SetFrameUniforms(f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Transparent& t : transparent_) {
+        glBindTexture(GL_TEXTURE_2D, t.key.texture);
+        DrawInstances(*t.key.mesh, &t.instance, 1);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::DrawSky(const Frame& f) {
-    glDisable(GL_DEPTH_TEST);
+    // After the opaque pass: only pixels nothing covered pay for the sky.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
     const Mat4 inv = glm::inverse(f.viewProj);
@@ -357,83 +737,8 @@ void SceneRenderer::DrawSky(const Frame& f) {
     glUniform3fv(Loc(skyProgram_, "uSunDir"), 1, &f.sunDir[0]);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
-}
-
-void SceneRenderer::DrawRenderer(const Frame&, World& world, const MeshRenderer& r) {
-    const Material& m = r.material;
-    const Mat4 model = r.transform().localToWorld();
-    auto draw = [&](MeshKind kind, const Mat4& matrix, Color color, float emission, int texMode,
-                    GLuint texture) {
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(matrix)));
-        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &matrix[0][0]);
-        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
-        glUniform4f(lit_.color, color.r, color.g, color.b, color.a);
-        glUniform1f(lit_.emission, emission);
-        glUniform1i(lit_.texMode, texMode);
-        glUniform2f(lit_.uvScale, m.mainTextureScale.x, m.mainTextureScale.y);
-        glUniform2f(lit_.uvOffset, m.mainTextureOffset.x, m.mainTextureOffset.y);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        const GpuMesh& g = meshes_[size_t(kind)];
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    };
-    if (r.mesh == MeshKind::Prop) {
-        for (const PropPart& p : PropParts(r.prop)) {
-            const Color tint = p.tinted ? m.color : Color{1, 1, 1, m.color.a};
-            const Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
-                          p.color.a * tint.a};
-            draw(p.mesh, model * p.matrix(), c, std::max(p.emission, m.emission), 0, 0);
-        }
-        return;
-    }
-    int texMode = 0;
-    GLuint texture = 0;
-    if (!m.mainTexture.empty()) {
-        if (auto picture = world.Service<Images>().Find(m.mainTexture)) {
-            texture = textures_.Get(picture, true);
-            texMode = texture ? 1 : 0;
-        } else {
-            // A texture the content does not have: a pattern still shows its scrolling.
-            texture = detailTexture_;
-            texMode = 2;
-        }
-    }
-    draw(r.mesh, model, m.color, m.emission, texMode, texture);
-}
-
-void SceneRenderer::DrawShadows(const Frame& f, const std::vector<const MeshRenderer*>& renderers) {
-    glUseProgram(shadowProgram_);
-    glUniformMatrix4fv(Loc(shadowProgram_, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
-    glUniform3fv(Loc(shadowProgram_, "uCamPos"), 1, &f.camPos[0]);
-    glUniform1f(Loc(shadowProgram_, "uFogDensity"), f.fogDensity);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2, -2);
-    glBindVertexArray(meshes_[size_t(MeshKind::Plane)].vao);
-    for (const MeshRenderer* r : renderers) {
-        if (!r->castShadows || r->mesh == MeshKind::Plane || r->mesh == MeshKind::Quad) continue;
-        const Pose p = PoseOf(*r);
-        // Slabs (roads, kerbs) lie flat; huge things would darken whole blocks.
-        if (p.height < 0.25f * std::min(p.footprint.x, p.footprint.y)) continue;
-        if (std::max(p.footprint.x, p.footprint.y) > 40) continue;
-        const float grow =
-            r->mesh == MeshKind::Prop && r->prop == PropKind::Building ? 1.15f : 1.35f;
-        const Mat4 model =
-            glm::translate(Mat4(1), p.bottom + Vec3(0, 0.03f, 0)) *
-            glm::rotate(Mat4(1), p.yaw, Vec3(0, 1, 0)) *
-            glm::scale(Mat4(1), Vec3(p.footprint.x * grow / 10, 1, p.footprint.y * grow / 10));
-        glUniformMatrix4fv(Loc(shadowProgram_, "uModel"), 1, GL_FALSE, &model[0][0]);
-        glUniform1f(Loc(shadowProgram_, "uStrength"), 0.45f);
-        glDrawElements(GL_TRIANGLES, meshes_[size_t(MeshKind::Plane)].count, GL_UNSIGNED_INT,
-                       nullptr);
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 }  // namespace siren

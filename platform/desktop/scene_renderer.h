@@ -1,17 +1,31 @@
 // The forward renderer of the 3D scene: the main camera's view of every
-// active MeshRenderer, lit by the scene's lights, under a gradient sky with
-// distance fog and blob shadows. Needs a current GL 3.3 core context.
+// active MeshRenderer (primitives, props and glTF models), in passes a
+// reader can find and switch off:
+//   shadow   the sun's depth map around the camera (soft-edged when sampled)
+//   opaque   instanced draws, one per mesh and texture, lit in linear light
+//   sky      gradient and sun behind what was drawn
+//   transparent  glass and fades, far to near
+// Moving bodies are drawn between their last two fixed steps, so motion is
+// smooth at any frame rate; the renderer only reads the world. Needs a
+// current GL 3.3 core context.
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/desktop/gl_util.h"
+#include "platform/desktop/render_quality.h"
+#include "platform/render/model.h"
 #include "platform/render/render.h"
 
 namespace siren {
+
+class BodyMotion;
 
 class SceneRenderer {
 public:
@@ -20,28 +34,84 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws into the current framebuffer's viewport of width x height pixels.
+    RenderQuality quality;
+
+    // Draws into the default framebuffer's viewport of width x height pixels.
     void Draw(World& world, int width, int height);
+    [[nodiscard]] const RenderStats& stats() const { return stats_; }
 
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
     };
+    struct GpuModel {
+        std::weak_ptr<const Model> model;
+        std::vector<GpuMesh> meshes;  // one per ModelMesh
+        std::vector<GLuint> textures;
+    };
+    // Per instance: the model matrix, colour (linear), and
+    // (emission, texMode, specular, unused), uv scale and offset.
+    struct Instance {
+        Mat4 model;
+        Vec4 color;
+        Vec4 params;
+        Vec4 uv;
+    };
+    struct BatchKey {
+        const GpuMesh* mesh;
+        GLuint texture;
+        bool operator==(const BatchKey&) const = default;
+    };
+    struct BatchKeyHash {
+        size_t operator()(const BatchKey& k) const {
+            return std::hash<const void*>()(k.mesh) ^ (size_t(k.texture) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct Batch {
+        BatchKey key;
+        std::vector<Instance> instances;
+        bool castsShadow = true;
+    };
+    struct Transparent {
+        BatchKey key;
+        Instance instance;
+        float distance;
+    };
     struct Frame;
+
+    void Collect(const Frame& f, World& world);
+    void AddRenderer(const Frame& f, World& world, const MeshRenderer& r, const Mat4& correction);
+    void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
+    void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
+             bool castsShadow, Vec3 at, const Frame& f);
+    void DrawShadowPass(Frame& f);
+    void DrawOpaque(const Frame& f);
+    void DrawTransparent(const Frame& f);
     void DrawSky(const Frame& f);
-    void DrawRenderer(const Frame& f, World& world, const MeshRenderer& r);
-    void DrawShadows(const Frame& f, const std::vector<const MeshRenderer*>& renderers);
+    void DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count);
+    void SetFrameUniforms(const Frame& f);
+    GpuModel* Upload(const std::shared_ptr<const Model>& model);
+    void EnsureTargets(int width, int height);
 
     std::array<GpuMesh, size_t(MeshKind::Prop)> meshes_{};
-    struct DrawUniforms {
-        GLint model, normalMat, color, emission, texMode, uvScale, uvOffset;
-    };
-    DrawUniforms lit_{};  // set per draw call: looked up once
-    GLuint litProgram_ = 0, skyProgram_ = 0, shadowProgram_ = 0;
+    std::unordered_map<const Model*, GpuModel> models_;
+    std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex_;
+    std::vector<Batch> batches_;
+    std::vector<Transparent> transparent_;
+    std::unique_ptr<BodyMotion> motion_;
+
+    GLuint litProgram_ = 0, skyProgram_ = 0, depthProgram_ = 0;
     GLuint emptyVao_ = 0;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
     GLuint detailTexture_ = 0;  // stands in for a named texture that has no picture
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    int shadowSize_ = 0;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // for a resolution scale below 1
+    int sceneWidth_ = 0, sceneHeight_ = 0;
     gl::TextureCache textures_;
+    RenderStats stats_;
 };
 
 }  // namespace siren

@@ -5,16 +5,19 @@
 namespace siren {
 
 TouchLayout LayoutTouchControls(Vec2 canvas) {
-    // Between the briefing band at the bottom (up to y 155) and the mission
-    // panel in the middle (from y 290) of the reference layout.
-    constexpr float kSize = 130, kGap = 10, kLow = 20, kHigh = 160;
+    // Between the briefing band (up to 205 below the middle) and the mission
+    // panel (from 70 below it), which keep to the middle of a taller canvas;
+    // the handbrake sits right of the band's end.
+    constexpr float kSize = 130, kGap = 10, kSide = 20;
     const float w = canvas.x;
+    const float low = canvas.y / 2 - 340, high = canvas.y / 2 - 200;
     TouchLayout l;
-    l.rects[size_t(TouchButton::SteerLeft)] = {kLow, kHigh, kSize, kSize};
-    l.rects[size_t(TouchButton::SteerRight)] = {kLow + kSize + kGap, kHigh, kSize, kSize};
-    l.rects[size_t(TouchButton::Throttle)] = {w - kLow - kSize, kHigh, kSize, kSize};
-    l.rects[size_t(TouchButton::Brake)] = {w - kLow - 2 * kSize - kGap, kHigh, kSize, kSize};
-    l.rects[size_t(TouchButton::Handbrake)] = {w - kLow - kSize, kLow, kSize, kSize - kGap};
+    l.rects[size_t(TouchButton::SteerLeft)] = {kSide, high, kSize, kSize};
+    l.rects[size_t(TouchButton::SteerRight)] = {kSide + kSize + kGap, high, kSize, kSize};
+    l.rects[size_t(TouchButton::Throttle)] = {w - kSide - kSize, high, kSize, kSize};
+    l.rects[size_t(TouchButton::Brake)] = {w - kSide - 2 * kSize - kGap, high, kSize, kSize};
+    l.rects[size_t(TouchButton::Handbrake)] = {w - kSide - kSize + 20, low, kSize - 20,
+                                               kSize - kGap};
     return l;
 }
 

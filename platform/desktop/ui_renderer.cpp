@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/desktop/font.h"
 #include "platform/render/images.h"
+#include "platform/ui/minimap.h"
 
 namespace siren {
 namespace {
@@ -306,6 +307,40 @@ void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& u
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     textures_.Purge();
+}
+
+}  // namespace siren
+
+namespace siren {
+
+void DrawMinimap(OverlayPainter& painter, const Minimap& map) {
+    const RectTransform::Rect r = map.rect();
+    if (r.width <= 0) return;
+    painter.FillRect(r, Color{0.05f, 0.08f, 0.12f, 0.75f});
+    const float dot = std::max(2.0f, r.width / 60);
+    auto mark = [&](Vec2 at, float size, Color c) {
+        painter.FillRect({at.x - size / 2, at.y - size / 2, size, size}, c);
+    };
+    const float step = std::max(2.0f, map.range / 40);
+    for (const Minimap::Road& road : map.roads()) {
+        const Vec2 d = road.to - road.from;
+        const int n = int(glm::length(d) / step) + 1;
+        for (int i = 0; i <= n; ++i) {
+            const Vec2 p = road.from + d * (float(i) / float(n));
+            Vec2 at;
+            if (map.ToMap({p.x, 0, p.y}, false, at)) mark(at, dot, Color{0.75f, 0.75f, 0.8f, 0.9f});
+        }
+    }
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    const Vec2 dir = map.ArrowDirection();
+    for (int i = 1; i <= 6; ++i)
+        mark(centre + dir * (float(i) * r.width / 16), dot * 1.3f, Color{1, 0.82f, 0.12f, 1});
+    if (const GameObject* t = map.target.get()) {
+        Vec2 at;
+        if (map.ToMap(t->transform().position(), true, at))
+            mark(at, dot * 4, Color{0.95f, 0.2f, 0.2f, 1});
+    }
+    mark(centre, dot * 3.5f, Color{0.3f, 0.6f, 1, 1});
 }
 
 }  // namespace siren

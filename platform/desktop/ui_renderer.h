@@ -60,3 +60,13 @@ private:
 };
 
 }  // namespace siren
+
+namespace siren {
+
+class Minimap;
+
+// The minimap's roads as dots every few metres (they turn with the map and
+// need no clipping), the arrow's direction, the target and the player.
+void DrawMinimap(OverlayPainter& painter, const Minimap& map);
+
+}  // namespace siren

@@ -338,6 +338,7 @@ void PhysicsService::RememberPose(Entry& e, const Transform& t) {
     e.position = pose.position;
     e.rotation = pose.rotation;
     e.scale = pose.scale;
+    e.seen = t.changeCount();
 }
 
 // ---------------------------------------------------------------- queries
@@ -409,33 +410,43 @@ void PhysicsService::SyncIn() {
             continue;
         }
         const Transform& t = o->transform();
-        const Pose pose = WorldPose(t);
+        // Most bodies are static and never move: one compare each.
+        const bool moved = t.changeCount() != e.seen;
+        if (!moved && e.kind == Kind::Static) continue;
         Rigidbody* rb = e.kind == Kind::Static ? nullptr : e.rigidbody.get();
         const bool rigid = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
-        const bool reshaped = e.kind != Kind::Vehicle && pose.scale != e.scale;
         const bool retyped = rigid && (!rb || rb->isKinematic != e.kinematic || rb->mass != e.mass);
-        if (reshaped || retyped) {
+        if (moved) {
+            const Pose pose = WorldPose(t);
+            const bool reshaped = e.kind != Kind::Vehicle && pose.scale != e.scale;
+            if (reshaped || retyped) {
+                e.dirty = true;
+                dirty_.push_back(e.object);
+                continue;
+            }
+            const Vec3 p = pose.position;
+            const Quat q = pose.rotation;
+            if (p != e.position || q != e.rotation) {
+                switch (e.kind) {
+                    case Kind::Kinematic:
+                        physics_.MoveKinematic(e.body, p, q);
+                        break;
+                    case Kind::Character:
+                        if (auto* cc = static_cast<const CharacterController*>(e.collider.get()))
+                            physics_.SetPosition(e.character, t.TransformPoint(cc->center));
+                        break;
+                    default:  // moved by code: static bodies, and teleports of moving ones
+                        physics_.SetTransform(e.body, p, q);
+                        break;
+                }
+                e.position = p;
+                e.rotation = q;
+            }
+            e.seen = t.changeCount();
+        } else if (retyped) {
             e.dirty = true;
             dirty_.push_back(e.object);
             continue;
-        }
-        const Vec3 p = pose.position;
-        const Quat q = pose.rotation;
-        if (p != e.position || q != e.rotation) {
-            switch (e.kind) {
-                case Kind::Kinematic:
-                    physics_.MoveKinematic(e.body, p, q);
-                    break;
-                case Kind::Character:
-                    if (auto* cc = static_cast<const CharacterController*>(e.collider.get()))
-                        physics_.SetPosition(e.character, t.TransformPoint(cc->center));
-                    break;
-                default:  // moved by code: static bodies, and teleports of moving ones
-                    physics_.SetTransform(e.body, p, q);
-                    break;
-            }
-            e.position = p;
-            e.rotation = q;
         }
         if (rb && (e.kind == Kind::Dynamic || e.kind == Kind::Vehicle)) {
             const Constraints c = rb->constraints & Constraints::FreezeAll;
@@ -462,6 +473,7 @@ void PhysicsService::SyncOut() {
         const Pose pose = WorldPose(t);
         e.position = pose.position;
         e.rotation = pose.rotation;
+        e.seen = t.changeCount();
     }
 }
 

@@ -87,6 +87,7 @@ private:
         Vec3 position{0};
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1};
+        uint32_t seen = 0;  // the transform's change count when the pose was read
         Constraints constraints = Constraints::None;
         float mass = 0;
         bool kinematic = false;

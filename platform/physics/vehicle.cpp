@@ -44,10 +44,93 @@ bool CheckVehicleDef(const VehicleDef& d) {
 
 }  // namespace
 
+namespace {
+
+// The exact ray test against a plain box (the ground, kerbs, buildings): a
+// slab test in the box's own frame, where the library would iterate a
+// general convex cast. False when the ray misses or starts inside the box,
+// which the general test handles.
+bool RayHitsBox(const btVector3& from, const btVector3& to, const btCollisionObject& object,
+                const btBoxShape& box, btScalar& fraction, btVector3& normal) {
+    const btTransform& at = object.getWorldTransform();
+    const btVector3 o = at.invXform(from);
+    const btVector3 d = at.getBasis().transpose() * (to - from);
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (std::abs(o[i]) > h[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+        }
+        leave = std::min(leave, t2);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
+    normal = at.getBasis() * local;
+    return true;
+}
+
+// The broadphase walk of a wheel ray, as the library's own ray test walks
+// it, with plain boxes answered exactly and cheaply.
+struct WheelRayWalk final : btBroadphaseRayCallback {
+    WheelRayWalk(const btVector3& from, const btVector3& to, physics_detail::ClosestRay& ray)
+        : from_(from), to_(to), ray_(ray) {
+        const btVector3 dir = (to - from).normalized();
+        m_rayDirectionInverse = {dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                                 dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                                 dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]};
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (ray_.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!ray_.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        btScalar fraction;
+        btVector3 normal;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            RayHitsBox(from_, to_, *object, *static_cast<const btBoxShape*>(shape), fraction,
+                       normal)) {
+            if (fraction < ray_.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                ray_.addSingleResult(hit, true);
+            }
+            return true;
+        }
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from_);
+        b.setOrigin(to_);
+        btCollisionWorld::rayTestSingle(a, b, object, shape, object->getWorldTransform(), ray_);
+        return true;
+    }
+
+    btVector3 from_, to_;
+    physics_detail::ClosestRay& ray_;
+};
+
+}  // namespace
+
 void* physics_detail::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                                 btVehicleRaycasterResult& result) {
     ClosestRay ray(from, to, chassis_, false);
-    world_->rayTest(from, to, ray);
+    WheelRayWalk walk(from, to, ray);
+    world_->getBroadphase()->rayTest(from, to, walk);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = ray.m_hitPointWorld;
     result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();

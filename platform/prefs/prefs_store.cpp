@@ -251,8 +251,8 @@ Problem ReadStore(const fs::path& file, ValueMap& values) {
     };
     Problem p = attempt(file.string(), SQLITE_OPEN_READONLY);
     // Reading a WAL file needs a -shm beside it; in a read-only folder or on
-    // a full disk none can be made. Without a -wal the file alone is whole.
-    if (p && !p.notAStore && !hasWal)
+    // a full disk none can be made. With no -wal or journal the file alone is whole.
+    if (p && !p.notAStore && !hasWal && !fs::exists(file.string() + "-journal", ec))
         p = attempt(FileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     return p;
 }

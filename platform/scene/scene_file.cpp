@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -477,9 +479,17 @@ private:
                 numbers = false;
                 break;
             }
-            if (c.kind == JsonKind::Float)
+            if (c.kind == JsonKind::Float) {
+                // Beyond a float it would load as infinity, and a rotation as NaN.
+                if (std::fabs(c.number) > double(std::numeric_limits<float>::max())) {
+                    Error(&c, "",
+                          Context(e) + "transform." + std::string(doc_.Key(v)) + "[" +
+                              std::to_string(count) + "]: the number " + doc_.Source(c) +
+                              " is out of range for this field");
+                    return false;
+                }
                 f[count] = float(c.number);
-            else if (c.kind == JsonKind::Integer)
+            } else if (c.kind == JsonKind::Integer)
                 f[count] = float(c.integer);
             else if (c.kind == JsonKind::Unsigned)
                 f[count] = float(c.unsignedInteger);

@@ -221,9 +221,9 @@ Button* FindButton(const World& world, std::string_view objectName) {
         GameObject* o = world.Find(objectName);
         return o ? o->GetComponent<Button>() : nullptr;
     }
-    for (Button* b : world.FindObjectsOfType<Button>())
-        if (b->name() == objectName) return b;
-    return nullptr;
+    GameObject* o = world.FindNamed(
+        objectName, [](const GameObject& g) { return g.GetComponent<Button>() != nullptr; });
+    return o ? o->GetComponent<Button>() : nullptr;
 }
 
 bool PressButton(const World& world, std::string_view objectName) {

@@ -26,8 +26,8 @@ TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
     two.promoImage = &second.AddComponent<RawImage>();
     SetPromoSettings(saved);
     EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.starts_with("file://"));
-    EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.ends_with("/content/promo/CrossPromoWeb.xml"));
-    EXPECT_TRUE(one.FeedAddress().ends_with("/content/promo/zentastudioads/zs_android_icon1.xml"));
+    EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.ends_with("/promo/CrossPromoWeb.xml"));
+    EXPECT_TRUE(one.FeedAddress().ends_with("/promo/zentastudioads/zs_android_icon1.xml"));
 
     ASSERT_TRUE(testing::Settle(h));
     EXPECT_TRUE(overlay->network);

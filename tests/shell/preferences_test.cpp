@@ -132,6 +132,7 @@ TEST_F(PreferencesTest, StoredValuesOutOfRangeReadAsTheNearestSensibleOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        ASSERT_TRUE(store().DeleteAll());
         store().SetInt(c.key, c.stored);
         ASSERT_TRUE(store().Save());
         Restart();

@@ -2,8 +2,11 @@
 // its delivery queue, one-time ads and the full-screen slot.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/adsdk/ad_sdks.h"
 #include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace siren {
 
@@ -109,6 +112,33 @@ TEST(AdSdkSettingsTest, ParsesKeyValueListsAllOrNothing) {
         EXPECT_NE(why.find(b.says), std::string::npos) << why;
         EXPECT_EQ(untouched.banner.loadSeconds, 1) << b.text;
     }
+}
+
+TEST(AdSdkSettingsTest, FileLinesApplyInOrderAndAFaultSaysWhere) {
+    testing::TempDir dir;
+    const std::filesystem::path file = dir / "ads.conf";
+    std::ofstream(file) << "# the test networks\n"
+                           "\n"
+                           "fill=never, load=0.25\n"
+                           "interstitial.fill=rate:0.5:7\n";
+    AdSdkSettings s;
+    std::string error;
+    ASSERT_TRUE(LoadAdSdkSettingsFile(file, s, error)) << error;
+    EXPECT_EQ(s.banner.fill, AdFill::Never());
+    EXPECT_EQ(s.interstitial.fill, AdFill::Rate(0.5, 7));
+    EXPECT_EQ(s.video.loadSeconds, 0.25);
+
+    std::ofstream(file) << "fill=always\n"
+                           "interstitial.fill=sometimes\n";
+    AdSdkSettings untouched;
+    EXPECT_FALSE(LoadAdSdkSettingsFile(file, untouched, error));
+    EXPECT_NE(error.find("ads.conf:2: "), std::string::npos) << error;
+    EXPECT_NE(error.find("sometimes"), std::string::npos) << error;
+    EXPECT_EQ(untouched.banner.fill, AdFill::Always()) << "nothing of a refused file applies";
+    EXPECT_EQ(untouched.banner.loadSeconds, 1);
+
+    AdSdkSettings none;
+    EXPECT_TRUE(LoadAdSdkSettingsFile(dir / "missing.conf", none, error)) << "no file, no change";
 }
 
 TEST(AdRuntimeTest, TimersRunInDueOrderAndNeverInsideTheCall) {

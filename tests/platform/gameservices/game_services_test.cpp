@@ -183,3 +183,51 @@ TEST(GameServicesDefaults, DesktopUserAndStoreFolder) {
 
 }  // namespace
 }  // namespace siren
+
+namespace siren {
+namespace {
+
+TEST_F(GameServicesTest, LeaderboardRanksShareTiesAndFindThePlayerOutsideTheLimit) {
+    // Three players on one store file, each signing in in turn.
+    for (auto [name, score] : {std::pair{"Bea", 20000}, {"Cy", 12345}, {"Alex", 12345}}) {
+        services().SignOut();
+        settings.userName = name;
+        Use(h);
+        SignIn();
+        ASSERT_EQ(Results([&](auto cb) { services().ReportScore(score, kBoard, cb); }),
+                  std::vector{true});
+    }
+    std::optional<GameServices::ScoreRow> own;
+    const auto rows = services().Scores(kBoard, 10, &own);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].player, "Bea");
+    EXPECT_EQ(rows[0].rank, 1);
+    EXPECT_EQ(rows[1].rank, 2);
+    EXPECT_EQ(rows[2].rank, 2) << "equal scores share a rank";
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->player, "Alex");
+    EXPECT_EQ(own->rank, 2);
+
+    EXPECT_EQ(services().Scores(kBoard, 1, &own).size(), 1u);
+    ASSERT_TRUE(own) << "the player's own row comes even past the limit";
+    EXPECT_EQ(own->score, 12345);
+}
+
+TEST_F(GameServicesTest, AScreenStaysOpenUntilClosedOrSignedOut) {
+    SignIn();
+    services().ShowAchievementsUI();
+    EXPECT_EQ(services().openScreen(), GameScreen::Achievements);
+    const auto rows = services().AchievementRows();
+    ASSERT_EQ(rows.size(), 2u) << "every achievement of the game, stored or not";
+    EXPECT_EQ(rows[0].def->id, kStars);
+    EXPECT_FALSE(rows[0].state.unlocked);
+    services().CloseScreen();
+    EXPECT_FALSE(services().openScreen());
+    services().ShowLeaderboardUI();
+    services().SignOut();
+    EXPECT_FALSE(services().openScreen());
+    EXPECT_TRUE(services().AchievementRows().empty());
+}
+
+}  // namespace
+}  // namespace siren

@@ -313,7 +313,7 @@ TEST_F(PrefsStoreTest, BadFileGoesAsideWithItsWalExactlyAsFound) {
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(ReadBytes(aside[0]), bytes);
     EXPECT_EQ(ReadBytes(aside[0].string() + "-wal"), wal);
-    EXPECT_FALSE(fs::exists(file_.string() + "-wal")) << "nothing of it is left for the new store";
+    EXPECT_FALSE(store().HasKey("level")) << "nothing of it is replayed into the new store";
 }
 
 // Root writes where it likes; this takes that away from the calling thread

@@ -64,8 +64,8 @@ WayPointEvent CallOn(WayPointReceiver* r, std::string what) {
 
 class SplineTest : public ::testing::Test {
 protected:
-    SplineMover& Setup(const std::string& name, const std::vector<Vec3>& points,
-                       bool curved = false) {
+    SplineMover& MakeRoad(const std::string& name, const std::vector<Vec3>& points,
+                          bool curved = false) {
         Road road = BuildRoad(h, name, points, curved);
         receiver = road.receiver;
         return *road.mover;
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(SplineTest, PathsAreFoundByNameWhileTheyLive) {
-    Setup("level_6", {{0, 0, 0}, {10, 0, 0}});
+    MakeRoad("level_6", {{0, 0, 0}, {10, 0, 0}});
     SplinePaths& paths = h.world.Service<SplinePaths>();
     SplinePath* found = paths.Find("level_6");
     ASSERT_NE(found, nullptr);
@@ -102,7 +102,7 @@ TEST_F(SplineTest, PathsAreFoundByNameWhileTheyLive) {
 }
 
 TEST_F(SplineTest, MoverFiresWayPointEventsInOrderAtTheirPlaces) {
-    SplineMover& mover = Setup("road", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    SplineMover& mover = MakeRoad("road", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
     mover.speed = 10;
     mover.events = {At(1, {Call("one")}), At(2, {Call("two"), Call("two-b")}),
                     At(3, {Call("three")}), At(0, {Call("zero")})};
@@ -124,7 +124,7 @@ TEST_F(SplineTest, MoverFiresWayPointEventsInOrderAtTheirPlaces) {
 }
 
 TEST_F(SplineTest, SpeedZeroFromAWayPointStopsTheMoverThere) {
-    SplineMover& mover = Setup("van", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    SplineMover& mover = MakeRoad("van", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     mover.speed = 15;
     WayPointEvent stop{&mover.gameObject(), "ChangeSpeed", 0.0f};
     mover.events = {At(1, {stop, Call("stopped")}), At(2, {Call("end")})};
@@ -146,7 +146,7 @@ TEST_F(SplineTest, SpeedZeroFromAWayPointStopsTheMoverThere) {
 }
 
 TEST_F(SplineTest, SpeedChangedAtAWayPointAppliesToTheRestOfTheFrame) {
-    SplineMover& mover = Setup("cam", {{0, 0, 0}, {10, 0, 0}, {100, 0, 0}});
+    SplineMover& mover = MakeRoad("cam", {{0, 0, 0}, {10, 0, 0}, {100, 0, 0}});
     mover.speed = 10;
     mover.events = {At(1, {{&mover.gameObject(), "ChangeSpeed", 2.0f}})};
     mover.StartMove();
@@ -183,7 +183,7 @@ TEST(SplineLoop, LoopAndPingPongPassEveryWayPointEachLapInOneLongFrame) {
 TEST_F(SplineTest, SpeedIsAlongTheCurve) {
     // A short and a long segment with a bend: the parameter of the curve
     // runs much faster on the long one, the mover must not.
-    SplineMover& mover = Setup("bend", {{0, 0, 0}, {2, 0, 0}, {2, 0, 20}, {-10, 0, 20}}, true);
+    SplineMover& mover = MakeRoad("bend", {{0, 0, 0}, {2, 0, 0}, {2, 0, 20}, {-10, 0, 20}}, true);
     mover.speed = 6;
     mover.StartMove();
     Vec3 last = mover.transform().position();
@@ -214,7 +214,7 @@ TEST_F(SplineTest, SpeedIsAlongTheCurve) {
 }
 
 TEST_F(SplineTest, MoveToPathTravelsToTheFirstWayPointFirst) {
-    SplineMover& mover = Setup("road", {{0, 0, 0}, {0, 0, 10}});
+    SplineMover& mover = MakeRoad("road", {{0, 0, 0}, {0, 0, 10}});
     mover.transform().SetPosition({0, 0, -10});
     mover.moveToPath = true;
     mover.speed = 10;
@@ -229,7 +229,7 @@ TEST_F(SplineTest, MoveToPathTravelsToTheFirstWayPointFirst) {
 }
 
 TEST_F(SplineTest, TimeScaleZeroHoldsTheMover) {
-    SplineMover& mover = Setup("road", {{0, 0, 0}, {10, 0, 0}});
+    SplineMover& mover = MakeRoad("road", {{0, 0, 0}, {10, 0, 0}});
     mover.speed = 2;
     mover.StartMove();
     h.world.Frame(1.0f);
@@ -239,7 +239,7 @@ TEST_F(SplineTest, TimeScaleZeroHoldsTheMover) {
 }
 
 TEST_F(SplineTest, BadPathsAndCallsAreReported) {
-    SplineMover& mover = Setup("road", {{0, 0, 0}, {10, 0, 0}});
+    SplineMover& mover = MakeRoad("road", {{0, 0, 0}, {10, 0, 0}});
     mover.SetPath("level_9");
     mover.StartMove();
     EXPECT_FALSE(mover.moving());
