@@ -859,7 +859,7 @@ void World::RunFixedStep() {
 }
 
 void World::Frame(float unscaledDelta) {
-    input_.BeginFrame();
+    input_.BeginFrame(unscaledDelta);
     time_.unscaledDeltaTime = unscaledDelta;
     time_.deltaTime = unscaledDelta * time_.timeScale;
     time_.unscaledTime += unscaledDelta;
@@ -901,6 +901,7 @@ void World::Frame(float unscaledDelta) {
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->LateUpdate();
     EndOfFrame();
     ++time_.frameCount;
+    input_.EndFrame();
 }
 
 void World::EndOfFrame() {

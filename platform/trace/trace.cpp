@@ -28,6 +28,19 @@ void TraceWriter::Result(std::string_view value) {
     Event("result", {{"value", value}});
 }
 
+namespace {
+
+// The window's own lines (GL driver, frame rate, gamepads, sound device,
+// screenshots) tell of the machine, not the game: a window run
+// and its headless replay trace the same without them.
+bool AboutTheMachine(std::string_view text) {
+    for (std::string_view prefix : {"Desktop: ", "Screenshot: ", "Audio: ", "UI: "})
+        if (text.starts_with(prefix)) return true;
+    return false;
+}
+
+}  // namespace
+
 TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world) {
     if (path == "-") {
         file_ = stdout;
@@ -56,7 +69,7 @@ void TraceWriter::AttachToWorld() {
     o.onSceneLoaded = [this](const std::string& name) { Scene(name); };
     o.onTimeScale = [this](float scale) { Event("timescale", {{"value", scale}}); };
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-        if (writing_) return;
+        if (writing_ || AboutTheMachine(text)) return;
         Event("log", {{"level", LogLevelName(level)}, {"text", text}});
     });
 }
