@@ -1,5 +1,7 @@
 #include "app/replay.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <stdexcept>
 
