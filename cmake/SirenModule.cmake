@@ -37,6 +37,11 @@ function(siren_test_suite name folder)
     target_link_libraries(test_${name} PRIVATE siren_app)
   endif()
   target_link_libraries(test_${name} PRIVATE siren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # A window test plays a whole mission on software GL: give it room.
+  set(timeout 300)
+  if(name STREQUAL "desktop")
+    set(timeout 900)
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS ${name} TIMEOUT 300)
+                       PROPERTIES LABELS ${name} TIMEOUT ${timeout})
 endfunction()
