@@ -1,5 +1,7 @@
 #include "actors/fades.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 

@@ -1,5 +1,7 @@
 #include "actors/mission_link.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/log.h"
 
 namespace siren {

@@ -46,7 +46,9 @@ template <>
 struct FieldCodec<MissionLink> {
     static constexpr const char* kType = "component reference";
     static void Load(MissionLink& out, const Json& j, FieldReader& r);
-    static Json Save(const MissionLink& link) { return FieldCodec<ObjectRef>::Save(link.object()); }
+    static void Save(const MissionLink& link, Json& out) {
+        FieldCodec<ObjectRef>::Save(link.object(), out);
+    }
     static void Remap(MissionLink& link, RefRemapper& m) {
         link = MissionLink(m.Map(link.object()));
     }

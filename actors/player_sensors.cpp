@@ -1,5 +1,6 @@
 #include "actors/player_sensors.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

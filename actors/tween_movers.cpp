@@ -1,5 +1,7 @@
 #include "actors/tween_movers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/tween/tween.h"

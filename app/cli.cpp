@@ -60,7 +60,7 @@ const Flag kFlags[] = {
      }},
     {"--seed", "S", 1, false, kRuns, "random seed (default 1); the same seed gives the same run",
      "a whole number", [](Values v, Options& o) { return ParseNumber(v[0], o.seed); }},
-    {"--trace", "FILE", 1, false, kRuns,
+    {"--trace", "FILE", 1, false, kRuns | In(Command::Replay),
      "write the run as JSON Lines to FILE (- for standard output)", "a file name or -",
      [](Values v, Options& o) {
          o.trace = v[0];
@@ -83,17 +83,20 @@ const Flag kFlags[] = {
          o.screenshots.emplace_back(at, v[1]);
          return true;
      }},
-    {"--window", nullptr, 0, false, In(Command::Play),
-     "show the mission in a window, from the main menu", "",
+    {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),
+     "show the mission in a window, from the main menu (replay: play it back in a window)", "",
      [](Values, Options& o) {
          o.window = true;
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
-     "(with --window) save a screenshot at menu, drive, arrival or complete; repeatable",
-     "menu, drive, arrival or complete and FILE.png",
+     "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
+     "(30 frames of the drive); repeatable",
+     "menu, drive, arrival, complete or film and FILE.png",
      [](Values v, Options& o) {
-         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete") || v[1].empty())
+         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
+              v[0] != "film") ||
+             v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);
          return true;
@@ -123,6 +126,20 @@ const Flag kFlags[] = {
      [](Values v, Options& o) {
          o.promoServer = v[0];
          return !o.promoServer.empty();
+     }},
+    {"--record", "FILE", 1, false, kRuns,
+     "write the run's input to FILE as a replay (in the window, F9 saves one of the last two "
+     "minutes)",
+     "a file name",
+     [](Values v, Options& o) {
+         o.record = v[0];
+         return !o.record.empty();
+     }},
+    {"FILE", "FILE", 1, false, In(Command::Replay), "the replay to play (required)",
+     "a replay file",
+     [](Values v, Options& o) {
+         o.replayFile = v[0];
+         return !o.replayFile.empty();
      }},
     {"FOLDER", "FOLDER", 1, false, In(Command::Validate),
      "the content folder to check (default: the installed content)", "a folder",
@@ -174,6 +191,13 @@ const CommandInfo kCommands[] = {
      "  0  no problems\n"
      "  1  problems, one line each\n"
      "  2  bad arguments"},
+    {Command::Replay, "replay",
+     "play a recorded run again, headless or in a window, to the same result and trace",
+     "exit status:\n"
+     "  the recorded run's own, or\n"
+     "  2   bad arguments, or a file that is not a replay of this build\n"
+     "  3   (--window) no display to open a window on\n"
+     "  11  the run no longer matches its recording (the message says where)"},
 };
 
 [[noreturn]] void Refuse(const Flag& f, const std::string* value) {
@@ -233,7 +257,8 @@ std::string Unexpected(const CommandInfo& c, const std::string& arg) {
                    CommandsTaking(*f);
         return "unknown option \"" + arg + "\"; see " + help;
     }
-    if (!c.name) return "unknown command \"" + arg + "\"; expected play, campaign or validate";
+    if (!c.name)
+        return "unknown command \"" + arg + "\"; expected play, campaign, replay or validate";
     return "unexpected argument \"" + arg + "\"; see " + help;
 }
 
@@ -306,6 +331,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         if (!o.window && apps[chosen]->get_option("--window-size")->count() > 0)
             return fail("--window-size works with play --window");
     }
+    if (o.command == Command::Replay && o.replayFile.empty())
+        return fail("replay needs the replay FILE to play");
     return {o, {}, {}};
 }
 

@@ -11,7 +11,7 @@
 
 namespace siren::app {
 
-enum class Command { Window, Play, Campaign, Validate };
+enum class Command { Window, Play, Campaign, Validate, Replay };
 
 struct Options {
     Command command = Command::Window;
@@ -32,6 +32,8 @@ struct Options {
     // in order over the settings file's.
     std::vector<std::string> adFill;
     std::string promoServer;  // --promo-server: the promo feeds' server; empty: shipped files
+    std::string record;       // --record FILE: the run's input as a replay
+    std::string replayFile;   // replay FILE
 };
 
 // Exit codes, as the help lists them.

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
             return RunPlay(o);
         case Command::Campaign:
             return RunCampaign(o);
+        case Command::Replay:
+            return RunReplay(o);
         case Command::Validate:
             return siren::ValidateContent(
                 o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),

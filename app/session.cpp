@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
+#include "app/replay.h"
 #include "mission/arrow_head.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
@@ -51,10 +55,26 @@ private:
     std::filesystem::path dir_;
 };
 
+// The items of the ad settings file, a line each (comments and blank lines left out).
+std::vector<std::string> AdSettingsFileItems() {
+    std::vector<std::string> items;
+    const std::filesystem::path file = DefaultAdSettingsPath();
+    if (file.empty()) return items;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        items.push_back(line.substr(start));
+    }
+    return items;
+}
+
 // One world on the content folder with the bot and the trace.
 class Session {
 public:
-    explicit Session(const Options& o) : options_(o) {
+    // With a player, the recording takes the bot's and the player's place.
+    explicit Session(const Options& o, std::unique_ptr<ReplayPlayer> player = nullptr)
+        : options_(o), player_(std::move(player)) {
         Log::SetEchoToStderr(std::getenv("SIREN_LOG") != nullptr);
         world_.Seed(o.seed);
         if (!o.trace.empty()) {
@@ -76,6 +96,16 @@ public:
             });
             TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
             TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
+        }
+        // A window run always records, in memory, so F9 can save it.
+        const bool inWindow = o.command == Command::Window || o.window;
+        if (!player_ && (!o.record.empty() || inWindow)) {
+            // The replay carries the ad settings file's items instead of
+            // reading whatever file the machine that plays it has.
+            Options recorded = o;
+            recorded.adFill = AdSettingsFileItems();
+            recorded.adFill.insert(recorded.adFill.end(), o.adFill.begin(), o.adFill.end());
+            recorder_ = std::make_unique<ReplayRecorder>(world_, recorded, o.record);
         }
     }
     ~Session() {
@@ -113,7 +143,10 @@ public:
         run.level = level;
         Preferences::Instance().SetLevel(level);
         world_.LoadScene("GamePlay");
-        world_.Frame(kFrame);
+        if (player_)
+            player_->Step(world_);
+        else
+            world_.Frame(kFrame);
         if (world_.activeSceneName() != "GamePlay" || !Manager()) {
             run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
             return run;
@@ -125,8 +158,7 @@ public:
         const double realStart = world_.time().unscaledTime;
         while (world_.time().time - start < options_.timeLimit &&
                world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
-            bot_->Update();
-            RunAppFrame(world_, kFrame);  // no frame runs while a full-screen ad shows
+            if (!Step()) break;
             TraceView();
             GameManager* gm = Manager();
             if (!gm) continue;
@@ -154,8 +186,7 @@ public:
         if (!LoadFirstScene()) return {};
         const double limit = 10 * options_.timeLimit;
         while (world_.time().unscaledTime < limit) {
-            bot_->Update();
-            RunAppFrame(world_, kFrame);
+            if (!Step()) break;
             TraceView();
             if (CampaignAfterFrame()) break;
         }
@@ -189,7 +220,7 @@ public:
             if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))
                 PressIfShown("Pause Button");
         };
-        return RunDesktop(world_, desktop);
+        return RunWindowLoop(desktop);
     }
 
     // One mission in a window: the first scene through to the main menu,
@@ -207,10 +238,14 @@ public:
             return std::filesystem::path();
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
+        constexpr int kFilmFrames = 30;
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double filmNext = 0;
+            int filmFrames = 0;
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
+            bool ended = false;  // the stop decided, rather than a closed window
             int code = 1;
         };
         auto state = std::make_shared<State>();
@@ -231,7 +266,19 @@ public:
             }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
+                st.filmNext = now;
                 return shotFor("drive");
+            }
+            // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
+            // on.
+            if (const std::filesystem::path film = shotFor("film"); !film.empty() && st.driveShot &&
+                                                                    st.filmFrames < kFilmFrames &&
+                                                                    now >= st.filmNext - 1e-6) {
+                st.filmNext += 0.1;
+                char suffix[16];
+                std::snprintf(suffix, sizeof suffix, "-%02d", st.filmFrames++);
+                return film.parent_path() /
+                       (film.stem().string() + suffix + film.extension().string());
             }
             if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
                 st.arrivalShot = true;
@@ -266,6 +313,7 @@ public:
             if (st.endAt >= 0) {
                 if (!st.endShot) return false;
                 exitCode = st.code;
+                st.ended = true;
                 return true;
             }
             TrackBriefing(*gm);
@@ -295,10 +343,13 @@ public:
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
-        const int code = RunDesktop(world_, desktop);
+        int code = RunWindowLoop(desktop);
+        // A window closed mid-mission (or a recording that stops there)
+        // ended nothing: not a completed mission.
+        if (code == kDesktopOk && !state->ended) code = 1;
         run.frames = stats.frames;
         if (statsOut) *statsOut = stats;
-        if (code == kDesktopOk || code == 1 || code == 10)
+        if ((code == kDesktopOk || code == 1 || code == 10) && stats.seconds > 0)
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
                         stats.screenshotsWritten);
@@ -310,8 +361,67 @@ public:
     }
 
     World& world() { return world_; }
+    [[nodiscard]] const ReplayPlayer* player() const { return player_.get(); }
+    // A replay of a window run shows in a window too (else it runs headless).
+    bool replayInWindow = false;
 
 private:
+    // One app frame, with the bot or the recording at the wheel; no world
+    // frame runs while a full-screen ad shows. False once a recording ends.
+    bool Step() {
+        if (player_) return player_->Step(world_);
+        bot_->Update();
+        RunAppFrame(world_, kFrame);
+        return true;
+    }
+
+    // The desktop loop, or for a replay shown nowhere the same calls in the
+    // same order without a window. F9 saves the recording of a live run.
+    int RunWindowLoop(DesktopOptions desktop) {
+        if (player_) {
+            desktop.bot = true;
+            desktop.onFrame = nullptr;
+            desktop.onFocusLost = nullptr;
+            desktop.playFrame = [this](World&) { return player_->Step(world_); };
+            // A saved tail runs its lead-in unseen, then shows.
+            DesktopOptions unseen = desktop;
+            unseen.playFrame = [this](World&) {
+                return (!replayInWindow || !player_->showing()) && player_->Step(world_);
+            };
+            if (const std::optional<int> ended = RunWithoutWindow(unseen)) return *ended;
+            if (!replayInWindow || !player_->error().empty()) return kDesktopOk;
+        }
+        auto stop = std::move(desktop.stop);
+        desktop.stop = [this, stop](World& w, int& exitCode) {
+            if (recorder_ && w.input().GetKeyDown(KeyCode::F9)) SaveLastMinutes();
+            return stop && stop(w, exitCode);
+        };
+        return RunDesktop(world_, desktop);
+    }
+
+    // The exit code when the run ended; nullopt when the frames ran out first.
+    std::optional<int> RunWithoutWindow(const DesktopOptions& desktop) {
+        int exitCode = kDesktopOk;
+        while (desktop.playFrame(world_)) {
+            if (desktop.stats) ++desktop.stats->frames;
+            if (desktop.screenshotNow) (void)desktop.screenshotNow(world_);
+            if (world_.application().quitRequested) return kDesktopOk;
+            if (desktop.stop && desktop.stop(world_, exitCode)) return exitCode;
+        }
+        return std::nullopt;
+    }
+
+    void SaveLastMinutes() {
+        char name[64];
+        const std::time_t t = std::time(nullptr);
+        std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.replay", std::localtime(&t));
+        std::string error;
+        if (recorder_->SaveTail(name, 120, error))
+            Log::Info(std::string("Desktop: saved the last two minutes as ") + name);
+        else
+            Log::Error("Desktop: " + error);
+    }
+
     // The test-mode networks: the settings file, then each --ad-fill over it.
     bool ApplyAdAndPromoSettings(std::string& error) {
         AdSdkSettings& ads = world_.Service<AdSdks>().settings();
@@ -321,7 +431,7 @@ private:
             (options_.command == Command::Window || options_.window) && !options_.botGiven;
         if (player) ads.closeAfterSeconds = -1;
         if (const auto file = DefaultAdSettingsPath();
-            !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
+            !player_ && !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
             return false;
         for (const std::string& spec : options_.adFill)
             if (!ParseAdSdkSettings(spec, ads, error)) {
@@ -459,7 +569,9 @@ private:
     }
     // A player can press only what is on screen, and only once the scene
     // that shows it has started and been up for a moment: a press in the
-    // frame a menu loads would come before the menu's own start.
+    // frame a menu loads would come before the menu's own start. In a
+    // replay the recording makes the presses; this only says whether one
+    // would have been made.
     bool PressIfShown(const char* name) {
         const double now = world_.time().unscaledTime;
         if (world_.activeScene() != pressScene_.id) {
@@ -470,6 +582,7 @@ private:
         Button* button = FindButton(world_, name);
         if (!button || !button->gameObject().activeInHierarchy() || !button->interactable)
             return false;
+        if (player_) return button->CanPress();
         return button->Press();
     }
     static GameObject* BriefingText(GameManager& gm) {
@@ -482,6 +595,8 @@ private:
 
     Options options_;
     World world_;
+    std::unique_ptr<ReplayPlayer> player_;
+    std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
     std::string lastLine_;
@@ -529,10 +644,9 @@ const char* OutcomeName(Outcome o) {
     }
 }
 
-int RunPlay(const Options& options) {
-    std::optional<ScratchPrefs> scratch;
-    if (options.dataDir.empty()) scratch.emplace();
-    Session session(options);
+namespace {
+
+int PlayWith(Session& session, const Options& options) {
     std::string error;
     if (!session.Setup(error)) {
         std::fprintf(stderr, "siren-city: %s\n", error.c_str());
@@ -569,26 +683,8 @@ int RunPlay(const Options& options) {
     }
 }
 
-int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
-                              DesktopStats& stats) {
-    std::optional<ScratchPrefs> scratch;
-    if (options.dataDir.empty()) scratch.emplace();
-    Session session(options);
-    std::string error;
-    if (!session.Setup(error)) {
-        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
-        return 2;
-    }
-    MissionRun run;
-    run.level = options.level;
-    return session.PlayLevelInWindow(options.level, run, &stats, quality);
-}
-
-CampaignResult PlayCampaign(const Options& options) {
+CampaignResult CampaignWith(Session& session) {
     CampaignResult result;
-    std::optional<ScratchPrefs> scratch;
-    if (options.dataDir.empty()) scratch.emplace();
-    Session session(options);
     if (!session.Setup(result.error)) return result;
     const auto wallStart = std::chrono::steady_clock::now();
     result.runs = session.PlayCampaign();
@@ -598,8 +694,7 @@ CampaignResult PlayCampaign(const Options& options) {
     return result;
 }
 
-int RunCampaign(const Options& options) {
-    const CampaignResult result = PlayCampaign(options);
+int ReportCampaign(const CampaignResult& result, const Options& options) {
     if (!result.error.empty()) {
         std::fprintf(stderr, "siren-city: %s\n", result.error.c_str());
         return 2;
@@ -617,6 +712,89 @@ int RunCampaign(const Options& options) {
                 options.bot.c_str(), static_cast<unsigned long long>(options.seed),
                 result.gameSeconds);
     return completed == 8 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunPlay(const Options& options) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    return PlayWith(session, options);
+}
+
+CampaignResult PlayCampaign(const Options& options) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    return CampaignWith(session);
+}
+
+int RunCampaign(const Options& options) {
+    return ReportCampaign(PlayCampaign(options), options);
+}
+
+int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,
+                              DesktopStats& stats) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    std::string error;
+    if (!session.Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    MissionRun run;
+    run.level = options.level;
+    return session.PlayLevelInWindow(options.level, run, &stats, quality);
+}
+
+int RunReplay(const Options& cli) {
+    std::string error;
+    std::optional<Replay> replay = ReadReplay(cli.replayFile, error);
+    if (!replay) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    Options o = replay->options;
+    o.trace = cli.trace;
+    o.record.clear();
+    // The run starts from the preferences the recording started from.
+    ScratchPrefs scratch;
+    for (const auto& [key, value] : replay->prefs) PrefsStore::Instance().SetInt(key, value);
+    (void)PrefsStore::Instance().Save();
+    const bool inWindow = o.command == Command::Window || o.window;
+    if (cli.window && !inWindow)
+        std::fprintf(stderr, "siren-city: this replay was recorded headless; it plays headless\n");
+    int code = 0;
+    std::string diverged;
+    {
+        Session session(o, std::make_unique<ReplayPlayer>(std::move(*replay)));
+        session.replayInWindow = cli.window;
+        switch (o.command) {
+            case Command::Play:
+                code = PlayWith(session, o);
+                break;
+            case Command::Campaign:
+                code = ReportCampaign(CampaignWith(session), o);
+                break;
+            default: {
+                std::string setupError;
+                if (!session.Setup(setupError)) {
+                    std::fprintf(stderr, "siren-city: %s\n", setupError.c_str());
+                    return 2;
+                }
+                code = session.PlayInWindow();
+                break;
+            }
+        }
+        diverged = session.player()->error();
+    }
+    if (!diverged.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", diverged.c_str());
+        return kReplayDiverged;
+    }
+    return code;
 }
 
 int RunWindow(const Options& options) {

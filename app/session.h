@@ -44,6 +44,11 @@ int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quali
 // Exit code of `campaign`: 0 when all eight missions complete.
 int RunCampaign(const Options& options);
 
+// Exit code of `replay`: the recorded run's own, or this when the run no
+// longer matched its recording (the message says at which frame).
+inline constexpr int kReplayDiverged = 11;
+int RunReplay(const Options& options);
+
 // The default run: the game in a window, or the campaign headless when
 // there is no display.
 int RunWindow(const Options& options);

@@ -15,7 +15,10 @@ void ArrowHead::Update() {
     const float distance = glm::length(goal - transform().position());
     if (GameObject* readout = distanceText.get())
         if (auto* text = readout->GetComponent<Text>())
-            text->text = std::to_string(static_cast<long long>(std::trunc(distance))) + " m";
+            // Far or infinite (a position off any map) shows as the most the readout takes.
+            text->text =
+                std::to_string(distance < 1e9f ? static_cast<long long>(distance) : 999'999'999LL) +
+                " m";
 }
 
 SIREN_COMPONENT(ArrowHead) {

@@ -1,11 +1,13 @@
 #include "mission/game_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/zenta_sdk.h"
 #include "mission/arrow_head.h"
 #include "mission/walkie_talkie.h"
 #include "platform/core/log.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/chase_camera.h"
 #include "shell/preferences.h"
@@ -144,6 +146,20 @@ void GameManager::SpawnSmoke() {
     world()
         .Instantiate(*original, vehicle->transform().position(), Quat{1, 0, 0, 0})
         .SetActive(true);
+}
+
+// The paint darkens as health goes, so the car itself shows its crashes: at
+// an empty bar it is at 40 % of its colour.
+void GameManager::ShowDamage(float health) {
+    GameObject* vehicle = Vehicle();
+    if (!vehicle) return;
+    if (paint_.empty())
+        for (MeshRenderer* r : vehicle->GetComponentsInChildren<MeshRenderer>(true))
+            paint_.emplace_back(r, r->material.color);
+    const float k = 0.4f + 0.6f * std::clamp(health, 0.0f, 1.0f);
+    for (const auto& [ref, clean] : paint_)
+        if (MeshRenderer* r = ref.get())
+            r->material.color = {clean.r * k, clean.g * k, clean.b * k, clean.a};
 }
 
 // Health and water failures show their line two seconds in.
@@ -381,6 +397,7 @@ void GameManager::OnPlayerCollision_Env() {
     auto* bar = ComponentOf<Image>(healthBar);
     if (!bar) return;
     bar->SetFillAmount(bar->fillAmount() - 0.06f);
+    ShowDamage(bar->fillAmount());
     if (!(bar->fillAmount() < 0.3f)) return;
     if (auto* warning = ComponentOf<Animator>(healthBar)) warning->SetEnabled(true);
     if (!(bar->fillAmount() < 0.1f) || once) return;

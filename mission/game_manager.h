@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mission/task_value.h"
@@ -25,6 +26,8 @@
 #include "platform/spline/spline.h"
 
 namespace siren {
+
+class MeshRenderer;
 
 class GameManager : public Component {
 public:
@@ -152,10 +155,13 @@ private:
     void PlaceVehicleAt(ObjectRef marker, bool withAngles);
     void HoldVehicle(VehicleConstraints constraints);
     void SpawnSmoke();
+    void ShowDamage(float health);
     void FailOnHealth();
 
     int countMe = 0;
     bool once = false;
+    // The vehicle's colours before its first crash.
+    std::vector<std::pair<Ref<MeshRenderer>, Color>> paint_;
 };
 
 }  // namespace siren

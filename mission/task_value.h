@@ -39,12 +39,13 @@ private:
 template <>
 struct FieldCodec<TaskValue> {
     static constexpr const char* kType = "int";
-    static void Load(TaskValue& out, const Json& j, FieldReader& r) {
+    template <JsonLike J>
+    static void Load(TaskValue& out, const J& j, FieldReader& r) {
         int v = out;
         FieldCodec<int>::Load(v, j, r);
         out = v;
     }
-    static Json Save(const TaskValue& v) { return int(v); }
+    static void Save(const TaskValue& v, Json& out) { JsonSet(out, int64_t(int(v))); }
 };
 
 }  // namespace siren

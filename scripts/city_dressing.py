@@ -154,7 +154,9 @@ def _road_markings(roads, new_id, extra, zebras):
         x, _, z = r["transform"]["position"]
         sx, _, sz = r["transform"]["scale"]
         along_x = sx > sz
-        length = (sx if along_x else sz) - 12 - 8  # clear of the crossings
+        # The scale runs from crossing centre to crossing centre plus a road width.
+        span = (sx if along_x else sz) - 12
+        length = span - 12 - 10  # clear of the crossings
         n = max(0, int(length / 6))
         for i in range(n):
             t = -length / 2 + 3 + i * 6
@@ -163,13 +165,13 @@ def _road_markings(roads, new_id, extra, zebras):
                                 scale=(3, 0.01, 0.18) if along_x else (0.18, 0.01, 3), color="#f2f2e8"))
         # Kerb stones along both edges.
         for side in (-1, 1):
-            kl = (sx if along_x else sz) - 12 - 6
+            kl = span - 12
             kp = (x, 0.12, z + side * 6.1) if along_x else (x + side * 6.1, 0.12, z)
             extra.append(_thing(new_id, "Kerb", kp, mesh="Cube", shadows=False,
                                 scale=(kl, 0.24, 0.25) if along_x else (0.25, 0.24, kl), color="#c9c6bf"))
         # Zebra crossings at both ends of the downtown streets.
         if zebras(x, z):
-            half = (sx if along_x else sz) / 2 - 6 - 2.5
+            half = span / 2 - 6 - 2.5
             for end in (-1, 1):
                 for k in range(6):
                     off = -5 + k * 2

@@ -711,6 +711,7 @@ def animation_assets():
                                                {"time": 100, "value": [0, 0, 0, 0]}]}]},
         {"name": "Idle", "length": 2.0, "wrap": "Loop"},
         {"name": "Walk", "length": 1.0, "wrap": "Loop"},
+        {"name": "Talk", "length": 1.6, "wrap": "Loop"},
         {"name": "Death", "length": 1.5, "wrap": "Once"},
         {"name": "DoorOpen", "length": 0.5, "wrap": "ClampForever"},
         {"name": "Blink", "length": 0.5, "wrap": "Loop"},
@@ -718,7 +719,9 @@ def animation_assets():
     controllers = [
         {"name": "Citizen", "defaultClip": "Idle", "rules": [
             {"parameter": "CitizenAnim", "equals": 4, "clip": "Death"},
-            {"parameter": "CitizenAnim", "equals": 7, "clip": "Walk"}]},
+            {"parameter": "CitizenAnim", "equals": 7, "clip": "Walk"},
+            {"parameter": "CitizenAnim", "equals": 18, "clip": "Talk"},
+            {"parameter": "CitizenAnim", "equals": 19, "clip": "Walk"}]},
         {"name": "PoliceCarDoor", "defaultClip": "", "rules": [
             {"parameter": "policeCarDoor", "equals": 1, "clip": "DoorOpen"}]},
         {"name": "HealthWarning", "defaultClip": "Blink", "rules": []},

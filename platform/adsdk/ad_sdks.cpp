@@ -40,10 +40,12 @@ bool CloseFullScreenAd(World& world) {
 }
 
 void RunAppFrame(World& world, float unscaledDelta) {
-    if (FullScreenAdShowing(world))
+    if (FullScreenAdShowing(world)) {
+        world.input().PassFrame(unscaledDelta);
         AdvanceAdClock(world, unscaledDelta);
-    else
+    } else {
         world.Frame(unscaledDelta);
+    }
 }
 
 }  // namespace siren

@@ -22,7 +22,49 @@ const EnumTable& SirenEnumTable(KeyCode*) {
     return table;
 }
 
-void Input::BeginFrame() {
+void Input::Record(float unscaledDelta, bool worldRan) {
+    if (!recorder_) {
+        presses_.clear();
+        return;
+    }
+    InputFrame f;
+    f.deltaTime = unscaledDelta;
+    f.worldRan = worldRan;
+    f.keys = next_;
+    f.throttle = throttle;
+    f.steer = steer;
+    f.brake = brake;
+    f.handbrake = handbrake;
+    f.focused = focused;
+    f.touches = touches;
+    f.presses = std::move(presses_);
+    presses_.clear();
+    recorder_(f);
+}
+
+void Input::PassFrame(float unscaledDelta) {
+    Record(unscaledDelta, false);
+}
+
+void Input::BeginPress(SlotId button, std::string name) {
+    if (!inFrame_ && pressDepth_ == 0) presses_.push_back({button, std::move(name)});
+    ++pressDepth_;
+}
+
+void Input::Restore(const InputFrame& frame) {
+    next_ = frame.keys;
+    tapped_.fill(false);
+    throttle = frame.throttle;
+    steer = frame.steer;
+    brake = frame.brake;
+    handbrake = frame.handbrake;
+    focused = frame.focused;
+    touches = frame.touches;
+}
+
+void Input::BeginFrame(float unscaledDelta) {
+    Record(unscaledDelta, true);
+    inFrame_ = true;
     for (size_t i = 0; i < kCount; ++i) {
         down_[i] = next_[i] && !held_[i];
         up_[i] = !next_[i] && held_[i];

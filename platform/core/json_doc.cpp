@@ -15,6 +15,8 @@
 
 #if defined(__SSE2__) && !defined(SIREN_JSON_PORTABLE)
 #include <emmintrin.h>
+
+#include <nlohmann/json.hpp>
 #define SIREN_JSON_SSE2 1
 #endif
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +21,8 @@
 namespace siren {
 
 // Values as code builds and saves them; parsed files are read as JsonDoc.
+// Only the declaration here: a file that builds or reads Json includes
+// <nlohmann/json.hpp> itself, the rest are spared compiling it.
 using Json = nlohmann::ordered_json;
 
 // Documents nested deeper than this are refused, so nothing that walks one

@@ -90,9 +90,9 @@ public:
     [[nodiscard]] Items items() const { return {begin()}; }
 
     // The value as Json: for codecs that only read Json, and for messages.
-    [[nodiscard]] Json ToJson() const { return doc_->ToJson(*node_); }
+    [[nodiscard]] Json ToJson() const;
     // Compact text, as Json's dump writes it.
-    [[nodiscard]] std::string dump() const { return ToJson().dump(); }
+    [[nodiscard]] std::string dump() const;
 
     [[nodiscard]] const JsonNode& node() const { return *node_; }
 
@@ -110,9 +110,7 @@ private:
 }
 
 // A string value's text without copying it.
-[[nodiscard]] inline std::string_view JsonString(const Json& j) {
-    return j.get_ref<const std::string&>();
-}
+[[nodiscard]] std::string_view JsonString(const Json& j);
 [[nodiscard]] inline std::string_view JsonString(const JsonValue& j) {
     return j.str();
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/game_object.h"
 
@@ -121,24 +122,79 @@ void FieldCodec<Arg>::Load(Arg& out, const J& j, FieldReader&) {
 template void FieldCodec<Arg>::Load(Arg&, const Json&, FieldReader&);
 template void FieldCodec<Arg>::Load(Arg&, const JsonValue&, FieldReader&);
 
-Json FieldCodec<Arg>::Save(const Arg& a) {
+void FieldCodec<Arg>::Save(const Arg& a, Json& out) {
     struct Visitor {
-        Json operator()(std::monostate) const { return nullptr; }
-        Json operator()(int v) const { return v; }
-        Json operator()(float v) const { return v; }
-        Json operator()(const std::string& v) const { return v; }
-        Json operator()(bool v) const { return v; }
+        Json& out;
+        void operator()(std::monostate) const { JsonSetNull(out); }
+        void operator()(int v) const { JsonSet(out, int64_t(v)); }
+        void operator()(float v) const { JsonSet(out, double(v)); }
+        void operator()(const std::string& v) const { JsonSet(out, std::string_view(v)); }
+        void operator()(bool v) const { JsonSet(out, v); }
     };
-    return std::visit(Visitor{}, a);
+    std::visit(Visitor{out}, a);
 }
 
-Json FieldCodec<ObjectRef>::Save(const ObjectRef& ref) {
+void FieldCodec<ObjectRef>::Save(const ObjectRef& ref, Json& out) {
     GameObject* o = ref.get();
-    return o ? Json(o->name()) : Json(nullptr);
+    out = o ? Json(o->name()) : Json(nullptr);
 }
 
-Json SaveComponentRef(const Component* c) {
-    return c ? Json(c->gameObject().name()) : Json(nullptr);
+void SaveComponentRef(const Component* c, Json& out) {
+    out = c ? Json(c->gameObject().name()) : Json(nullptr);
+}
+
+void JsonSetNull(Json& out) {
+    out = nullptr;
+}
+void JsonSet(Json& out, bool v) {
+    out = v;
+}
+void JsonSet(Json& out, int64_t v) {
+    out = v;
+}
+void JsonSet(Json& out, uint64_t v) {
+    out = v;
+}
+void JsonSet(Json& out, double v) {
+    out = v;
+}
+void JsonSet(Json& out, std::string_view v) {
+    out = std::string(v);
+}
+void JsonSetFloats(Json& out, const float* v, int count) {
+    out = Json::array();
+    for (int i = 0; i < count; ++i) out.push_back(v[i]);
+}
+void JsonSetArray(Json& out) {
+    out = Json::array();
+}
+Json& JsonAppend(Json& array) {
+    array.push_back(nullptr);
+    return array.back();
+}
+
+ObjectRef FieldReader::ReadObject(const JsonValue& value) {
+    return ReadObject(value.ToJson());
+}
+Component* FieldReader::ReadComponent(const JsonValue& value, const ClassInfo& type) {
+    return ReadComponent(value.ToJson(), type);
+}
+
+void FieldInfo::load(void* owner, const Json& j, FieldReader& r) const {
+    // Through the text, so a value from code meets the same codec as one
+    // from a file.
+    const std::string text = j.dump();
+    JsonDoc doc;
+    size_t at = 0;
+    std::string error;
+    if (!doc.Parse(text, at, error)) throw FieldError(error);
+    loadValue(owner, JsonValue(doc, doc.root()), r);
+}
+
+Json FieldInfo::save(const void* owner) const {
+    Json out;
+    saveTo(owner, out);
+    return out;
 }
 
 const FieldInfo* FindFieldFrom(const std::vector<FieldInfo>& fields, std::string_view key,
@@ -185,10 +241,9 @@ template void LoadFields(void*, const std::vector<FieldInfo>&, const Json&, Fiel
 template void LoadFields(void*, const std::vector<FieldInfo>&, const JsonValue&, FieldReader&,
                          std::string_view);
 
-Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields) {
-    Json out = Json::object();
-    for (const FieldInfo& f : fields) out[f.name] = f.save(owner);
-    return out;
+void SaveFields(const void* owner, const std::vector<FieldInfo>& fields, Json& out) {
+    out = Json::object();
+    for (const FieldInfo& f : fields) f.saveTo(owner, out[f.name]);
 }
 
 void RemapFields(void* owner, const std::vector<FieldInfo>& fields, RefRemapper& m) {

@@ -51,10 +51,8 @@ public:
     virtual Component* ReadComponent(const Json& value, const ClassInfo& type) = 0;
     // Values straight from a parsed file; a reader that knows only Json
     // gets a copy.
-    virtual ObjectRef ReadObject(const JsonValue& value) { return ReadObject(value.ToJson()); }
-    virtual Component* ReadComponent(const JsonValue& value, const ClassInfo& type) {
-        return ReadComponent(value.ToJson(), type);
-    }
+    virtual ObjectRef ReadObject(const JsonValue& value);
+    virtual Component* ReadComponent(const JsonValue& value, const ClassInfo& type);
 };
 
 // Maps references from an original tree to its copy (Instantiate).
@@ -65,14 +63,30 @@ public:
     virtual Component* Map(Component* original) = 0;
 };
 
+// Fields read and write Json only through functions defined in reflect.cpp,
+// so the hundreds of files that describe fields need not compile nlohmann.
 struct FieldInfo {
     std::string name;
     std::string type;
-    std::function<void(void* owner, const Json&, FieldReader&)> load;
     std::function<void(void* owner, const JsonValue&, FieldReader&)> loadValue;  // from a file
-    std::function<Json(const void* owner)> save;
+    std::function<void(const void* owner, Json& out)> saveTo;
     std::function<void(void* owner, RefRemapper&)> remap;  // empty when no references
+
+    // From a value built in code: read as a file's value would be.
+    void load(void* owner, const Json& j, FieldReader& r) const;
+    [[nodiscard]] Json save(const void* owner) const;
 };
+
+// Writers for codecs' Save, out of line for the same reason.
+void JsonSetNull(Json& out);
+void JsonSet(Json& out, bool v);
+void JsonSet(Json& out, int64_t v);
+void JsonSet(Json& out, uint64_t v);
+void JsonSet(Json& out, double v);
+void JsonSet(Json& out, std::string_view v);
+void JsonSetFloats(Json& out, const float* v, int count);
+void JsonSetArray(Json& out);
+Json& JsonAppend(Json& array);  // a new null element at the end
 
 // Enumerations: a table of names and values, found by argument lookup:
 //   inline const EnumTable& SirenEnumTable(MyEnum*) { static const EnumTable t{...}; return t; }
@@ -156,7 +170,14 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             out = FiniteNumber<T>(j);
         }
     }
-    static Json Save(const T& v) { return v; }
+    static void Save(const T& v, Json& out) {
+        if constexpr (std::is_floating_point_v<T>)
+            JsonSet(out, double(v));
+        else if constexpr (std::is_signed_v<T>)
+            JsonSet(out, int64_t(v));
+        else
+            JsonSet(out, uint64_t(v));
+    }
 };
 
 template <>
@@ -167,7 +188,7 @@ struct FieldCodec<bool> {
         if (!j.is_boolean()) throw FieldError("expected true or false, found " + JsonTypeName(j));
         out = j.template get<bool>();
     }
-    static Json Save(const bool& v) { return v; }
+    static void Save(const bool& v, Json& out) { JsonSet(out, v); }
 };
 
 template <>
@@ -178,7 +199,7 @@ struct FieldCodec<std::string> {
         if (!j.is_string()) throw FieldError("expected a string, found " + JsonTypeName(j));
         out.assign(JsonString(j));
     }
-    static Json Save(const std::string& v) { return v; }
+    static void Save(const std::string& v, Json& out) { JsonSet(out, std::string_view(v)); }
 };
 
 // A by-name call's argument: null (none), an integer, a number, a string or
@@ -188,7 +209,7 @@ struct FieldCodec<Arg> {
     static constexpr const char* kType = "argument";
     template <JsonLike J>
     static void Load(Arg& out, const J& j, FieldReader&);
-    static Json Save(const Arg& a);
+    static void Save(const Arg& a, Json& out);
 };
 
 template <JsonLike J>
@@ -219,7 +240,7 @@ struct FieldCodec<Vec2> {
     static void Load(Vec2& v, const J& j, FieldReader&) {
         LoadFloats(&v.x, 2, j, kType);
     }
-    static Json Save(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void Save(const Vec2& v, Json& out) { JsonSetFloats(out, &v.x, 2); }
 };
 template <>
 struct FieldCodec<Vec3> {
@@ -228,7 +249,7 @@ struct FieldCodec<Vec3> {
     static void Load(Vec3& v, const J& j, FieldReader&) {
         LoadFloats(&v.x, 3, j, kType);
     }
-    static Json Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void Save(const Vec3& v, Json& out) { JsonSetFloats(out, &v.x, 3); }
 };
 template <>
 struct FieldCodec<Vec4> {
@@ -237,7 +258,7 @@ struct FieldCodec<Vec4> {
     static void Load(Vec4& v, const J& j, FieldReader&) {
         LoadFloats(&v.x, 4, j, kType);
     }
-    static Json Save(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void Save(const Vec4& v, Json& out) { JsonSetFloats(out, &v.x, 4); }
 };
 // Rotations are written as Euler degrees.
 template <>
@@ -249,9 +270,9 @@ struct FieldCodec<Quat> {
         LoadFloats(&e.x, 3, j, kType);
         q = QuatFromEuler(e);
     }
-    static Json Save(const Quat& q) {
+    static void Save(const Quat& q, Json& out) {
         const Vec3 e = EulerFromQuat(q);
-        return Json::array({e.x, e.y, e.z});
+        JsonSetFloats(out, &e.x, 3);
     }
 };
 // Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -260,7 +281,7 @@ struct FieldCodec<Color> {
     static constexpr const char* kType = "colour";
     template <JsonLike J>
     static void Load(Color& c, const J& j, FieldReader&);
-    static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static void Save(const Color& c, Json& out) { JsonSetFloats(out, &c.r, 4); }
 };
 
 template <Enumerated T>
@@ -289,9 +310,12 @@ struct FieldCodec<T> {
         for (const EnumEntry& e : table) names += (names.empty() ? "" : ", ") + std::string(e.name);
         throw FieldError("unknown value " + j.dump() + "; expected one of: " + names);
     }
-    static Json Save(const T& v) {
-        std::string_view name = EnumName(v);
-        return name.empty() ? Json(int(v)) : Json(std::string(name));
+    static void Save(const T& v, Json& out) {
+        const std::string_view name = EnumName(v);
+        if (name.empty())
+            JsonSet(out, int64_t(v));
+        else
+            JsonSet(out, name);
     }
 };
 
@@ -302,13 +326,13 @@ struct FieldCodec<ObjectRef> {
     static void Load(ObjectRef& out, const J& j, FieldReader& r) {
         out = r.ReadObject(j);
     }
-    static Json Save(const ObjectRef& ref);
+    static void Save(const ObjectRef& ref, Json& out);
     static void Remap(ObjectRef& ref, RefRemapper& m) { ref = m.Map(ref); }
 };
 
 template <class T>
 const ClassInfo& ClassOf();
-[[nodiscard]] Json SaveComponentRef(const Component* c);
+void SaveComponentRef(const Component* c, Json& out);
 
 template <class T>
 requires std::is_base_of_v<Component, T>
@@ -318,7 +342,7 @@ struct FieldCodec<Ref<T>> {
     static void Load(Ref<T>& out, const J& j, FieldReader& r) {
         out = static_cast<T*>(r.ReadComponent(j, ClassOf<T>()));
     }
-    static Json Save(const Ref<T>& ref) { return SaveComponentRef(ref.get()); }
+    static void Save(const Ref<T>& ref, Json& out) { SaveComponentRef(ref.get(), out); }
     static void Remap(Ref<T>& ref, RefRemapper& m) {
         ref = static_cast<T*>(m.Map(static_cast<Component*>(ref.get())));
     }
@@ -349,15 +373,22 @@ struct FieldCodec<std::vector<T>> {
         }
         out = std::move(items);
     }
-    static Json Save(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (const T& item : v) a.push_back(FieldCodec<T>::Save(item));
-        return a;
+    static void Save(const std::vector<T>& v, Json& out) {
+        JsonSetArray(out);
+        for (const T& item : v) FieldCodec<T>::Save(item, JsonAppend(out));
     }
     static void Remap(std::vector<T>& v, RefRemapper& m) requires Remappable<T> {
         for (T& item : v) FieldCodec<T>::Remap(item, m);
     }
 };
+
+// A value as its codec saves it; for files that include <nlohmann/json.hpp>.
+template <class T, class J = Json>  // J: so Json need be complete only where used
+[[nodiscard]] J SaveValue(const T& v) {
+    J out;
+    FieldCodec<T>::Save(v, out);
+    return out;
+}
 
 // The field list of a record or component class.
 template <class T>
@@ -370,14 +401,11 @@ public:
         FieldInfo f;
         f.name = name;
         f.type = FieldCodec<M>::kType;
-        f.load = [member](void* owner, const Json& j, FieldReader& r) {
-            FieldCodec<M>::Load(static_cast<T*>(owner)->*member, j, r);
-        };
         f.loadValue = [member](void* owner, const JsonValue& j, FieldReader& r) {
             LoadWith(static_cast<T*>(owner)->*member, j, r);
         };
-        f.save = [member](const void* owner) {
-            return FieldCodec<M>::Save(static_cast<const T*>(owner)->*member);
+        f.saveTo = [member](const void* owner, Json& out) {
+            FieldCodec<M>::Save(static_cast<const T*>(owner)->*member, out);
         };
         if constexpr (Remappable<M>) {
             f.remap = [member](void* owner, RefRemapper& m) {
@@ -403,7 +431,7 @@ private:
 template <JsonLike J>
 void LoadFields(void* owner, const std::vector<FieldInfo>& fields, const J& j, FieldReader& r,
                 std::string_view what);
-[[nodiscard]] Json SaveFields(const void* owner, const std::vector<FieldInfo>& fields);
+void SaveFields(const void* owner, const std::vector<FieldInfo>& fields, Json& out);
 void RemapFields(void* owner, const std::vector<FieldInfo>& fields, RefRemapper& m);
 
 template <Record T>
@@ -428,7 +456,7 @@ struct FieldCodec<T> {
         LoadFields(&value, RecordFields<T>(), j, r, "record");
         out = std::move(value);
     }
-    static Json Save(const T& v) { return SaveFields(&v, RecordFields<T>()); }
+    static void Save(const T& v, Json& out) { SaveFields(&v, RecordFields<T>(), out); }
     static void Remap(T& v, RefRemapper& m) { RemapFields(&v, RecordFields<T>(), m); }
 };
 

@@ -815,7 +815,7 @@ detail::ConditionAwaiter AsyncOperation::operator co_await() const {
 }
 
 void World::ReplaceScene(const std::string& name) {
-    for (auto& [type, service] : services_) service->SceneUnloading();
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->SceneUnloading();
     for (GameObject* root : RootObjects(activeSceneId_)) DestroyNow(*root);
     activeSceneId_ = nextSceneId_++;
     activeScene_ = name;
@@ -836,11 +836,12 @@ void World::SetTimeScale(float scale) {
     if (observers_.onTimeScale) observers_.onTimeScale(scale);
 }
 
-void World::SortServices() {
-    serviceOrder_.clear();
-    for (auto& [type, service] : services_) serviceOrder_.push_back(service.get());
-    std::stable_sort(serviceOrder_.begin(), serviceOrder_.end(),
-                     [](WorldService* a, WorldService* b) { return a->order < b->order; });
+void World::InsertService(WorldService& service) {
+    // After every service of the same order: first used, first run.
+    const auto at =
+        std::upper_bound(serviceOrder_.begin(), serviceOrder_.end(), service.order,
+                         [](int order, const WorldService* s) { return order < s->order; });
+    serviceOrder_.insert(at, &service);
 }
 
 void World::RunFixedStep() {
@@ -858,7 +859,7 @@ void World::RunFixedStep() {
 }
 
 void World::Frame(float unscaledDelta) {
-    input_.BeginFrame();
+    input_.BeginFrame(unscaledDelta);
     time_.unscaledDeltaTime = unscaledDelta;
     time_.deltaTime = unscaledDelta * time_.timeScale;
     time_.unscaledTime += unscaledDelta;
@@ -900,6 +901,7 @@ void World::Frame(float unscaledDelta) {
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->LateUpdate();
     EndOfFrame();
     ++time_.frameCount;
+    input_.EndFrame();
 }
 
 void World::EndOfFrame() {

@@ -77,8 +77,10 @@ struct WorldObservers {
 };
 
 // Engine subsystems that live beside the components (physics, tweens,
-// animation...). A service runs at the frame phases it overrides, in the
-// order of its kOrder, and is created on first use.
+// animation...). A service runs at the frame phases it overrides, by its
+// `order` (lower first; set it in the constructor) and, at equal order, in
+// the order the services were first used: never in hash-map order, which
+// would change with the build.
 class WorldService {
 public:
     virtual ~WorldService() = default;
@@ -294,7 +296,7 @@ private:
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);
     void AttachComponent(Component& c, GameObject& object, const ClassInfo& type);
-    void SortServices();
+    void InsertService(WorldService& service);
     void NoteBuiltTree(GameObject& object);
     std::vector<GameObject*>* TagList(std::string_view tag);
 
@@ -532,7 +534,7 @@ T& World::Service() {
     auto service = std::make_unique<T>(*this);
     T& ref = *service;
     services_.emplace(typeid(T), std::move(service));
-    SortServices();
+    InsertService(ref);
     return ref;
 }
 

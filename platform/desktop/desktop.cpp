@@ -28,8 +28,8 @@
 #include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
-#include "platform/desktop/touch_controls.h"
 #include "platform/desktop/test_ads_screen.h"
+#include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/settings/settings.h"
@@ -395,6 +395,7 @@ void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
 }
 
 void DesktopLoop::HandleEvent(const SDL_Event& e) {
+    if (options_.playFrame && e.type != SDL_QUIT) return;
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -438,6 +439,8 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
             HandleFinger(e.tfinger);
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_.input().focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_.input().focused = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && controls_.pauseOnFocusLost &&
                 !options_.bot && options_.onFocusLost)
                 options_.onFocusLost(world_);
@@ -648,7 +651,7 @@ int DesktopLoop::Run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit_) break;
-        ApplyInput();
+        if (!options_.playFrame) ApplyInput();
         const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
         if (inhibit != screensaver_) {
             inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
@@ -658,9 +661,13 @@ int DesktopLoop::Run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        // As headless: a full-screen ad holds the game (and its clock) until it closes.
-        RunAppFrame(world_,
-                    options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        if (options_.playFrame) {
+            if (!options_.playFrame(world_)) break;
+        } else {
+            // As headless: a full-screen ad holds the game (and its clock) until it closes.
+            RunAppFrame(world_, options_.fixedFrameTime > 0 ? options_.fixedFrameTime
+                                                            : std::min(real, 0.25f));
+        }
         Render();
         ++stats.frames;
         const double elapsed = world_.time().unscaledTime - startTime;

@@ -57,6 +57,10 @@ struct DesktopOptions {
 
     // Called before each world frame (the app drives the bot from here).
     std::function<void(World&)> onFrame;
+    // Playback: runs each frame from a recording in place of the real clock
+    // and returns false when the recording ends. The player's keys, pads and
+    // clicks then reach nothing; closing the window still works.
+    std::function<bool(World&)> playFrame;
     // Checked after each frame; true ends the loop with the code it sets.
     std::function<bool(World&, int& exitCode)> stop;
     // Losing window focus calls this (the app opens the pause screen).

@@ -10,7 +10,7 @@ namespace siren {
 // (DesktopOptions::antialiasSamples): it is chosen when the window opens.
 struct RenderQuality {
     bool shadows = true;
-    int shadowMapSize = 2048;   // texels per side, 256..4096
+    int shadowMapSize = 1024;   // texels per side, 256..4096
     float resolutionScale = 1;  // the 3D picture's share of the window, 0.25..1
 };
 

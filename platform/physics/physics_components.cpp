@@ -1,6 +1,7 @@
 #include "platform/physics/physics_components.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "platform/core/log.h"
@@ -139,17 +140,20 @@ void FieldCodec<Constraints>::Load(Constraints& out, const Json& j, FieldReader&
     out = Constraints(mask);
 }
 
-Json FieldCodec<Constraints>::Save(const Constraints& c) {
+void FieldCodec<Constraints>::Save(const Constraints& c, Json& out) {
     int left = int(c);
     std::string text;
     for (const EnumEntry& e : ConstraintNames()) {
-        if (e.value == int(c)) return std::string(e.name);
+        if (e.value == int(c)) {
+            out = std::string(e.name);
+            return;
+        }
         if (e.value != 0 && (left & e.value) == e.value) {
             text += (text.empty() ? "" : "|") + std::string(e.name);
             left &= ~e.value;
         }
     }
-    return text;
+    out = text;
 }
 
 // ---------------------------------------------------------------- Collision

@@ -77,7 +77,7 @@ template <>
 struct FieldCodec<Constraints> {
     static constexpr const char* kType = "constraints";
     static void Load(Constraints& out, const Json& j, FieldReader&);
-    static Json Save(const Constraints& c);
+    static void Save(const Constraints& c, Json& out);
 };
 
 class Rigidbody : public Component {

@@ -436,6 +436,11 @@ int PrefsStore::GetInt(std::string_view key, int fallback) {
     return it == values_.end() ? fallback : it->second;
 }
 
+std::map<std::string, int, std::less<>> PrefsStore::AllValues() {
+    EnsureOpen();
+    return values_;
+}
+
 void PrefsStore::SetInt(std::string_view key, int value) {
     EnsureOpen();
     const auto it = values_.find(key);

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] int GetInt(std::string_view key, int fallback = 0);
     void SetInt(std::string_view key, int value);
     void DeleteKey(std::string_view key);
+    // Every key and value as GetInt answers them (a replay starts from these).
+    [[nodiscard]] std::map<std::string, int, std::less<>> AllValues();
 
     // Removes every key, whoever wrote it, and flushes at once.
     bool DeleteAll();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/render/images.h"

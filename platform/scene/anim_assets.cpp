@@ -1,5 +1,7 @@
 // The animation clips and controllers of a file's "assets" section, for the
 // AnimationLibrary: {"assets": {"clips": [...], "controllers": [...]}}.
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/animation.h"
 #include "platform/scene/assets.h"
 

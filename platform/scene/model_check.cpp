@@ -1,5 +1,7 @@
 #include "platform/scene/model_check.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/json_doc.h"
 #include "platform/render/model.h"
 #include "platform/scene/builder.h"

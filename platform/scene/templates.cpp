@@ -1,5 +1,7 @@
 #include "platform/scene/templates.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/log.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
@@ -25,10 +27,13 @@ void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, FieldReader&
     }
 }
 
-Json FieldCodec<TemplateRef>::Save(const TemplateRef& ref) {
-    if (!ref.name.empty()) return ref.name;
-    if (GameObject* o = ref.object.get()) return Json{{"object", o->name()}};
-    return nullptr;
+void FieldCodec<TemplateRef>::Save(const TemplateRef& ref, Json& out) {
+    if (!ref.name.empty())
+        out = ref.name;
+    else if (GameObject* o = ref.object.get())
+        out = Json{{"object", o->name()}};
+    else
+        out = nullptr;
 }
 
 Templates::Templates(World& world) : world_(world), folder_(ContentDir() / "templates") {}

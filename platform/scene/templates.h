@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/core/world.h"
 #include "platform/core/json_doc.h"
+#include "platform/core/world.h"
 #include "platform/scene/scene_file.h"
 
 namespace siren {
@@ -38,7 +38,7 @@ template <>
 struct FieldCodec<TemplateRef> {
     static constexpr const char* kType = "template reference";
     static void Load(TemplateRef& out, const Json& j, FieldReader& r);
-    static Json Save(const TemplateRef& ref);
+    static void Save(const TemplateRef& ref, Json& out);
     static void Remap(TemplateRef& ref, RefRemapper& m) { ref.object = m.Map(ref.object); }
 };
 

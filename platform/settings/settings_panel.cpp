@@ -94,9 +94,11 @@ void SettingsPanel::Awake() {
     }
     for (size_t i = 0; i < kKeys.size(); ++i) {
         const std::string action = kKeys[i].first;
-        GameObject& row = Row(screen, kKeys[i].second, {330, kTop - float(i) * kRowHeight});
+        // "... key": a row must not share a name with a screen (there is a "Pause").
+        GameObject& row =
+            Row(screen, std::string(kKeys[i].second) + " key", {330, kTop - float(i) * kRowHeight});
         Label(world(), row, kKeys[i].second, {-160, 0}, {220, 50}, 26, TextAnchor::MiddleLeft);
-        Button& b = AddButton(row, "Key", "", {120, 0}, {300, 48});
+        Button& b = AddButton(row, "Change", "", {120, 0}, {300, 48});
         b.AddListener([this, action] {
             Click();
             world().Service<SettingsService>().rebinding = action;

@@ -1,6 +1,7 @@
 #include "platform/trace/trace.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -8,15 +9,37 @@
 namespace siren {
 
 Json ArgToJson(const Arg& arg) {
-    struct Visitor {
-        Json operator()(std::monostate) const { return nullptr; }
-        Json operator()(int v) const { return v; }
-        Json operator()(float v) const { return v; }
-        Json operator()(const std::string& v) const { return v; }
-        Json operator()(bool v) const { return v; }
-    };
-    return std::visit(Visitor{}, arg);
+    return SaveValue(arg);
 }
+
+void TraceWriter::Scene(const std::string& name) {
+    Event("scene", {{"name", name}});
+}
+void TraceWriter::Task(int value) {
+    Event("task", {{"value", value}});
+}
+void TraceWriter::Brief(const std::string& text) {
+    Event("brief", {{"text", text}});
+}
+void TraceWriter::Prefs(std::string_view key, int value) {
+    Event("prefs", {{"key", key}, {"value", value}});
+}
+void TraceWriter::Result(std::string_view value) {
+    Event("result", {{"value", value}});
+}
+
+namespace {
+
+// The window's own lines (GL driver, frame rate, gamepads, sound device,
+// screenshots) tell of the machine, not the game: a window run
+// and its headless replay trace the same without them.
+bool AboutTheMachine(std::string_view text) {
+    for (std::string_view prefix : {"Desktop: ", "Screenshot: ", "Audio: ", "UI: "})
+        if (text.starts_with(prefix)) return true;
+    return false;
+}
+
+}  // namespace
 
 TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world) {
     if (path == "-") {
@@ -46,7 +69,7 @@ void TraceWriter::AttachToWorld() {
     o.onSceneLoaded = [this](const std::string& name) { Scene(name); };
     o.onTimeScale = [this](float scale) { Event("timescale", {{"value", scale}}); };
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-        if (writing_) return;
+        if (writing_ || AboutTheMachine(text)) return;
         Event("log", {{"level", LogLevelName(level)}, {"text", text}});
     });
 }

@@ -43,15 +43,13 @@ public:
     void AttachToWorld();
 
     void Event(std::string_view ev, Json fields);
-    void Scene(const std::string& name) { Event("scene", {{"name", name}}); }
-    void Task(int value) { Event("task", {{"value", value}}); }
-    void Brief(const std::string& text) { Event("brief", {{"text", text}}); }
-    void Prefs(std::string_view key, int value) {
-        Event("prefs", {{"key", key}, {"value", value}});
-    }
+    void Scene(const std::string& name);
+    void Task(int value);
+    void Brief(const std::string& text);
+    void Prefs(std::string_view key, int value);
     void Ad(std::string_view op, const Arg& arg);
     void View(const ViewSample& view);
-    void Result(std::string_view value) { Event("result", {{"value", value}}); }
+    void Result(std::string_view value);
     void Flush();
 
 private:
@@ -62,6 +60,7 @@ private:
     bool writing_ = false;  // a log line written while tracing is not traced again
 };
 
+// As a scene file writes it.
 [[nodiscard]] Json ArgToJson(const Arg& arg);
 
 }  // namespace siren

@@ -170,11 +170,14 @@ bool Button::CanPress() const {
 
 bool Button::Press() {
     if (!CanPress()) return false;
+    Input& input = world().input();
+    input.BeginPress(slot(), name());
     // A handler may edit the bindings or listeners of this very button.
     const std::vector<ButtonBinding> bindings = onClick;
     for (const ButtonBinding& binding : bindings) RunBinding(binding);
     const std::vector<std::function<void()>> listeners = listeners_;
     for (const auto& listener : listeners) listener();
+    input.EndPress();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"

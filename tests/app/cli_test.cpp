@@ -62,7 +62,11 @@ TEST(Cli, BadArgumentsNameTheOption) {
         {{"campaign", "--time-limit", "0"},
          "--time-limit expects a positive number of seconds, not \"0\""},
         {{"--screenshot-at", "nan", "a.png"}, "--screenshot-at expects SECONDS and FILE.png"},
-        {{"fly"}, "unknown command \"fly\"; expected play, campaign or validate"},
+        {{"fly"}, "unknown command \"fly\"; expected play, campaign, replay or validate"},
+        {{"replay"}, "replay needs the replay FILE to play"},
+        {{"replay", "run.replay", "--level", "2"},
+         "--level does not apply to replay; it goes with play"},
+        {{"play", "--level", "1", "--record"}, "--record expects a file name"},
         {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city campaign --help"},
         // Options of another command are refused, not ignored.
         {{"campaign", "--level", "3"}, "--level does not apply to campaign; it goes with play"},
@@ -73,7 +77,7 @@ TEST(Cli, BadArgumentsNameTheOption) {
         {{"validate", "a", "b"}, "unexpected argument \"b\"; see siren-city validate --help"},
         {{"play", "--level", "1", "--window=no"}, "--window takes no value"},
         {{"play", "--level", "4", "--window", "--screenshot-on", "start", "s.png"},
-         "--screenshot-on expects menu, drive, arrival or complete and FILE.png"},
+         "--screenshot-on expects menu, drive, arrival, complete or film and FILE.png"},
         {{"play", "--level", "4", "--screenshot-on", "menu", "m.png"},
          "--screenshot-on works with play --window"},
         {{"play", "--level", "4", "--window-size", "960x540"},
@@ -88,6 +92,15 @@ TEST(Cli, BadArgumentsNameTheOption) {
         EXPECT_FALSE(r.options) << c.args[0];
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+TEST(Cli, ReplayTakesItsFileAndATrace) {
+    auto r = ParseArguments({"replay", "run.replay", "--trace", "t.jsonl", "--window"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->command, Command::Replay);
+    EXPECT_EQ(r.options->replayFile, "run.replay");
+    EXPECT_EQ(r.options->trace, "t.jsonl");
+    EXPECT_TRUE(r.options->window);
 }
 
 TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {

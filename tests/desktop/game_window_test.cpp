@@ -110,6 +110,14 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         args.push_back(e);
         args.push_back((dir / (std::string(e) + ".png")).string());
     }
+    // Thirty frames of the drive for the README's animation.
+    args.insert(args.end(), {"--screenshot-on", "film", (dir / "frame.png").string()});
+    std::vector<std::filesystem::path> frames;
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%02d.png", i);
+        frames.push_back(dir / name);
+    }
     const std::filesystem::path log = dir / "output.txt";
     const int status = RunLogged(args, log);
     const std::string output = ReadAll(log);
@@ -137,6 +145,31 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         for (size_t j = i + 1; j < shots.size(); ++j)
             EXPECT_GT(Difference(shots[i], shots[j]), 5.0)
                 << events[i] << " and " << events[j] << " look the same";
+
+    for (const auto& f : frames) ASSERT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_GT(Difference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)
+        << "the drive frames do not move";
+    const std::filesystem::path gif = dir / "drive.gif";
+    if (OnPath("convert")) {
+        std::vector<std::string> convert{"convert", "-delay", "10", "-loop", "0"};
+        for (const auto& f : frames) convert.push_back(f.string());
+        for (const char* a : {"-resize", "480x270", "-layers", "Optimize"}) convert.push_back(a);
+        convert.push_back(gif.string());
+        ASSERT_EQ(RunLogged(convert, dir / "convert.txt"), 0) << ReadAll(dir / "convert.txt");
+        EXPECT_GT(std::filesystem::file_size(gif), 10000u);
+    }
+    // SIREN_README_SHOTS=1 ctest -L desktop retakes the README's pictures.
+    if (const char* update = std::getenv("SIREN_README_SHOTS"); update && *update == '1') {
+        const std::filesystem::path docs =
+            std::filesystem::path(SIREN_SOURCE_DIR) / "docs" / "screenshots";
+        for (const char* e : events)
+            std::filesystem::copy_file(dir / (std::string(e) + ".png"),
+                                       docs / (std::string(e) + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        if (std::filesystem::exists(gif))
+            std::filesystem::copy_file(gif, docs / "drive.gif",
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace

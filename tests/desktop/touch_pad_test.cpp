@@ -122,7 +122,8 @@ void PushFinger(Uint32 type, SDL_FingerID id, Vec2 canvasPoint) {
 }
 
 Vec2 Centre(TouchButton b) {
-    const auto& r = LayoutTouchControls({kUiReferenceWidth, kUiReferenceHeight}).rects[size_t(b)];
+    // A copy: the layout is a temporary.
+    const auto r = LayoutTouchControls({kUiReferenceWidth, kUiReferenceHeight}).rects[size_t(b)];
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 

@@ -6,6 +6,7 @@
 
 #include "mission/game_manager.h"
 #include "platform/anim/animation.h"
+#include "platform/render/render.h"
 #include "platform/spline/spline.h"
 #include "shell/preferences.h"
 #include "tests/mission/mission_scene.h"
@@ -145,6 +146,21 @@ TEST(MissionOutcome, FifteenCrashesWarnAtTheTwelfthAndFailAtTheFifteenth) {
     EXPECT_EQ(s.LineUntilHidden(), "Game Fail, Low Health");
     ExpectFailScreenAfterFade(s);
     EXPECT_EQ(s.Calls("OnFadeAnimation"), 1);
+}
+
+TEST(MissionOutcome, TheVehiclesPaintDarkensWithItsHealth) {
+    MissionScene s;
+    s.StartDrive(1);
+    GameObject& body = s.h.Object("Body", s.car);
+    auto& paint = body.AddComponent<MeshRenderer>();
+    paint.material.color = {1, 0.5f, 0, 1};
+    for (int crash = 0; crash < 5; ++crash) Report(s, "OnPlayerCollision_Env");
+    const float k = 0.4f + 0.6f * s.healthFill();
+    EXPECT_NEAR(paint.material.color.r, k, 1e-5);
+    EXPECT_NEAR(paint.material.color.g, 0.5f * k, 1e-5) << "darkened from its own colour";
+    for (int crash = 0; crash < 20; ++crash) Report(s, "OnPlayerCollision_Env");
+    EXPECT_NEAR(paint.material.color.r, 0.4f, 1e-5) << "an empty bar";
+    EXPECT_EQ(paint.material.color.a, 1);
 }
 
 TEST(MissionOutcome, CrashesAfterTheTargetHitOnlyLowerTheBar) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mission/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -85,12 +86,17 @@ TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     h.Step();
     for (int i = 0; i < 4; ++i) Press("Effects/+");
     EXPECT_FLOAT_EQ(service().settings().effectsVolume, 1.0f);
-    Press("Brake/Key");
+    Press("Brake key/Change");
     EXPECT_EQ(service().rebinding, "brake");
     h.Step();
-    EXPECT_EQ(
-        Get("Brake").transform().GetChild(1).GetChild(0).gameObject().GetComponent<Text>()->text,
-        "press a key...");
+    EXPECT_EQ(Get("Brake key")
+                  .transform()
+                  .GetChild(1)
+                  .GetChild(0)
+                  .gameObject()
+                  .GetComponent<Text>()
+                  ->text,
+              "press a key...");
     // While a key row waits, Escape belongs to it, not to the screen.
     h.Tap(KeyCode::Escape);
     h.Step();
@@ -100,6 +106,24 @@ TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     h.Tap(KeyCode::Escape);
     h.Step();
     EXPECT_FALSE(Shown("Settings Screen"));
+}
+
+TEST_F(SettingsScreenTest, ThePauseScreenOpensItAndGetsItBack) {
+    h.world.LoadScene("GamePlay");
+    h.Step(2);
+    h.world.Find("Game Manager")->GetComponent<GameManager>()->OnPauseBtn();  // the II button
+    h.Step();
+    ASSERT_TRUE(Shown("Pause"));
+    Press("Pause Settings");
+    h.Step();
+    EXPECT_TRUE(Shown("Settings Screen"));
+    EXPECT_FALSE(Shown("Pause"));
+    Press("Effects/-");
+    EXPECT_FLOAT_EQ(service().settings().effectsVolume, 0.9f) << "the same settings as the menu's";
+    Press("Back");
+    h.Step();
+    EXPECT_FALSE(Shown("Settings Screen"));
+    EXPECT_TRUE(Shown("Pause"));
 }
 
 }  // namespace

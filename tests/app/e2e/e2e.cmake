@@ -70,3 +70,23 @@ siren_e2e_ads(filled "\n2 rotation ADMOBINTERSTITIAL true\n$"
 siren_e2e_ads(failover
   "^1 rotation ADMOBINTERSTITIAL false\n1 failOver ADCOLONY false\n1 failOver2 ZENTAINTERSTITIAL true\n2 skippedFirst ADMOBINTERSTITIAL false\n2 rotation ADMOBINTERSTITIAL false\n2 failOver ZENTAINTERSTITIAL true\n$"
   play --level 1 --bot pause --ad-fill interstitial.fill=never,zoneVideo.fill=never --trace -)
+
+# Each mission the bot wins, and one it loses, recorded and replayed.
+function(siren_e2e_replay name code)
+  add_test(NAME e2e.replay.${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-replay-${name}
+                   -DCODE=${code} "-DARGS=${ARGN}" -P ${e2e_dir}/replay_trace.cmake)
+  set_tests_properties(e2e.replay.${name} PROPERTIES LABELS e2e TIMEOUT 600)
+endfunction()
+foreach(level RANGE 1 8)
+  siren_e2e_replay(${level} 0 play --level ${level})
+endforeach()
+siren_e2e_replay(crash.4 10 play --level 4 --bot crash)
+
+# A window run driven by key presses, replayed headless (needs Xvfb and xdotool).
+add_test(NAME e2e.window_replay
+         COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
+                 ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
+# Off for now: the promo picture downloads finish on the wall clock, so a
+# slow window run and its fast replay see them done at different frames.
+set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600 DISABLED TRUE)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -477,7 +478,7 @@ TEST(AnimationRecords, AClipLoadsFromSceneJson) {
     EXPECT_FALSE(HasArg(clip.events[0].argument));
     EXPECT_EQ(clip.events[1].argument, Arg(2.5f));
     EXPECT_EQ(clip.events[2].argument, Arg(std::string("setVanSpeed")));
-    EXPECT_EQ(FieldCodec<AnimationClip>::Save(clip)["events"][1]["argument"], 2.5);
+    EXPECT_EQ(SaveValue(clip)["events"][1]["argument"], 2.5);
 
     const Json bad = Json::parse(R"({"tracks": [{"property": "Alpha"}]})");
     try {

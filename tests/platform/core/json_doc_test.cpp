@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace siren {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ struct NoReferences final : FieldReader {
 std::string Outcome(Everything& e, auto&& load) {
     try {
         load();
-        return SaveFields(&e, RecordFields<Everything>()).dump();
+        Json out;
+        SaveFields(&e, RecordFields<Everything>(), out);
+        return out.dump();
     } catch (const FieldError& err) {
         return std::string("error: ") + err.what() + " at " + err.pointer;
     }

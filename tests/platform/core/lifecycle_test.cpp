@@ -77,6 +77,37 @@ TEST_F(LifecycleTest, OrderFromCreationThroughDestruction) {
                                                 "b.OnDestroy", "a.OnDestroy"}));
 }
 
+template <int N, int Order>
+struct OrderedService : WorldService {
+    explicit OrderedService(World&) { order = Order; }
+    void Note(const char* what) {
+        if (gEvents) gEvents->push_back("service" + std::to_string(N) + "." + what);
+    }
+    void Update() override { Note("Update"); }
+    void SceneUnloading() override { Note("SceneUnloading"); }
+};
+
+TEST_F(LifecycleTest, ServicesRunByOrderThenInTheOrderFirstUsed) {
+    h.world.AddScene({"Empty", [](World&) {}});
+    // First used 4, 1, 2, 3; 3 asks to run before the rest. Type hashes
+    // would give some other order.
+    h.world.Service<OrderedService<4, 0>>();
+    h.world.Service<OrderedService<1, 0>>();
+    h.world.Service<OrderedService<2, 0>>();
+    h.world.Service<OrderedService<3, -1>>();
+    h.world.Service<OrderedService<4, 0>>();  // already there: stays in place
+    h.world.LoadScene("Empty");
+    h.Step();
+    std::vector<std::string> updates, unloads;
+    for (const std::string& e : Take()) {
+        if (e.ends_with(".Update")) updates.push_back(e.substr(0, e.find('.')));
+        if (e.ends_with(".SceneUnloading")) unloads.push_back(e.substr(0, e.find('.')));
+    }
+    const std::vector<std::string> order{"service3", "service4", "service1", "service2"};
+    EXPECT_EQ(updates, order);
+    EXPECT_EQ(unloads, order);
+}
+
 TEST_F(LifecycleTest, InactiveObjectAwakensOnFirstActivationOnly) {
     GameObject& parent = h.Object("parent");
     parent.SetActive(false);

@@ -19,8 +19,8 @@ protected:
     GameServicesTest() {
         settings.database = dir / "store" / "gameservices.sqlite3";
         settings.userName = "Alex";
-        settings.achievements = {{kStars, 3}, {kFirst, 0}};
-        settings.leaderboards = {{kBoard}};
+        settings.achievements = {{kStars, 3, ""}, {kFirst, 0, ""}};
+        settings.leaderboards = {{kBoard, ""}};
         Use(h);
     }
     GameServices& Use(testing::Harness& harness) {
@@ -194,7 +194,8 @@ TEST_F(GameServicesTest, LeaderboardRanksShareTiesAndFindThePlayerOutsideTheLimi
         settings.userName = name;
         Use(h);
         SignIn();
-        ASSERT_EQ(Results([&](auto cb) { services().ReportScore(score, kBoard, cb); }),
+        const int points = score;  // a structured binding Clang 14 cannot capture
+        ASSERT_EQ(Results([&](auto cb) { services().ReportScore(points, kBoard, cb); }),
                   std::vector{true});
     }
     std::optional<GameServices::ScoreRow> own;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,7 @@ TEST(PhysicsComponentsTest, ConstraintsReadFromSceneFilesByName) {
         FieldCodec<Constraints>::Load(read, c.json, refs);
         EXPECT_EQ(read, c.expected);
         Constraints again{};
-        FieldCodec<Constraints>::Load(again, FieldCodec<Constraints>::Save(read), refs);
+        FieldCodec<Constraints>::Load(again, SaveValue(read), refs);
         EXPECT_EQ(again, c.expected);
     }
 

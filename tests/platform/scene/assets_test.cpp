@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/animation.h"
 #include "platform/scene/scene_file.h"
 #include "tests/support/harness.h"

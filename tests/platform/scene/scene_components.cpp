@@ -1,5 +1,7 @@
 #include "tests/platform/scene/scene_components.h"
 
+#include <nlohmann/json.hpp>
+
 namespace siren::scenetest {
 
 const EnumTable& SirenEnumTable(SirenMode*) {

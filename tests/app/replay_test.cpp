@@ -1,0 +1,217 @@
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace siren::app {
+
+// Presses a button from inside a frame, as game code does.
+class ReplayTestPresser : public Component {
+public:
+    std::string button;
+    void Update() override {
+        if (!button.empty()) PressButton(world(), button);
+        button.clear();
+    }
+};
+SIREN_COMPONENT(ReplayTestPresser) {}
+
+namespace {
+
+// "Open" opens "Inner" from its handler; "Presser" presses "Inner" in its
+// first Update. Only the press of "Open" comes from outside.
+struct PressScene {
+    testing::Harness h;
+    int open = 0, inner = 0;
+    PressScene() {
+        Button& innerButton = h.Object("Inner").AddComponent<Button>();
+        innerButton.AddListener([this] { ++inner; });
+        Button& openButton = h.Object("Open").AddComponent<Button>();
+        openButton.AddListener([this] {
+            ++open;
+            PressButton(h.world, "Inner");
+        });
+        h.Object("Presser").AddComponent<ReplayTestPresser>().button = "Inner";
+    }
+    Input& input() { return h.world.input(); }
+};
+
+TEST(Replay, PlaybackRepeatsTheInputThatCameFromOutside) {
+    std::vector<InputFrame> frames;
+    {
+        PressScene live;
+        live.input().SetRecorder([&](const InputFrame& f) { frames.push_back(f); });
+        live.h.Tap(KeyCode::Space);
+        PressButton(live.h.world, "Open");
+        live.h.Step();
+        live.input().throttle = 0.5f;
+        live.input().touches = {{3, TouchPhase::Moved, {10, 20}}};
+        live.h.Step(2);
+        EXPECT_EQ(live.open, 1);
+        EXPECT_EQ(live.inner, 2);  // by the handler, and by the presser in a frame
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(frames[0].presses.size(), 1u);
+    EXPECT_EQ(frames[0].presses[0].name, "Open");
+    EXPECT_TRUE(frames[1].presses.empty());
+
+    PressScene again;
+    Replay replay;
+    replay.frames = frames;
+    ReplayPlayer player(replay);
+    ASSERT_TRUE(player.Step(again.h.world));
+    EXPECT_TRUE(again.input().GetKeyDown(KeyCode::Space));
+    EXPECT_EQ(again.open, 1);
+    EXPECT_EQ(again.inner, 2);
+    ASSERT_TRUE(player.Step(again.h.world));
+    EXPECT_FALSE(again.input().GetKey(KeyCode::Space));  // the tap lasted one frame
+    EXPECT_EQ(again.input().throttle, 0.5f);
+    EXPECT_EQ(again.input().touches, frames[1].touches);
+    ASSERT_TRUE(player.Step(again.h.world));
+    EXPECT_FALSE(player.Step(again.h.world));  // used up
+    EXPECT_TRUE(player.error().empty());
+}
+
+TEST(Replay, PlaybackStopsWhereTheRunNoLongerMatches) {
+    PressScene scene;
+    Replay replay;
+    replay.frames.resize(2);
+    replay.frames[1].presses.push_back({{999, 1}, "Gone"});
+    ReplayPlayer player(replay);
+    EXPECT_TRUE(player.Step(scene.h.world));
+    EXPECT_FALSE(player.Step(scene.h.world));
+    EXPECT_EQ(player.error(),
+              "replay frame 2: the recorded press of \"Gone\" finds no such button; the run has "
+              "gone its own way");
+}
+
+Replay SampleReplay() {
+    Replay r;
+    r.options.command = Command::Play;
+    r.options.level = 3;
+    r.options.seed = 77;
+    r.options.bot = "crash";
+    r.options.botGiven = true;
+    r.options.window = true;
+    r.prefs = {{"Level", 4}, {"Sound", 0}};
+    InputFrame f;
+    f.deltaTime = 1.0f / 61.0f;
+    r.frames.push_back(f);
+    f.keys[size_t(KeyCode::UpArrow)] = true;
+    f.throttle = 0.25f;
+    f.touches = {{1, TouchPhase::Began, {0.1f, 700.5f}}};
+    f.presses = {{{12, 3}, "btn_Play"}};
+    r.frames.push_back(f);
+    f.presses.clear();
+    f.worldRan = false;
+    f.focused = false;
+    f.touches.clear();
+    r.frames.push_back(f);
+    return r;
+}
+
+void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file);
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+std::vector<std::string> LinesOf(const Replay& r) {
+    std::vector<std::string> lines{ReplayHeaderLine(r)};
+    InputFrame previous;
+    for (const InputFrame& f : r.frames) {
+        lines.push_back(ReplayFrameLine(previous, f));
+        previous = f;
+    }
+    return lines;
+}
+
+TEST(Replay, FileKeepsEveryFieldExactly) {
+    testing::TempDir dir;
+    const Replay written = SampleReplay();
+    WriteLines(dir / "run.replay", LinesOf(written));
+    std::string error;
+    const std::optional<Replay> read = ReadReplay(dir / "run.replay", error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->options.command, Command::Play);
+    EXPECT_EQ(read->options.level, 3);
+    EXPECT_EQ(read->options.seed, 77u);
+    EXPECT_EQ(read->options.bot, "crash");
+    EXPECT_TRUE(read->options.botGiven && read->options.window);
+    EXPECT_EQ(read->prefs, written.prefs);
+    ASSERT_EQ(read->frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const InputFrame &a = written.frames[i], &b = read->frames[i];
+        EXPECT_EQ(a.deltaTime, b.deltaTime) << i;  // bit for bit
+        EXPECT_EQ(a.worldRan, b.worldRan) << i;
+        EXPECT_EQ(a.keys, b.keys) << i;
+        EXPECT_EQ(a.throttle, b.throttle) << i;
+        EXPECT_EQ(a.focused, b.focused) << i;
+        EXPECT_EQ(a.touches, b.touches) << i;
+        EXPECT_EQ(a.presses, b.presses) << i;
+    }
+}
+
+TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
+    testing::TempDir dir;
+    std::vector<std::string> good = LinesOf(SampleReplay());
+    std::string otherBuild = good[0];
+    otherBuild.replace(otherBuild.find(SIREN_VERSION), std::string(SIREN_VERSION).size(), "0.0.0");
+    struct Case {
+        std::vector<std::string> lines;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{otherBuild, good[1]},
+         ":1: recorded by siren-city 0.0.0, this is " SIREN_VERSION
+         "; a replay repeats only on the build that recorded it"},
+        {{"{\"t\":0,\"ev\":\"scene\"}"}, ":1: not a siren-city replay (no \"replay\" header)"},
+        {{good[0], good[1], "{\"dt\":0.1,\"keys\":[\"Nope\"]}"},
+         ":3: unknown key \"Nope\" in \"keys\""},
+        {{good[0], "{\"keys\":[]}"}, ":2: a frame line needs \"dt\", its delta time in seconds"},
+        {{good[0], "{\"dt\":0.1,\"press\":[[1,\"Go\"]]}"},
+         ":2: a press is [slot, generation, \"button name\"]"},
+    };
+    for (const Case& c : cases) {
+        WriteLines(dir / "bad.replay", c.lines);
+        std::string error;
+        EXPECT_FALSE(ReadReplay(dir / "bad.replay", error));
+        EXPECT_EQ(error, (dir / "bad.replay").string() + c.error);
+    }
+}
+
+TEST(Replay, RecorderStreamsTheRunAndSavesATailThatShowsOnlyItsEnd) {
+    testing::TempDir dir;
+    PrefsStore::Open(dir / "prefs.sqlite3");
+    PrefsStore::Instance().SetInt("Level", 2);
+    testing::Harness h;
+    Options options;
+    options.seed = 5;
+    {
+        ReplayRecorder recorder(h.world, options, dir / "live.replay");
+        h.world.input().steer = -1;
+        h.Advance(3);
+        std::string error;
+        ASSERT_TRUE(recorder.SaveTail(dir / "tail.replay", 1, error)) << error;
+    }
+    std::string error;
+    const std::optional<Replay> live = ReadReplay(dir / "live.replay", error);
+    ASSERT_TRUE(live) << error;
+    const std::optional<Replay> tail = ReadReplay(dir / "tail.replay", error);
+    ASSERT_TRUE(tail) << error;
+    EXPECT_EQ(live->frames.size(), 180u);
+    EXPECT_EQ(live->showFrom, 0);
+    EXPECT_EQ(tail->frames.size(), 180u);  // the whole run: only that repeats it
+    EXPECT_EQ(tail->showFrom, 120);
+    EXPECT_EQ(tail->options.seed, 5u);
+    EXPECT_EQ(tail->prefs.at("Level"), 2);
+    EXPECT_EQ(tail->frames.back().steer, -1);
+}
+
+}  // namespace
+}  // namespace siren::app
