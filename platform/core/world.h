@@ -22,6 +22,7 @@
 //   6. end of frame: destructions, then a pending scene change
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -479,21 +480,50 @@ T& GameObject::AddComponent() {
     return static_cast<T&>(world_->AddComponentTo(*this, MutableClassOf<T>()));
 }
 
+// Whether a component's class is, or derives from, T: asked of the library
+// once per class, since finds run every frame (the main camera, say).
+template <class T>
+bool IsKindOf(const Component& c) {
+    static std::vector<uint8_t> known;  // by class index: 0 not asked, 1 no, 2 yes
+    const auto index = size_t(c.classInfo().index);
+    if (index >= known.size()) known.resize(index + 1, 0);
+    if (!known[index]) known[index] = dynamic_cast<const T*>(&c) ? 2 : 1;
+    return known[index] == 2;
+}
+
 template <class T>
 T* World::FindObjectOfType() const {
-    for (GameObject* o : AllObjects())
-        if (o->activeInHierarchy())
-            if (T* t = o->GetComponent<T>()) return t;
-    return nullptr;
+    // The first in creation order, without sorting every object.
+    T* best = nullptr;
+    uint64_t bestOrder = 0;
+    for (const ObjectSlot& s : objectSlots_) {
+        const GameObject* o = s.object;
+        if (!o || !o->activeInHierarchy() || (best && o->order_ > bestOrder)) continue;
+        for (Component* c : o->components())
+            if (!c->destroying_ && IsKindOf<T>(*c)) {
+                best = dynamic_cast<T*>(c);
+                bestOrder = o->order_;
+                break;
+            }
+    }
+    return best;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType() const {
+    std::vector<std::pair<uint64_t, T*>> found;
+    for (const ObjectSlot& s : objectSlots_) {
+        const GameObject* o = s.object;
+        if (!o || !o->activeInHierarchy()) continue;
+        for (Component* c : o->components())
+            if (IsKindOf<T>(*c)) found.emplace_back(o->order_, dynamic_cast<T*>(c));
+    }
+    // Creation order of the objects; an object's own components stay in order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<T*> out;
-    for (GameObject* o : AllObjects())
-        if (o->activeInHierarchy())
-            for (Component* c : o->components())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(f.second);
     return out;
 }
 
