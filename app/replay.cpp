@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/adsdk/ad_sdks.h"
