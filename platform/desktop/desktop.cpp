@@ -232,6 +232,7 @@ int DesktopLoop::Open() {
     try {
         scene_ = std::make_unique<SceneRenderer>();
         scene_->quality = options_.quality;
+        if (settings_) ApplySettings(settings_->settings());  // the player's shadows
         ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
     } catch (const std::exception& e) {
         Log::Error(std::string("Desktop: ") + e.what());
@@ -513,6 +514,9 @@ void DesktopLoop::OpenSettings() {
 }
 
 void DesktopLoop::ApplySettings(const Settings& s) {
+    // Resolution scale waits: the scaled picture is blitted, and GL refuses a
+    // blit into the multisampled window, which leaves the screen black.
+    if (scene_) scene_->quality.shadows = s.shadows;
     if (!window_) return;  // the window opens with them
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (full != s.fullscreen)
