@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/desktop/controls.h"
