@@ -375,7 +375,8 @@ private:
                     if (end_ - d >= 8) {
                         const uint64_t w = LoadWord(d);
                         const int n = LeadingDigits(w);
-                        const char after = d[n];
+                        // Eight digits may end the text: d[8] is not ours to read.
+                        const char after = n < 8 ? d[n] : '0';
                         if (n > 0 && n < 8 && (d[0] != '0' || n == 1) && after != '.' &&
                             (after | 0x20) != 'e') {
                             JsonNode& node = doc_.nodes_[index];

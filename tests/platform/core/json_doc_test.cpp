@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -213,6 +215,22 @@ TEST(JsonDocTest, NumbersAreExactlyWhatFromCharsReads) {
 
 // Integers are read a word at a time when the text goes on far enough, and
 // byte by byte near its end: both ways give the same value and kind.
+// The text held in a buffer of its exact size, so that the sanitizer build
+// catches a read past the last digit.
+TEST(JsonDocTest, ANumberThatEndsTheTextReadsNothingPastIt) {
+    for (const char* n : {"1234567", "12345678", "-12345678", "99111616", "123456789"}) {
+        SCOPED_TRACE(n);
+        const size_t length = std::strlen(n);
+        const auto exact = std::make_unique<char[]>(length);
+        std::memcpy(exact.get(), n, length);
+        JsonDoc doc;
+        size_t offset = 0;
+        std::string error;
+        ASSERT_TRUE(doc.Parse(std::string_view(exact.get(), length), offset, error)) << error;
+        EXPECT_EQ(doc.ToJson(doc.root()), Json::parse(n));
+    }
+}
+
 TEST(JsonDocTest, IntegersReadTheSameNearTheEndAndFarFromIt) {
     const char* good[] = {"0",
                           "-0",
