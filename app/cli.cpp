@@ -109,7 +109,7 @@ const Flag kFlags[] = {
                 ParseNumber(v[0].substr(x + 1), o.windowHeight) && o.windowWidth >= 64 &&
                 o.windowHeight >= 64 && o.windowWidth <= 16384 && o.windowHeight <= 16384;
      }},
-    {"--ad-fill", "SPEC", 1, true, kRuns,
+    {"--ad-fill", "FILL", 1, true, kRuns,
      "test ads: fill=always|never|every:N|rate:R[:SEED] and load=SECONDS, for all formats or "
      "one (interstitial.fill=never); over the settings in ads.conf; repeatable",
      "key=value items such as fill=never or interstitial.fill=every:2,load=0.5",

@@ -433,9 +433,9 @@ private:
         if (const auto file = DefaultAdSettingsPath();
             !player_ && !file.empty() && !LoadAdSdkSettingsFile(file, ads, error))
             return false;
-        for (const std::string& spec : options_.adFill)
-            if (!ParseAdSdkSettings(spec, ads, error)) {
-                error = "--ad-fill " + spec + ": " + error;
+        for (const std::string& fill : options_.adFill)
+            if (!ParseAdSdkSettings(fill, ads, error)) {
+                error = "--ad-fill " + fill + ": " + error;
                 return false;
             }
         SetPromoSettings(options_.promoServer.empty()

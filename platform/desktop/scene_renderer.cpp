@@ -111,8 +111,8 @@ void main() {
     }
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uSunDir);
-    float spec = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
-    vec3 c = base.rgb * light + uSunColor * spec + base.rgb * vParams.x;
+    float shine = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
+    vec3 c = base.rgb * light + uSunColor * shine + base.rgb * vParams.x;
     float fog = 1.0 - exp(-pow(length(vWorld - uCamPos) * uFogDensity, 2.0));
     c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
     oColor = vec4(pow(c, vec3(1.0 / 2.2)), base.a);
