@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/core/content_dir.h"
+
 namespace siren {
 namespace {
 
@@ -142,14 +144,7 @@ bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& set
 }
 
 std::filesystem::path DefaultAdSettingsPath() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
-    else
-        return {};
-    return base / "siren-city" / "ads.conf";
+    return UserFilePath("XDG_CONFIG_HOME", ".config", "ads.conf");
 }
 
 void AdRuntime::After(double seconds, std::function<void()> fn) {

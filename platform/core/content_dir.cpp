@@ -45,4 +45,16 @@ std::filesystem::path ContentDir() {
     return found;
 }
 
+std::filesystem::path UserFilePath(const char* variable, const char* homeFallback,
+                                   const char* file) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv(variable); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / homeFallback;
+    else
+        return {};
+    return base / "siren-city" / file;
+}
+
 }  // namespace siren

@@ -18,4 +18,9 @@ namespace siren {
 [[nodiscard]] std::filesystem::path FindContentDir(const std::filesystem::path& exe,
                                                    std::string_view dataDirs);
 
+// A file of the player's: $<variable>/siren-city/<file>, else
+// ~/<homeFallback>/siren-city/<file>; empty when neither is set.
+[[nodiscard]] std::filesystem::path UserFilePath(const char* variable, const char* homeFallback,
+                                                 const char* file);
+
 }  // namespace siren

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 
@@ -97,14 +98,7 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
 }
 
 std::filesystem::path DefaultControlsPath() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
-    else
-        return {};
-    return base / "siren-city" / "controls.json";
+    return UserFilePath("XDG_CONFIG_HOME", ".config", "controls.json");
 }
 
 Controls LoadControls(const std::filesystem::path& path, std::string* problem) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
+#include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 
@@ -19,17 +20,6 @@ constexpr std::array<std::string_view, 3> kSchemes{"keyboard", "gamepad", "touch
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
     "resolutionScale, fullscreen";
-
-std::filesystem::path XdgPath(const char* variable, const char* fallback, const char* file) {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv(variable); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / fallback;
-    else
-        return {};
-    return base / "siren-city" / file;
-}
 
 // Reads one entry into `s`; a message when the value does not fit.
 std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view key, Settings& s) {
@@ -118,11 +108,11 @@ std::string SettingsJson(const Settings& s) {
 }
 
 std::filesystem::path DefaultSettingsPath() {
-    return XdgPath("XDG_CONFIG_HOME", ".config", "settings.json");
+    return UserFilePath("XDG_CONFIG_HOME", ".config", "settings.json");
 }
 
 std::filesystem::path DefaultLogPath() {
-    return XdgPath("XDG_STATE_HOME", ".local/state", "siren-city.log");
+    return UserFilePath("XDG_STATE_HOME", ".local/state", "siren-city.log");
 }
 
 // ---------------------------------------------------------------- log file

@@ -26,49 +26,18 @@
 #include "platform/render/images.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/desktop/window_child.h"
 
 extern char** environ;
 
 namespace siren {
 namespace {
 
+using testing::OnPath;
+using testing::PushKey;
+using testing::RunUnderXvfb;
+
 constexpr const char* kChildFlag = "SIREN_DESKTOP_TEST_CHILD";
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(dirs.substr(start, end - start)) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs this test again inside xvfb-run; returns the child's exit status.
-int RunUnderXvfb(const std::string& filter) {
-    setenv(kChildFlag, "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);  // exercises the mixer without a sound card
-    // Sanitizer builds: the GL driver and D-Bus keep allocations past exit, from
-    // libraries already unloaded, so the leak report could name nothing of ours.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args{
-        "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, "--gtest_filter=" + filter};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    unsetenv(kChildFlag);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Reads the Escape key the way the game's pause handling does.
 class EscapeWatcher : public Component {
@@ -196,16 +165,6 @@ void BuildCity(World& w, City& city) {
     label.AddComponent<Text>().text = "PAUSE";
 }
 
-void PushKey(SDL_Scancode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    SDL_PushEvent(&e);
-}
-
 void PushClick(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -248,7 +207,8 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     if (!std::getenv(kChildFlag)) {
         if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const int status = RunUnderXvfb(std::string(info->test_suite_name()) + "." + info->name());
+        const int status =
+            RunUnderXvfb(kChildFlag, std::string(info->test_suite_name()) + "." + info->name());
         ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above";
         return;
     }

@@ -17,25 +17,16 @@
 #include <vector>
 
 #include "platform/render/images.h"
+#include "tests/desktop/window_child.h"
 
 extern char** environ;
 
 namespace siren {
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((std::filesystem::path(dirs.substr(start, end - start)) / program).c_str(),
-                   X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
+using testing::OnPath;
+using testing::PushKey;
+using testing::RunUnderXvfb;
 
 // Runs args with standard output and error into `log`; the exit status.
 int RunLogged(std::vector<std::string> args, const std::filesystem::path& log) {

@@ -24,6 +24,7 @@
 #include "platform/scene/content.h"
 #include "platform/ui/ui.h"
 #include "shell/preferences.h"
+#include "tests/desktop/window_child.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -31,36 +32,11 @@ extern char** environ;
 namespace siren {
 namespace {
 
+using testing::OnPath;
+using testing::PushKey;
+using testing::RunUnderXvfb;
+
 constexpr const char* kChildFlag = "SIREN_KIT_SCREENS_CHILD";
-
-int RunUnderXvfb(const std::string& filter) {
-    setenv(kChildFlag, "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args{
-        "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, "--gtest_filter=" + filter};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    unsetenv(kChildFlag);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void PushKey(SDL_Scancode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    SDL_PushEvent(&e);
-}
 
 void PushClick(int x, int y) {
     SDL_Event e{};
@@ -84,19 +60,6 @@ public:
 
 SIREN_COMPONENT(BackWatcher) {}
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((std::filesystem::path(dirs.substr(start, end - start)) / program).c_str(),
-                   X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 int Brightest(const Picture& p, int x0, int y0, int x1, int y1) {
     int best = 0;
     for (int y = y0; y < y1; ++y)
@@ -112,7 +75,8 @@ TEST(KitScreens, MenuPromoIconsServicesScreensAndATestInterstitial) {
     if (!std::getenv(kChildFlag)) {
         if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_EQ(RunUnderXvfb(std::string(info->test_suite_name()) + "." + info->name()), 0)
+        ASSERT_EQ(
+            RunUnderXvfb(kChildFlag, std::string(info->test_suite_name()) + "." + info->name()), 0)
             << "the run under xvfb-run failed; its output is above";
         return;
     }
