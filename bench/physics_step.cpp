@@ -159,6 +159,20 @@ float Throttle(float speedKmh) {
     return speedKmh < kCruiseKmh ? 0.5f : 0;
 }
 
+// A bare Bullet car driven as the vehicle layer drives ours: the same
+// speed-dependent steering lock and throttle, so both drive the same circles.
+void DriveBare(btRaycastVehicle& car, const VehicleDef& d) {
+    const float speed = car.getCurrentSpeedKmHour();
+    const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
+    const float steer =
+        kSteer * glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * share);
+    const float engine = Throttle(speed) * d.engineForce / 2;
+    car.setSteeringValue(steer, 0);
+    car.setSteeringValue(steer, 1);
+    car.applyEngineForce(engine, 2);
+    car.applyEngineForce(engine, 3);
+}
+
 // --- Ours ------------------------------------------------------------------
 
 struct OurCity {
@@ -380,18 +394,7 @@ struct BareCity {
     void Step() {
         t += kStep;
         const VehicleDef d = VehicleDef::PoliceCar();
-        for (auto& car : cars) {
-            // The same speed-dependent lock as the vehicle layer, so both drive the same circles.
-            const float speed = car->getCurrentSpeedKmHour();
-            const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
-            const float steer = kSteer * glm::radians(d.maxSteerDegrees) *
-                                (1 - (1 - d.highSpeedSteerFactor) * share);
-            const float engine = Throttle(speed) * d.engineForce / 2;
-            car->setSteeringValue(steer, 0);
-            car->setSteeringValue(steer, 1);
-            car->applyEngineForce(engine, 2);
-            car->applyEngineForce(engine, 3);
-        }
+        for (auto& car : cars) DriveBare(*car, d);
         for (size_t i = 0; i < pedestrians.size(); ++i) {
             const glm::vec3 at = PedestrianAt(city.pedestrians[i], t);
             pedestrians[i]->getWorldTransform().setOrigin({at.x, at.y, at.z});
@@ -676,17 +679,7 @@ struct BareGame : BareCity {
         t += kStep;
         const GameShape& g = TheGame();
         const VehicleDef d = VehicleDef::PoliceCar();
-        for (auto& car : cars) {
-            const float speed = car->getCurrentSpeedKmHour();
-            const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
-            const float steer = kSteer * glm::radians(d.maxSteerDegrees) *
-                                (1 - (1 - d.highSpeedSteerFactor) * share);
-            const float engine = Throttle(speed) * d.engineForce / 2;
-            car->setSteeringValue(steer, 0);
-            car->setSteeringValue(steer, 1);
-            car->applyEngineForce(engine, 2);
-            car->applyEngineForce(engine, 3);
-        }
+        for (auto& car : cars) DriveBare(*car, d);
         for (size_t i = 0; i < citizens.size(); ++i) {
             const glm::vec3 at = PedestrianAt(g.citizens[i].walk, t);
             citizens[i]->getWorldTransform().setOrigin({at.x, at.y, at.z});
