@@ -1,12 +1,12 @@
 #include "app/replay.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/adsdk/ad_sdks.h"
 #include "platform/core/json_doc.h"
+#include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -14,6 +14,8 @@ namespace siren::app {
 namespace {
 
 const char* const kCommandNames[] = {"window", "play", "campaign"};
+// A press entry for the player's close of a full-screen ad.
+const char* const kCloseAd = "closeAd";
 
 const char* CommandName(Command c) {
     switch (c) {
@@ -92,13 +94,26 @@ bool ReadFrame(const Json& j, InputFrame& f, std::string& error) {
     f.presses.clear();
     if (auto it = j.find("press"); it != j.end())
         for (const Json& p : *it) {
+            if (p == kCloseAd) {
+                f.presses.push_back({{}, {}, true});
+                continue;
+            }
             if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() ||
                 !p[1].is_number_unsigned() || !p[2].is_string()) {
-                error = "a press is [slot, generation, \"button name\"]";
+                error = "a press is [slot, generation, \"button name\"] or \"closeAd\"";
                 return false;
             }
             f.presses.push_back(
                 {{p[0].get<uint32_t>(), p[1].get<uint32_t>()}, p[2].get<std::string>()});
+        }
+    f.downloads.clear();
+    if (auto it = j.find("downloads"); it != j.end())
+        for (const Json& d : *it) {
+            if (!d.is_number_integer() || d.get<int64_t>() == 0) {
+                error = "\"downloads\" holds request numbers, negative for a failed one";
+                return false;
+            }
+            f.downloads.push_back(d.get<int64_t>());
         }
     return true;
 }
@@ -137,9 +152,11 @@ std::string ReplayFrameLine(const InputFrame& previous, const InputFrame& f) {
     if (!f.presses.empty()) {
         Json presses = Json::array();
         for (const InputPress& p : f.presses)
-            presses.push_back({p.button.index, p.button.generation, p.name});
+            presses.push_back(p.closesAd ? Json(kCloseAd)
+                                         : Json{p.button.index, p.button.generation, p.name});
         j["press"] = std::move(presses);
     }
+    if (!f.downloads.empty()) j["downloads"] = f.downloads;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -206,7 +223,8 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
 
 ReplayRecorder::ReplayRecorder(World& world, const Options& options,
                                const std::filesystem::path& file)
-    : world_(world) {
+    : world_(world), downloads_(world.Service<DownloadService>()) {
+    downloads_.HoldDeliveries();
     header_.options = options;
     header_.prefs = PrefsStore::Instance().AllValues();
     if (!file.empty()) {
@@ -224,10 +242,14 @@ ReplayRecorder::~ReplayRecorder() {
     if (file_) std::fclose(file_);
 }
 
-void ReplayRecorder::Add(const InputFrame& frame) {
+void ReplayRecorder::Add(const InputFrame& input) {
+    InputFrame frame = input;
+    // A frame the world does not run has no update to hand downloads to.
+    if (frame.worldRan) frame.downloads = downloads_.TakeEnded();
     lines_.push_back(ReplayFrameLine(previous_, frame));
     previous_ = frame;
     previous_.presses.clear();
+    previous_.downloads.clear();
     elapsed_ += frame.deltaTime;
     endTimes_.push_back(elapsed_);
     if (file_) std::fprintf(file_, "%s\n", lines_.back().c_str());
@@ -260,6 +282,11 @@ bool ReplayPlayer::Step(World& world) {
         return false;
     };
     for (const InputPress& p : f.presses) {
+        if (p.closesAd) {
+            if (!CloseFullScreenAd(world))
+                return diverged("the recorded close of a full-screen ad finds none showing");
+            continue;
+        }
         auto* button = dynamic_cast<Button*>(ResolveComponent(&world, p.button));
         if (!button || button->name() != p.name)
             return diverged("the recorded press of \"" + p.name + "\" finds no such button");
@@ -268,9 +295,20 @@ bool ReplayPlayer::Step(World& world) {
     if (f.worldRan == FullScreenAdShowing(world))
         return diverged(f.worldRan ? "a full-screen ad shows where the recording ran the world"
                                    : "the recording waited on an ad that is not showing");
+    auto& downloads = world.Service<DownloadService>();
+    downloads.HoldDeliveries();
+    for (const int64_t d : f.downloads) {
+        std::string why;
+        if (!downloads.ExpectEnded(d, why)) return diverged(why);
+    }
     world.input().Restore(f);
     ++next_;
     RunAppFrame(world, f.deltaTime);
+    if (!downloads.deliveryMismatch().empty()) {
+        error_ = "replay frame " + std::to_string(next_) + ": " + downloads.deliveryMismatch() +
+                 "; the run has gone its own way";
+        return false;
+    }
     return true;
 }
 

@@ -7,8 +7,9 @@
 // then --ad-fill) so the machine that plays it back need not have the file.
 // The file is JSON Lines: a header, then one line per frame holding its
 // delta time and only what changed since the frame before (held keys, axes,
-// focus, touches) plus the button presses made before it. A few dozen bytes
-// a frame, so a window run keeps its whole recording in memory for F9.
+// focus, touches) plus the button presses and ad closes made before it and
+// the downloads whose end the game sees in it. A few dozen bytes a frame, so
+// a window run keeps its whole recording in memory for F9.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "app/cli.h"
 #include "platform/core/world.h"
+#include "platform/net/download_service.h"
 
 namespace siren::app {
 
@@ -66,6 +68,7 @@ private:
     void Add(const InputFrame& frame);
 
     World& world_;
+    DownloadService& downloads_;
     Replay header_;
     std::vector<std::string> lines_;
     std::vector<double> endTimes_;  // unscaled time after each frame
@@ -74,7 +77,9 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// Plays a replay's frames into a world, one app frame per Step.
+// Plays a replay's frames into a world, one app frame per Step. The world's
+// downloads are held from the first Step on; hold them earlier when requests
+// come before it.
 class ReplayPlayer {
 public:
     explicit ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}

@@ -21,6 +21,7 @@
 #include "platform/adsdk/ad_sdks.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
+#include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/scene/content.h"
@@ -107,6 +108,8 @@ public:
             recorded.adFill.insert(recorded.adFill.end(), o.adFill.begin(), o.adFill.end());
             recorder_ = std::make_unique<ReplayRecorder>(world_, recorded, o.record);
         }
+        // Downloads end when the recording says, not when the network does.
+        if (player_) world_.Service<DownloadService>().HoldDeliveries();
     }
     ~Session() {
         PrefsStore::SetObserver(nullptr);

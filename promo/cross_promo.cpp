@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ads/zenta_sdk.h"
+#include "platform/adsdk/ad_sdks.h"
 #include "platform/core/log.h"
 #include "platform/net/download_service.h"
 #include "platform/net/url.h"
@@ -47,6 +48,7 @@ void CrossPromo::Start() {
 }
 
 void CrossPromo::OnDestroy() {
+    ReleaseGame();
     if (auto* downloads = world().FindService<DownloadService>()) downloads->Release(www);
     www = {};
 }
@@ -92,6 +94,37 @@ void CrossPromo::RaiseAboveAllCanvases() {
 void CrossPromo::Hide() {
     if (Canvas* canvas = thisCanv.get()) canvas->SetEnabled(false);
     SetGroupVisible(GroupOf(*this), false);
+    ReleaseGame();
+}
+
+// Up, the overlay takes the full-screen slot as the networks' interstitials
+// do: the game and its clocks stand still under it. Headless runs close it
+// after the kit's close time; a player closes it (or Escape does).
+void CrossPromo::HoldGame() {
+    if (holding_) return;
+    FullScreenAd ad;
+    ad.network = "house";
+    ad.format = "interstitial";
+    ad.adUnit = link;
+    ad.drawnByGame = true;
+    const Ref<CrossPromo> self(this);
+    holding_ = world().Service<AdSdks>().runtime().OpenFullScreen(ad, [self](double, bool) {
+        CrossPromo* promo = self.get();
+        if (!promo || !promo->holding_) return;
+        promo->holding_ = false;
+        promo->closePromoGame();
+    });
+    if (holding_) Log::Info(std::string(kWho) + ": showing \"" + promoText + "\"");
+    if (!holding_)
+        Log::Warning(std::string(kWho) +
+                     ": another full-screen ad is up; the overlay shows over it without holding "
+                     "the game itself.");
+}
+
+void CrossPromo::ReleaseGame() {
+    if (!holding_) return;
+    holding_ = false;
+    if (auto* sdks = world().FindService<AdSdks>()) sdks->runtime().CloseFullScreen(false);
 }
 
 Routine CrossPromo::fetchFeed() {
@@ -175,11 +208,13 @@ void CrossPromo::showZentaAds() {
     canvas->SetEnabled(true);
     picture->texture = std::make_shared<const Picture>(state->image);
     SetGroupVisible(GroupOf(*this), true);
+    HoldGame();
 }
 
 void CrossPromo::closePromoGame() {
     SetGroupVisible(GroupOf(*this), false);
     if (Canvas* canvas = thisCanv.get()) canvas->SetEnabled(false);
+    ReleaseGame();
     if (ZentaSdk* kit = ZentaSdk::Instance()) kit->ShowBanner();
     StartFetch();
 }

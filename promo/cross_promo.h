@@ -65,11 +65,14 @@ public:
 
 private:
     void Hide();
+    void HoldGame();
+    void ReleaseGame();
     void RaiseAboveAllCanvases();
     void StopSelfOnlyTurn();
     [[nodiscard]] GameObject* FindOverlayObject(std::string_view name) const;
 
-    int selfMatches_ = 0;  // self-matches since a pick of another game
+    int selfMatches_ = 0;   // self-matches since a pick of another game
+    bool holding_ = false;  // the overlay has the full-screen slot
     RoutineId thumbRoutine_;
 };
 

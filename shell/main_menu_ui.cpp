@@ -30,7 +30,23 @@ void MainMenuUI::Start() {
         ads->HideNative();
     }
 
-    if (prefs.RateUs() % kRateUsEvery == 0) ShowRateUs();
+    rateUsDue_ = prefs.RateUs() % kRateUsEvery == 0;
+    if (rateUsDue_) ShowRateUsOnMainPanel();
+}
+
+void MainMenuUI::Update() {
+    if (rateUsDue_) ShowRateUsOnMainPanel();
+}
+
+// The rating is asked for on the main panel only: a player who pressed play
+// before the menu had started must not find it over the mission selection.
+// It waits until the main panel is back (from help, the exit dialog or the
+// selection's back button).
+void MainMenuUI::ShowRateUsOnMainPanel() {
+    auto on = [](const ObjectRef& panel) { return panel && panel->activeSelf(); };
+    if (!on(MainMenu) || on(panelLevel) || on(helpScreen) || on(exit_Panel)) return;
+    rateUsDue_ = false;
+    ShowRateUs();
 }
 
 void MainMenuUI::ShowRateUs() {

@@ -24,6 +24,7 @@ public:
     static constexpr int kRateUsEvery = 8;
 
     void Start() override;
+    void Update() override;
 
     void btn_Play();
     void btn_help();
@@ -38,9 +39,11 @@ public:
     void PlaySound();
 
 private:
+    void ShowRateUsOnMainPanel();
     void ShowRateUs();
 
     Ref<AudioSource> srcBtnClick;
+    bool rateUsDue_ = false;  // this visit asks for a rating, once the main panel shows
 };
 
 }  // namespace siren

@@ -68,6 +68,9 @@ struct FullScreenAd {
     double shownAt = 0;       // on the SDK clock
     double closesAt = -1;     // -1: only the player's close button closes it
     double videoSeconds = 0;  // 0 for an interstitial
+    // The game's own overlay, drawn by the game's UI and pressed through its
+    // buttons; the slot only holds the game while it is up.
+    bool drawnByGame = false;
 };
 
 class AdRuntime {

@@ -36,7 +36,13 @@ void AdvanceAdClock(World& world, double seconds) {
 
 bool CloseFullScreenAd(World& world) {
     AdSdks* sdks = world.FindService<AdSdks>();
-    return sdks && sdks->runtime().CloseFullScreen(true);
+    if (!sdks || !sdks->fullScreen()) return false;
+    // Recorded like a press: a playback closes it at the same point, and
+    // what the close's handlers press repeats by itself.
+    world.input().BeginAdClose();
+    const bool closed = sdks->runtime().CloseFullScreen(true);
+    world.input().EndPress();
+    return closed;
 }
 
 void RunAppFrame(World& world, float unscaledDelta) {

@@ -96,10 +96,13 @@ struct Touch {
     friend bool operator==(const Touch&, const Touch&) = default;
 };
 
-// A button press that came from outside a frame (the player, the bot, the app).
+// A button press that came from outside a frame (the player, the bot, the
+// app), or the player's close of a full-screen ad, which the app makes
+// outside any button.
 struct InputPress {
-    SlotId button;     // the Button component
+    SlotId button;     // the Button component; null for a close
     std::string name;  // its object's name, to check a playback against
+    bool closesAd = false;
     friend bool operator==(const InputPress&, const InputPress&) = default;
 };
 
@@ -115,6 +118,9 @@ struct InputFrame {
     bool focused = true;
     std::vector<Touch> touches;
     std::vector<InputPress> presses;  // made before the frame, in order
+    // Downloads whose end reaches the game in this frame, by request number
+    // (negative: failed); filled by the app that records or replays.
+    std::vector<int64_t> downloads;
 };
 
 class Input {
@@ -151,6 +157,11 @@ public:
     // themselves in a playback, so only the others are recorded.
     void BeginPress(SlotId button, std::string name);
     void EndPress() { --pressDepth_; }
+    // Around the player's close of a full-screen ad, as around a press.
+    void BeginAdClose() {
+        if (!inFrame_ && pressDepth_ == 0) presses_.push_back({{}, {}, true});
+        ++pressDepth_;
+    }
 
     // Called with every frame's input as the frame begins; empty stops it.
     void SetRecorder(std::function<void(const InputFrame&)> recorder) {

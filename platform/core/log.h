@@ -37,6 +37,21 @@ public:
     static void SetEchoMinimum(LogLevel level);
 };
 
+// Lines written while one lives tell of the machine that shows the game (the
+// window's drawing), not of the game: the run's trace leaves them out, so a
+// window run and its headless replay trace the same.
+class MachineLogScope {
+public:
+    MachineLogScope() { ++depth_; }
+    ~MachineLogScope() { --depth_; }
+    MachineLogScope(const MachineLogScope&) = delete;
+    MachineLogScope& operator=(const MachineLogScope&) = delete;
+    [[nodiscard]] static bool Active() { return depth_ > 0; }
+
+private:
+    static inline int depth_ = 0;  // main thread only
+};
+
 // Collects every line written while it lives.
 class LogCapture {
 public:

@@ -625,6 +625,7 @@ void DesktopLoop::RumbleOnCrash() {
 }
 
 void DesktopLoop::Render() {
+    const MachineLogScope drawing;
     SDL_GL_GetDrawableSize(window_, &drawWidth_, &drawHeight_);
     scene_->Draw(world_, drawWidth_, drawHeight_);
     frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));

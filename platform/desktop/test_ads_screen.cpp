@@ -137,11 +137,14 @@ public:
         overlays.Add([this](OverlayPainter& p) {
             canvas_ = p.canvasSize();
             AdSdks* sdks = world_.FindService<AdSdks>();
-            if (const FullScreenAd* ad = sdks ? sdks->fullScreen() : nullptr)
+            if (const FullScreenAd* ad = sdks ? sdks->fullScreen() : nullptr;
+                ad && !ad->drawnByGame)
                 DrawFullScreen(p, *ad, sdks->runtime().now());
         });
         overlays.AddClickHandler([this](Vec2 at) {
-            if (!FullScreenAdShowing(world_)) return false;
+            AdSdks* sdks = world_.FindService<AdSdks>();
+            const FullScreenAd* ad = sdks ? sdks->fullScreen() : nullptr;
+            if (!ad || ad->drawnByGame) return false;
             if (Inside(CloseButton(canvas_), at)) CloseFullScreenAd(world_);
             return true;  // the game below is held and takes nothing
         });

@@ -69,7 +69,7 @@ void TraceWriter::AttachToWorld() {
     o.onSceneLoaded = [this](const std::string& name) { Scene(name); };
     o.onTimeScale = [this](float scale) { Event("timescale", {{"value", scale}}); };
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-        if (writing_ || AboutTheMachine(text)) return;
+        if (writing_ || MachineLogScope::Active() || AboutTheMachine(text)) return;
         Event("log", {{"level", LogLevelName(level)}, {"text", text}});
     });
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "platform/adsdk/ad_sdks.h"
+#include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/harness.h"
@@ -79,16 +83,91 @@ TEST(Replay, PlaybackRepeatsTheInputThatCameFromOutside) {
 }
 
 TEST(Replay, PlaybackStopsWhereTheRunNoLongerMatches) {
-    PressScene scene;
-    Replay replay;
-    replay.frames.resize(2);
-    replay.frames[1].presses.push_back({{999, 1}, "Gone"});
-    ReplayPlayer player(replay);
-    EXPECT_TRUE(player.Step(scene.h.world));
-    EXPECT_FALSE(player.Step(scene.h.world));
-    EXPECT_EQ(player.error(),
-              "replay frame 2: the recorded press of \"Gone\" finds no such button; the run has "
-              "gone its own way");
+    struct Case {
+        InputFrame second;
+        std::string error;
+    };
+    InputFrame gone, close, download;
+    gone.presses.push_back({{999, 1}, "Gone"});
+    close.presses.push_back({{}, {}, true});
+    download.downloads = {2};
+    const Case cases[] = {
+        {gone, "the recorded press of \"Gone\" finds no such button"},
+        {close, "the recorded close of a full-screen ad finds none showing"},
+        {download, "the recording lets download 2 end, but only 0 were requested"},
+    };
+    for (const Case& c : cases) {
+        PressScene scene;
+        Replay replay;
+        replay.frames = {InputFrame{}, c.second};
+        ReplayPlayer player(replay);
+        EXPECT_TRUE(player.Step(scene.h.world));
+        EXPECT_FALSE(player.Step(scene.h.world));
+        EXPECT_EQ(player.error(), "replay frame 2: " + c.error + "; the run has gone its own way");
+    }
+}
+
+// A download's end and the player's close of a full-screen ad come from
+// outside the frames: the playback repeats both in the recorded frame,
+// though the transfer there ends at its own pace and no player is at hand.
+class ReplayOutsideTest : public ::testing::Test {
+protected:
+    // Watches one download and notes the frame the game sees it end in.
+    struct Run {
+        testing::Harness h;
+        DownloadId id;
+        int64_t doneInFrame = -1;
+        int closes = 0;
+        explicit Run(const std::string& url) {
+            h.world.Service<AdSdks>().settings().closeAfterSeconds = -1;  // the player's only
+            h.world.Service<DownloadService>().HoldDeliveries();
+            id = h.world.Service<DownloadService>().Request(url, DownloadKind::Text);
+            (void)h.world.Service<AdSdks>().runtime().OpenFullScreen(
+                {"interstitial", "interstitial", "unit"}, [this](double, bool) { ++closes; });
+        }
+        void Frame() {
+            RunAppFrame(h.world, testing::Harness::kFrame);
+            if (doneInFrame < 0 && h.world.Service<DownloadService>().IsDone(id))
+                doneInFrame = h.world.time().frameCount;
+        }
+    };
+
+    ReplayOutsideTest() { std::ofstream(dir / "feed.xml") << "<games/>"; }
+    std::string Url() const { return "file://" + (dir / "feed.xml").string(); }
+
+    testing::TempDir dir;
+};
+
+TEST_F(ReplayOutsideTest, DownloadEndsAndAdClosesInTheRecordedFrames) {
+    std::vector<InputFrame> frames;
+    Run live(Url());
+    {
+        ReplayRecorder recorder(live.h.world, Options{}, dir / "live.replay");
+        for (int i = 0; i < 3; ++i) live.Frame();  // held by the ad
+        ASSERT_TRUE(CloseFullScreenAd(live.h.world));
+        // A slow machine: the transfer ends a few frames into the world.
+        for (int i = 0; i < 8; ++i) {
+            live.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    }
+    ASSERT_GT(live.doneInFrame, 0);
+    std::string error;
+    std::optional<Replay> replay = ReadReplay(dir / "live.replay", error);
+    ASSERT_TRUE(replay) << error;
+
+    Run again(Url());
+    ReplayPlayer player(std::move(*replay));
+    int steps = 0;
+    while (player.Step(again.h.world)) {
+        if (again.doneInFrame < 0 && again.h.world.Service<DownloadService>().IsDone(again.id))
+            again.doneInFrame = again.h.world.time().frameCount;
+        EXPECT_EQ(FullScreenAdShowing(again.h.world), ++steps <= 3) << "step " << steps;
+    }
+    EXPECT_TRUE(player.error().empty()) << player.error();
+    EXPECT_EQ(again.closes, 1);
+    EXPECT_EQ(again.doneInFrame, live.doneInFrame);
+    EXPECT_EQ(again.h.world.time().frameCount, live.h.world.time().frameCount);
 }
 
 Replay SampleReplay() {
@@ -106,9 +185,11 @@ Replay SampleReplay() {
     f.keys[size_t(KeyCode::UpArrow)] = true;
     f.throttle = 0.25f;
     f.touches = {{1, TouchPhase::Began, {0.1f, 700.5f}}};
-    f.presses = {{{12, 3}, "btn_Play"}};
+    f.presses = {{{12, 3}, "btn_Play"}, {{}, {}, true}};
+    f.downloads = {1, -3};
     r.frames.push_back(f);
     f.presses.clear();
+    f.downloads.clear();
     f.worldRan = false;
     f.focused = false;
     f.touches.clear();
@@ -154,6 +235,7 @@ TEST(Replay, FileKeepsEveryFieldExactly) {
         EXPECT_EQ(a.focused, b.focused) << i;
         EXPECT_EQ(a.touches, b.touches) << i;
         EXPECT_EQ(a.presses, b.presses) << i;
+        EXPECT_EQ(a.downloads, b.downloads) << i;
     }
 }
 
@@ -175,7 +257,9 @@ TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
          ":3: unknown key \"Nope\" in \"keys\""},
         {{good[0], "{\"keys\":[]}"}, ":2: a frame line needs \"dt\", its delta time in seconds"},
         {{good[0], "{\"dt\":0.1,\"press\":[[1,\"Go\"]]}"},
-         ":2: a press is [slot, generation, \"button name\"]"},
+         ":2: a press is [slot, generation, \"button name\"] or \"closeAd\""},
+        {{good[0], "{\"dt\":0.1,\"downloads\":[0]}"},
+         ":2: \"downloads\" holds request numbers, negative for a failed one"},
     };
     for (const Case& c : cases) {
         WriteLines(dir / "bad.replay", c.lines);

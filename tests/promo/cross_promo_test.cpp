@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/zenta_sdk.h"
+#include "platform/adsdk/ad_sdks.h"
 #include "promo/cross_promo_overlay.h"
 #include "tests/promo/promo_fixture.h"
 #include "tests/support/url_recorder.h"
@@ -276,6 +277,52 @@ TEST_F(CrossPromoTest, TakingTheOfferOpensOnlyWebAndStoreLinks) {
         EXPECT_FALSE(Visible(*promo)) << "the overlay closes either way";
         ASSERT_TRUE(Settle(local));
         EXPECT_EQ(server.Hits("/feed.xml"), fetched + 1) << "and fetches the next game";
+    }
+}
+
+// Up, the overlay holds the game as the networks' interstitials do, so the
+// mission clock does not run under it; every way it closes lets the game go
+// and brings the next game of the rotation.
+TEST_F(CrossPromoTest, OverlayHoldsTheGameUntilItCloses) {
+    struct Case {
+        const char* how;
+        std::function<void(testing::Harness&)> close;
+    };
+    const Case cases[] = {
+        {"its close button",
+         [](testing::Harness& w) { ASSERT_TRUE(PressButton(w.world, "btnClose")); }},
+        {"the player's back key",
+         [](testing::Harness& w) { ASSERT_TRUE(CloseFullScreenAd(w.world)); }},
+        {"the kit's close time, headless",
+         [](testing::Harness& w) {
+             for (int i = 0; i < 200 && FullScreenAdShowing(w.world); ++i)
+                 RunAppFrame(w.world, testing::Harness::kFrame);
+         }},
+        {"a new request",
+         [](testing::Harness& w) { w.world.FindObjectOfType<CrossPromo>()->requestZentaAds(); }},
+    };
+    server.PutGames("/feed.xml", 3, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CrossPromo::pickGame = 0;
+        testing::Harness local;
+        auto* promo = BuildCrossPromoOverlay(local.world).GetComponentInChildren<CrossPromo>(true);
+        promo->crossPromoXMLUrlWeb = server.Url("/feed.xml");
+        ASSERT_TRUE(Settle(local));
+        promo->showZentaAds();
+        ASSERT_TRUE(Visible(*promo));
+        EXPECT_TRUE(FullScreenAdShowing(local.world));
+        const double gameTime = local.world.time().time;
+        for (int i = 0; i < 30; ++i) RunAppFrame(local.world, testing::Harness::kFrame);
+        EXPECT_EQ(local.world.time().time, gameTime) << "the game stood still under it";
+
+        c.close(local);
+        EXPECT_FALSE(Visible(*promo));
+        EXPECT_FALSE(FullScreenAdShowing(local.world));
+        RunAppFrame(local.world, testing::Harness::kFrame);
+        EXPECT_GT(local.world.time().time, gameTime);
+        ASSERT_TRUE(Settle(local));
+        EXPECT_EQ(promo->promoText, "Game 2");
     }
 }
 

@@ -40,7 +40,9 @@ TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
     EXPECT_EQ(one.promoImage->texture->width, 64);
     EXPECT_EQ(two.promoText, "Night Ambulance: every second counts");
     EXPECT_EQ(second.GetComponent<CanvasGroup>()->alpha, 1);
-    for (const LogLine& line : h.log.lines()) ADD_FAILURE() << line.text;
+    const std::string shown = "Zenta Interstitial: showing \"" + overlay->promoText + "\"";
+    for (const LogLine& line : h.log.lines())
+        if (line.text != shown) ADD_FAILURE() << line.text;
 }
 
 }  // namespace

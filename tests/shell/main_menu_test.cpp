@@ -116,6 +116,24 @@ TEST_F(MainMenuTest, RatePanelComesOnEveryEighthEntryAndBothButtonsCloseIt) {
     EXPECT_EQ(Preferences::Instance().RateUs(), 16);
 }
 
+// A player quick enough to press play before the menu has started must not
+// find the rating over the mission selection: it waits for the main panel.
+TEST_F(MainMenuTest, RatingWaitsForTheMainPanel) {
+    Preferences::Instance().SetRateUs(7);
+    Enter("MainMenu");
+    Press("btn_Play");
+    h.Step(3);
+    EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"panelLevel"}));
+    EXPECT_FALSE(h.log.Contains("Rate us: visit 8, asking for a rating."));
+
+    Press("btn_back");
+    h.Step();
+    EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"rate_Us_Panel"}));
+    Press("btn_rate_Later");
+    h.Step(3);
+    EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"MainMenu"})) << "asked once a visit";
+}
+
 TEST_F(MainMenuTest, MoreFunOpensTheKitsLink) {
     EnterMenuAfter(1);
     testing::UrlRecorder links;

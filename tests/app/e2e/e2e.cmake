@@ -83,10 +83,9 @@ foreach(level RANGE 1 8)
 endforeach()
 siren_e2e_replay(crash.4 10 play --level 4 --bot crash)
 
-# A window run driven by key presses, replayed headless (needs Xvfb and xdotool).
+# A window run driven by a click and key presses, replayed headless (needs
+# Xvfb and xdotool): about a minute, most of it the mission's opening.
 add_test(NAME e2e.window_replay
          COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
                  ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
-# Off for now: the promo picture downloads finish on the wall clock, so a
-# slow window run and its fast replay see them done at different frames.
-set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600 DISABLED TRUE)
+set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
