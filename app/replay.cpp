@@ -6,6 +6,7 @@
 
 #include "platform/adsdk/ad_sdks.h"
 #include "platform/core/json_doc.h"
+#include "platform/gameservices/game_services.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
@@ -14,8 +15,10 @@ namespace siren::app {
 namespace {
 
 const char* const kCommandNames[] = {"window", "play", "campaign"};
-// A press entry for the player's close of a full-screen ad.
+// Press entries for the player's closes of a full-screen ad and of a
+// game-services screen.
 const char* const kCloseAd = "closeAd";
+const char* const kCloseGameScreen = "closeGameScreen";
 
 const char* CommandName(Command c) {
     switch (c) {
@@ -94,13 +97,18 @@ bool ReadFrame(const Json& j, InputFrame& f, std::string& error) {
     f.presses.clear();
     if (auto it = j.find("press"); it != j.end())
         for (const Json& p : *it) {
-            if (p == kCloseAd) {
-                f.presses.push_back({{}, {}, true});
+            if (p == kCloseAd || p == kCloseGameScreen) {
+                f.presses.push_back(
+                    {{},
+                     {},
+                     p == kCloseAd ? InputPress::Act::CloseAd : InputPress::Act::CloseGameScreen});
                 continue;
             }
             if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() ||
                 !p[1].is_number_unsigned() || !p[2].is_string()) {
-                error = "a press is [slot, generation, \"button name\"] or \"closeAd\"";
+                error =
+                    "a press is [slot, generation, \"button name\"], \"closeAd\" or "
+                    "\"closeGameScreen\"";
                 return false;
             }
             f.presses.push_back(
@@ -151,9 +159,16 @@ std::string ReplayFrameLine(const InputFrame& previous, const InputFrame& f) {
     if (f.touches != previous.touches) j["touches"] = TouchesJson(f.touches);
     if (!f.presses.empty()) {
         Json presses = Json::array();
-        for (const InputPress& p : f.presses)
-            presses.push_back(p.closesAd ? Json(kCloseAd)
-                                         : Json{p.button.index, p.button.generation, p.name});
+        for (const InputPress& p : f.presses) switch (p.act) {
+                case InputPress::Act::CloseAd:
+                    presses.push_back(kCloseAd);
+                    break;
+                case InputPress::Act::CloseGameScreen:
+                    presses.push_back(kCloseGameScreen);
+                    break;
+                default:
+                    presses.push_back({p.button.index, p.button.generation, p.name});
+            }
         j["press"] = std::move(presses);
     }
     if (!f.downloads.empty()) j["downloads"] = f.downloads;
@@ -282,9 +297,16 @@ bool ReplayPlayer::Step(World& world) {
         return false;
     };
     for (const InputPress& p : f.presses) {
-        if (p.closesAd) {
+        if (p.act == InputPress::Act::CloseAd) {
             if (!CloseFullScreenAd(world))
                 return diverged("the recorded close of a full-screen ad finds none showing");
+            continue;
+        }
+        if (p.act == InputPress::Act::CloseGameScreen) {
+            auto& services = world.Service<GameServices>();
+            if (!services.openScreen())
+                return diverged("the recorded close of a game-services screen finds none open");
+            services.CloseScreen();
             continue;
         }
         auto* button = dynamic_cast<Button*>(ResolveComponent(&world, p.button));

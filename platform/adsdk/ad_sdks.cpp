@@ -39,7 +39,7 @@ bool CloseFullScreenAd(World& world) {
     if (!sdks || !sdks->fullScreen()) return false;
     // Recorded like a press: a playback closes it at the same point, and
     // what the close's handlers press repeats by itself.
-    world.input().BeginAdClose();
+    world.input().BeginClose(InputPress::Act::CloseAd);
     const bool closed = sdks->runtime().CloseFullScreen(true);
     world.input().EndPress();
     return closed;

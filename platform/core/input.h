@@ -97,12 +97,13 @@ struct Touch {
 };
 
 // A button press that came from outside a frame (the player, the bot, the
-// app), or the player's close of a full-screen ad, which the app makes
-// outside any button.
+// app), or a close the player makes on a screen the desktop draws over the
+// game, outside any button.
 struct InputPress {
+    enum class Act : uint8_t { Button, CloseAd, CloseGameScreen };
     SlotId button;     // the Button component; null for a close
     std::string name;  // its object's name, to check a playback against
-    bool closesAd = false;
+    Act act = Act::Button;
     friend bool operator==(const InputPress&, const InputPress&) = default;
 };
 
@@ -157,9 +158,10 @@ public:
     // themselves in a playback, so only the others are recorded.
     void BeginPress(SlotId button, std::string name);
     void EndPress() { --pressDepth_; }
-    // Around the player's close of a full-screen ad, as around a press.
-    void BeginAdClose() {
-        if (!inFrame_ && pressDepth_ == 0) presses_.push_back({{}, {}, true});
+    // Around the player's close of a full-screen ad or a game-services
+    // screen, as around a press (EndPress after).
+    void BeginClose(InputPress::Act act) {
+        if (!inFrame_ && pressDepth_ == 0) presses_.push_back({{}, {}, act});
         ++pressDepth_;
     }
 

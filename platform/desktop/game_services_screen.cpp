@@ -117,17 +117,24 @@ public:
         });
         overlays.AddClickHandler([this](Vec2 at) {
             if (!services().openScreen()) return false;
-            if (Inside(BackButton(canvas_), at)) services().CloseScreen();
+            if (Inside(BackButton(canvas_), at)) Close();
             return true;  // modal: nothing below takes the click
         });
         overlays.AddBackHandler([this] {
             if (!services().openScreen()) return false;
-            services().CloseScreen();
+            Close();
             return true;
         });
     }
 
 private:
+    // Recorded like a press, so a replay closes it at the same point.
+    void Close() {
+        world_.input().BeginClose(InputPress::Act::CloseGameScreen);
+        services().CloseScreen();
+        world_.input().EndPress();
+    }
+
     GameServices& services() { return world_.Service<GameServices>(); }
     World& world_;
     Vec2 canvas_{1280, 720};

@@ -143,6 +143,8 @@ LogFile::~LogFile() {
 void SettingsService::Notice(const std::string& message) {
     // Shown even when the engine's log echo is off: the player must see it.
     std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    // About this machine's files, which a replay elsewhere does not read.
+    const MachineLogScope machine;
     Log::Error(message);
     notice = message;
 }

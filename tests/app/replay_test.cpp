@@ -87,13 +87,15 @@ TEST(Replay, PlaybackStopsWhereTheRunNoLongerMatches) {
         InputFrame second;
         std::string error;
     };
-    InputFrame gone, close, download;
+    InputFrame gone, close, screen, download;
     gone.presses.push_back({{999, 1}, "Gone"});
-    close.presses.push_back({{}, {}, true});
+    close.presses.push_back({{}, {}, InputPress::Act::CloseAd});
+    screen.presses.push_back({{}, {}, InputPress::Act::CloseGameScreen});
     download.downloads = {2};
     const Case cases[] = {
         {gone, "the recorded press of \"Gone\" finds no such button"},
         {close, "the recorded close of a full-screen ad finds none showing"},
+        {screen, "the recorded close of a game-services screen finds none open"},
         {download, "the recording lets download 2 end, but only 0 were requested"},
     };
     for (const Case& c : cases) {
@@ -185,7 +187,9 @@ Replay SampleReplay() {
     f.keys[size_t(KeyCode::UpArrow)] = true;
     f.throttle = 0.25f;
     f.touches = {{1, TouchPhase::Began, {0.1f, 700.5f}}};
-    f.presses = {{{12, 3}, "btn_Play"}, {{}, {}, true}};
+    f.presses = {{{12, 3}, "btn_Play"},
+                 {{}, {}, InputPress::Act::CloseAd},
+                 {{}, {}, InputPress::Act::CloseGameScreen}};
     f.downloads = {1, -3};
     r.frames.push_back(f);
     f.presses.clear();
@@ -257,7 +261,8 @@ TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
          ":3: unknown key \"Nope\" in \"keys\""},
         {{good[0], "{\"keys\":[]}"}, ":2: a frame line needs \"dt\", its delta time in seconds"},
         {{good[0], "{\"dt\":0.1,\"press\":[[1,\"Go\"]]}"},
-         ":2: a press is [slot, generation, \"button name\"] or \"closeAd\""},
+         ":2: a press is [slot, generation, \"button name\"], \"closeAd\" or "
+         "\"closeGameScreen\""},
         {{good[0], "{\"dt\":0.1,\"downloads\":[0]}"},
          ":2: \"downloads\" holds request numbers, negative for a failed one"},
     };
