@@ -199,6 +199,8 @@ TEST_F(PromoIconTest, FeedAddressFollowsThePlatform) {
          host + "/zentastudioads/zs_android_icon2.xml", host + "/CrossPromoAndroid.xml"},
         {"iphone", host + "/zentastudioads/zs_ios_icon1.xml",
          host + "/zentastudioads/zs_ios_icon2.xml", host + "/CrossPromoiOS.xml"},
+        {"ios", host + "/zentastudioads/zs_ios_icon1.xml",
+         host + "/zentastudioads/zs_ios_icon2.xml", host + "/CrossPromoiOS.xml"},
         {"linux", host + "/zentastudioads/zs_android_icon1.xml",
          host + "/zentastudioads/zs_android_icon2.xml", host + "/CrossPromoWeb.xml"},
     };
