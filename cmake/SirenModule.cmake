@@ -4,6 +4,17 @@
 option(SIREN_PCH "Precompile the widely included headers" ON)
 set(SIREN_PCH_HEADERS <algorithm> <cmath> <functional> <memory> <string> <vector>
     ${CMAKE_SOURCE_DIR}/platform/core/world.h ${CMAKE_SOURCE_DIR}/platform/core/log.h)
+# ccache caches files built on a precompiled header only with these
+# sloppiness settings (its manual's "Precompiled headers").
+if(SIREN_PCH)
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+endif()
 # The game's modules share siren_platform's, the tests share test_platform's.
 function(siren_precompile target)
   cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
