@@ -86,8 +86,8 @@ struct WorldObservers {
 // `static constexpr int kOrder` that World::Service copies into `order`:
 //   1. downloads, the ad SDKs and game services: the outside world's answers
 //      land first, so whatever they start moves this same frame;
-//   2. tweens, then spline movers, then animation: what moves objects, in the
-//      order a clip's events may stop a tween or a mover;
+//   2. what moves objects: tweens, spline movers, then animation, so a
+//      clip's pose is the last word on a transform that a tween also moves;
 //   3. audio last, to hear sources and the listener where they ended up.
 // Physics alone has a fixed step. Services that declare nothing (the game's
 // registries and observers, which run no phase) sit at 0.
