@@ -143,6 +143,8 @@ public:
 
     // ---- Objects
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Born with its tag: a loader that knows it skips a retag per object.
+    GameObject& CreateObject(std::string name, std::string tag, GameObject* parent);
     // Copies an object tree with its components; references inside the tree
     // point at the copies. Awake and OnEnable run before it returns.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
@@ -262,15 +264,16 @@ private:
     };
     // The wait is copied out of the coroutine after each step, so the
     // per-frame check reads this dense array, not every coroutine frame.
+    // The small fields share the id's word: 40 bytes, not 48, per routine.
     struct RunningRoutine {
         RoutineId id;
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
+        bool stopped = false;
+        bool running = false;
         SlotId owner;
         Routine::Handle handle;
         double until = 0;
         int64_t sinceFrame = 0;
-        RoutineWait::Kind kind = RoutineWait::Kind::None;
-        bool stopped = false;
-        bool running = false;
     };
     struct AsyncLoad {
         std::string scene;
