@@ -137,6 +137,8 @@ public:
     [[nodiscard]] const std::vector<GameObject*>& children() const { return children_; }
     [[nodiscard]] SceneId scene() const;
     [[nodiscard]] bool destroyed() const { return destroyQueued_; }
+    // Rises with each object created: earlier objects win ties in finds.
+    [[nodiscard]] uint64_t creationOrder() const { return order_; }
 
     template <class T>
     T& AddComponent();

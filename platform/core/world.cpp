@@ -256,6 +256,10 @@ void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& t
     c.activeAndEnabled_ = c.awoken_ = c.started_ = c.startQueued_ = c.destroying_ = false;
     c.routines_ = 0;
     object.components_.push_back(&c);
+    if (byClass_.size() <= size_t(type.index)) byClass_.resize(size_t(type.index) + 1);
+    std::vector<Component*>& same = byClass_[size_t(type.index)];
+    c.classListAt_ = uint32_t(same.size());
+    same.push_back(&c);
     const bool joins[3] = {type.hooks.update, type.hooks.lateUpdate, type.hooks.fixedUpdate};
     std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
     for (int k = 0; k < 3; ++k) {
@@ -402,6 +406,10 @@ void World::DestroyComponentNow(Component& c) {
         }
     }
     std::erase(c.owner_->components_, &c);
+    std::vector<Component*>& same = byClass_[size_t(c.class_->index)];
+    same[c.classListAt_] = same.back();
+    same[c.classListAt_]->classListAt_ = c.classListAt_;
+    same.pop_back();
     ComponentSlot& slot = componentSlots_[c.slot_.index];
     slot.component = nullptr;
     ++slot.generation;

@@ -174,6 +174,10 @@ public:
     [[nodiscard]] T* FindObjectOfType() const;
     template <class T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType() const;
+    // Calls fn(T&) for each T on an active object, in no set order and
+    // without allocating: for per-frame lookups that pick by their own rule.
+    template <class T, class F>
+    void VisitObjectsOfType(F&& fn) const;
     // Every live object, in creation order (roots and children).
     [[nodiscard]] std::vector<GameObject*> AllObjects() const;
     [[nodiscard]] std::vector<GameObject*> RootObjects(SceneId scene) const;
@@ -313,6 +317,9 @@ private:
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<std::unique_ptr<ComponentPool>> pools_;  // by class index
+    // Live components by class index, in no order: finds by type read the
+    // few classes that match instead of every object.
+    std::vector<std::vector<Component*>> byClass_;
     uint64_t nextOrder_ = 1;
 
     // Per-frame lists: creation order, holes filled with nullptr until the
@@ -491,39 +498,50 @@ bool IsKindOf(const Component& c) {
     return known[index] == 2;
 }
 
+template <class T, class F>
+void World::VisitObjectsOfType(F&& fn) const {
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (Component* c : list)
+            if (c->owner_->activeInHierarchy()) fn(*dynamic_cast<T*>(c));
+    }
+}
+
 template <class T>
 T* World::FindObjectOfType() const {
-    // The first in creation order, without sorting every object.
-    T* best = nullptr;
-    uint64_t bestOrder = 0;
-    for (const ObjectSlot& s : objectSlots_) {
-        const GameObject* o = s.object;
-        if (!o || !o->activeInHierarchy() || (best && o->order_ > bestOrder)) continue;
-        for (Component* c : o->components())
-            if (!c->destroying_ && IsKindOf<T>(*c)) {
-                best = dynamic_cast<T*>(c);
-                bestOrder = o->order_;
-                break;
-            }
+    // The first in creation order: the earliest object that holds one, then
+    // its first such component.
+    const GameObject* best = nullptr;
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (const Component* c : list) {
+            const GameObject* o = c->owner_;
+            if (!c->destroying_ && o->activeInHierarchy() && (!best || o->order_ < best->order_))
+                best = o;
+        }
     }
-    return best;
+    if (!best) return nullptr;
+    for (Component* c : best->components())
+        if (!c->destroying_ && IsKindOf<T>(*c)) return dynamic_cast<T*>(c);
+    return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType() const {
-    std::vector<std::pair<uint64_t, T*>> found;
-    for (const ObjectSlot& s : objectSlots_) {
-        const GameObject* o = s.object;
-        if (!o || !o->activeInHierarchy()) continue;
-        for (Component* c : o->components())
-            if (IsKindOf<T>(*c)) found.emplace_back(o->order_, dynamic_cast<T*>(c));
+    std::vector<const GameObject*> holders;
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (const Component* c : list)
+            if (c->owner_->activeInHierarchy()) holders.push_back(c->owner_);
     }
     // Creation order of the objects; an object's own components stay in order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(holders.begin(), holders.end(),
+              [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
     std::vector<T*> out;
-    out.reserve(found.size());
-    for (const auto& f : found) out.push_back(f.second);
+    for (const GameObject* o : holders)
+        for (Component* c : o->components())
+            if (IsKindOf<T>(*c)) out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 

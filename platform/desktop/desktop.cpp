@@ -621,12 +621,8 @@ TouchDrive DesktopLoop::TouchAndTilt() {
         if (!fingerOnUi_[id]) points.push_back(p);
     d = DriveFromTouches(LayoutTouchControls(UiCanvasSize(drawWidth_, drawHeight_)), points);
     if (tilt_ && d.steer == 0) {
-        // Held in landscape: tipping the device sideways moves x by up to g.
         float accel[3] = {0, 0, 0};
-        if (SDL_SensorGetData(tilt_, accel, 3) == 0) {
-            const float tilt = std::clamp(accel[0] / (SDL_STANDARD_GRAVITY * 0.5f), -1.0f, 1.0f);
-            d.steer = std::fabs(tilt) < 0.1f ? 0 : tilt;
-        }
+        if (SDL_SensorGetData(tilt_, accel, 3) == 0) d.steer = SteerFromTilt(accel[0]);
     }
     return d;
 }
