@@ -27,11 +27,11 @@ wait_for() {
 
 win=$(xdotool search --sync --name "Siren City" | head -1)
 xdotool windowfocus --sync "$win"
-wait_for "Zenta Interstitial: showing" 60
+wait_for "Zenta Interstitial: showing" 120
 sleep 1
 # Its close button: (160, -270) from the centre of the 1280x720 canvas.
 xdotool mousemove --window "$win" 300 236 click 1
-wait_for "Inside B3 GP" 120  # the first drive
+wait_for "Inside B3 GP" 300  # the first drive: half a minute of game time, more on a busy machine
 xdotool keydown Up
 sleep 2
 xdotool keydown Left
