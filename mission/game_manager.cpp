@@ -61,6 +61,7 @@ void GameManager::SetObjects(const std::vector<ObjectRef>& obj, int x) {
 }
 
 void GameManager::Awake() {
+    task.ReportTo(world());
     SetDeActiveAll(level);
     SetDeActiveAll(Player);
     levelNum = Preferences::Instance().Level();

@@ -29,8 +29,6 @@ void SetGroupVisible(CanvasGroup* group, bool visible) {
 
 }  // namespace
 
-double CrossPromo::pickGame = 0;
-
 CrossPromo::CrossPromo()
     : crossPromoXMLUrlIOS(GetPromoSettings().crossPromoXMLUrlIOS),
       crossPromoXMLUrlWeb(GetPromoSettings().crossPromoXMLUrlWeb),

@@ -59,6 +59,7 @@ using ResultCallback = std::function<void(bool)>;
 
 class GameServices : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kGameServices;
     explicit GameServices(World& world);
     ~GameServices() override;
 

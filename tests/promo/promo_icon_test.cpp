@@ -39,11 +39,6 @@ int ShownGame(const Icon& icon) {
 
 class PromoIconTest : public ::testing::Test {
 protected:
-    PromoIconTest() {
-        PromoIcon1::pickGame = 0;
-        PromoIcon2::pickGame = 0;
-        CrossPromo::pickGame = 0;
-    }
     void Settled() { ASSERT_TRUE(testing::Settle(h)) << "downloads did not finish"; }
 
     PromoServer server;
@@ -133,11 +128,11 @@ TEST_F(PromoIconTest, TwoIconsFollowTheirOwnFeedsAndRotations) {
     Settled();
     EXPECT_EQ(ShownGame(one), 3);
     EXPECT_EQ(ShownGame(two), 11) << "the other icon's rotation did not move";
-    EXPECT_EQ(PromoIcon2::pickGame, 1);
+    EXPECT_EQ(PromoIcon2::pickGame(h.world), 1);
     ASSERT_TRUE(PressButton(h.world, "icon2"));
     Settled();
     EXPECT_EQ(ShownGame(two), 12);
-    EXPECT_EQ(PromoIcon1::pickGame, 3);
+    EXPECT_EQ(PromoIcon1::pickGame(h.world), 3);
 }
 
 TEST_F(PromoIconTest, FailuresKeepTheIconHidden) {
