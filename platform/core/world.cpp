@@ -64,7 +64,12 @@ World::~World() {
     for (RunningRoutine& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
-    services_.clear();
+    // Last run, first gone.
+    while (!serviceOrder_.empty()) {
+        WorldService* last = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        services_.erase(typeid(*last));
+    }
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
