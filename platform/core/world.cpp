@@ -700,7 +700,8 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     return id;
 }
 
-void World::ResumeRoutine(size_t index) {
+// Inlined into the per-frame pass, where thousands of routines may wait a frame.
+[[gnu::always_inline]] inline void World::ResumeRoutine(size_t index) {
     // The entry may move in memory while the routine runs (it can start
     // routines), but never changes index: entries are only erased after a pass.
     Routine::Handle h = routines_[index].handle;
