@@ -78,9 +78,30 @@ struct WorldObservers {
 
 // Engine subsystems that live beside the components (physics, tweens,
 // animation...). A service runs at the frame phases it overrides, by its
-// `order` (lower first; set it in the constructor) and, at equal order, in
-// the order the services were first used: never in hash-map order, which
-// would change with the build.
+// `order` (lower first) and, at equal order, in the order the services were
+// first used: never in hash-map order, which would change with the build.
+// The world destroys them in the reverse order.
+//
+// The engine's services declare their place here, with a
+// `static constexpr int kOrder` that World::Service copies into `order`:
+//   1. downloads, the ad SDKs and game services: the outside world's answers
+//      land first, so whatever they start moves this same frame;
+//   2. what moves objects: tweens, spline movers, then animation, so a
+//      clip's pose is the last word on a transform that a tween also moves;
+//   3. audio last, to hear sources and the listener where they ended up.
+// Physics alone has a fixed step. Services that declare nothing (the game's
+// registries and observers, which run no phase) sit at 0.
+struct ServiceOrder {
+    static constexpr int kDownloads = 10;
+    static constexpr int kAdSdks = 20;
+    static constexpr int kGameServices = 30;
+    static constexpr int kTweens = 40;
+    static constexpr int kSplinePaths = 50;
+    static constexpr int kAnimation = 60;
+    static constexpr int kAudio = 70;
+    static constexpr int kPhysics = 80;
+};
+
 class WorldService {
 public:
     virtual ~WorldService() = default;
@@ -143,6 +164,8 @@ public:
 
     // ---- Objects
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Born with its tag: a loader that knows it skips a retag per object.
+    GameObject& CreateObject(std::string name, std::string tag, GameObject* parent);
     // Copies an object tree with its components; references inside the tree
     // point at the copies. Awake and OnEnable run before it returns.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
@@ -229,6 +252,8 @@ public:
     T& Service();
     template <class T>
     [[nodiscard]] T* FindService() const;
+    // The services in the order they run.
+    [[nodiscard]] const std::vector<WorldService*>& services() const { return serviceOrder_; }
 
     // ---- Internals used by GameObject and Component
     Component& AddComponentTo(GameObject& object, const ClassInfo& type);
@@ -262,15 +287,16 @@ private:
     };
     // The wait is copied out of the coroutine after each step, so the
     // per-frame check reads this dense array, not every coroutine frame.
+    // The small fields share the id's word: 40 bytes, not 48, per routine.
     struct RunningRoutine {
         RoutineId id;
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
+        bool stopped = false;
+        bool running = false;
         SlotId owner;
         Routine::Handle handle;
         double until = 0;
         int64_t sinceFrame = 0;
-        RoutineWait::Kind kind = RoutineWait::Kind::None;
-        bool stopped = false;
-        bool running = false;
     };
     struct AsyncLoad {
         std::string scene;
@@ -550,6 +576,7 @@ T& World::Service() {
     auto it = services_.find(typeid(T));
     if (it != services_.end()) return static_cast<T&>(*it->second);
     auto service = std::make_unique<T>(*this);
+    if constexpr (requires { T::kOrder; }) service->order = T::kOrder;
     T& ref = *service;
     services_.emplace(typeid(T), std::move(service));
     InsertService(ref);
