@@ -140,6 +140,7 @@ public:
 private:
     int Open();
     void Shutdown();
+    void FitWindowToDpi();
     void HandleEvent(const SDL_Event& e);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void HandleButton(const SDL_ControllerButtonEvent& button);
@@ -248,6 +249,7 @@ int DesktopLoop::Open() {
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+    FitWindowToDpi();
     try {
         scene_ = std::make_unique<SceneRenderer>();
         scene_->quality = options_.quality;
@@ -295,6 +297,27 @@ int DesktopLoop::Open() {
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return kDesktopOk;
+}
+
+// A dense screen that the system does not scale for us gets a window of
+// the same size in inches; the UI follows the window, so its text too.
+void DesktopLoop::FitWindowToDpi() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) return;
+    int w = 0, h = 0, drawW = 0, drawH = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
+    SDL_Rect usable{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(display, &usable);
+    const Vec2 size = WindowSizeForDpi(Vec2(w, h), dpi, drawW > w, Vec2(usable.w, usable.h));
+    if (int(size.x) == w && int(size.y) == h) return;
+    SDL_SetWindowSize(window_, int(size.x), int(size.y));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    Log::Info("Desktop: " + std::to_string(int(dpi)) + " dpi; the window is " +
+              std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
 }
 
 void DesktopLoop::Shutdown() {

@@ -2,9 +2,12 @@
 // active MeshRenderer (primitives, props and glTF models), in passes a
 // reader can find and switch off:
 //   shadow   the sun's depth map around the camera (soft-edged when sampled)
-//   opaque   instanced draws, one per mesh and texture, lit in linear light
+//   opaque   instanced draws, one per mesh and texture, lit in linear light,
+//            nearest first so the depth test spares hidden pixels their shading
 //   sky      gradient and sun behind what was drawn
 //   transparent  glass and fades, far to near
+//   scaled   below a resolution scale of 1, the smaller picture stretched
+//            over the window by a textured full-screen triangle
 // Moving bodies are drawn between their last two fixed steps, so motion is
 // smooth at any frame rate; the renderer only reads the world. Needs a
 // current GL 3.3 core context.

@@ -59,6 +59,16 @@ Vec2 UiCanvasSize(int pixelWidth, int pixelHeight) {
     return {float(pixelWidth) / scale, float(pixelHeight) / scale};
 }
 
+Vec2 WindowSizeForDpi(Vec2 points, float displayDpi, bool systemScales, Vec2 usable) {
+    // Within a sixth of 96 dpi a screen counts as plain: no odd window sizes.
+    const float scale = displayDpi / 96.0f;
+    if (systemScales || scale < 1.16f) return points;
+    Vec2 size = points * std::min(scale, 3.0f);
+    if (usable.x > 0 && usable.y > 0)
+        size *= std::min({1.0f, usable.x / size.x, usable.y / size.y});
+    return glm::max(glm::round(size), points);
+}
+
 UiFrame CollectUi(const World& world, Vec2 canvasSize) {
     UiFrame frame;
     frame.canvasSize = canvasSize;

@@ -36,6 +36,13 @@ struct UiFrame {
 };
 
 [[nodiscard]] Vec2 UiCanvasSize(int pixelWidth, int pixelHeight);
+
+// The window's size in pixels for a size in 96-dpi points, so that text and
+// icons (which follow the window) read as large on a dense screen as on a
+// plain one. A system that scales windows itself (drawable pixels beyond
+// the window's size) has done it already; an unknown DPI (<= 0) or a plain
+// screen keeps the size. Never larger than `usable`, keeping the shape.
+[[nodiscard]] Vec2 WindowSizeForDpi(Vec2 points, float displayDpi, bool systemScales, Vec2 usable);
 [[nodiscard]] UiFrame CollectUi(const World& world, Vec2 canvasSize);
 
 [[nodiscard]] inline bool Contains(const RectTransform::Rect& r, Vec2 p) {

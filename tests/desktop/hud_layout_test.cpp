@@ -44,8 +44,15 @@ TEST(HudLayout, NothingOverlapsAtAnyCommonWindowShape) {
     const char* names[] = {"Pause Button", "Help Button", "Mission Open", "Health Bar",
                            "Siren Button", "Timer",       "Distance",     "Speed",
                            "Minimap",      "Briefing",    "Mission Panel"};
+    // 16:9, 4:3, 21:9 and the smallest window, on plain and dense screens.
     const std::pair<int, int> windows[] = {{1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
-    for (const auto& [w, hgt] : windows) {
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& [w, hgt] : windows)
+        for (float dpi : {96.0f, 144.0f, 192.0f}) {
+            const Vec2 px = WindowSizeForDpi(Vec2(w, hgt), dpi, false, {3840, 2160});
+            sizes.emplace_back(int(px.x), int(px.y));
+        }
+    for (const auto& [w, hgt] : sizes) {
         const Vec2 canvas = UiCanvasSize(w, hgt);
         std::vector<std::pair<std::string, RectTransform::Rect>> placed;
         for (const char* name : names) {

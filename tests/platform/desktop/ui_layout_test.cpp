@@ -143,6 +143,26 @@ TEST_F(UiLayoutTest, AFocusThatLeavesTheScreenIsForgotten) {
     EXPECT_EQ(ui.focused(), nullptr) << "driving with the arrows does not bring it back";
 }
 
+TEST(WindowSizeForDpi, GrowsOnDenseScreensTheSystemDoesNotScale) {
+    struct Case {
+        float dpi;
+        bool systemScales;
+        Vec2 usable, expected;
+    };
+    const Case cases[] = {
+        {96, false, {3840, 2160}, {1280, 720}},    // a plain screen
+        {0, false, {3840, 2160}, {1280, 720}},     // the DPI is unknown (Xvfb)
+        {105, false, {3840, 2160}, {1280, 720}},   // near enough to plain
+        {192, false, {3840, 2160}, {2560, 1440}},  // twice as dense
+        {192, true, {3840, 2160}, {1280, 720}},    // the system doubled it already
+        {288, false, {2560, 1400}, {2489, 1400}},  // held inside the display, same shape
+        {960, false, {0, 0}, {3840, 2160}},        // at most three times
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowSizeForDpi({1280, 720}, c.dpi, c.systemScales, c.usable), c.expected)
+            << c.dpi << " dpi";
+}
+
 TEST_F(UiLayoutTest, TheCanvasWidensForOtherWindowShapes) {
     EXPECT_EQ(UiCanvasSize(1920, 1080), Vec2(1280, 720));
     EXPECT_EQ(UiCanvasSize(1024, 768), Vec2(1280, 960));
