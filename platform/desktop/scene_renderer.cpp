@@ -607,7 +607,11 @@ void SceneRenderer::AddRenderer(const Frame& f, World& world, const MeshRenderer
     GLuint texture = 0;
     float specular = 0;
     if (!m.mainTexture.empty()) {
-        if (auto picture = world.Service<Images>().Find(m.mainTexture)) {
+        // "water" is drawn as the moving pattern unless the content brings a
+        // picture of that name; any other missing picture is a content error.
+        Images& images = world.Service<Images>();
+        const bool drawn = m.mainTexture == "water" && !images.Has(m.mainTexture);
+        if (auto picture = drawn ? nullptr : images.Find(m.mainTexture)) {
             texture = textures_.Get(picture, true);
             texMode = texture ? 1 : 0;
         } else {

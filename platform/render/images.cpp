@@ -62,7 +62,18 @@ Images::Images(World&) {}
 
 void Images::Add(std::string name, Picture picture) {
     failed_.erase(name);
+    absent_.erase(name);
     pictures_[std::move(name)] = std::make_shared<const Picture>(std::move(picture));
+}
+
+bool Images::Has(const std::string& name) {
+    if (pictures_.contains(name)) return true;
+    if (absent_.contains(name)) return false;
+    std::error_code ec;
+    const auto path = AssetPath(contentRoot, "images", name, ".png", nullptr);
+    if (path && std::filesystem::is_regular_file(*path, ec)) return true;
+    absent_.insert(name);
+    return false;
 }
 
 std::shared_ptr<const Picture> Images::Find(const std::string& name) {

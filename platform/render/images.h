@@ -46,10 +46,14 @@ public:
     // Loaded from <contentRoot>/images/<name>.png on first use. A name that
     // cannot load logs one error and reads as nullptr from then on.
     [[nodiscard]] std::shared_ptr<const Picture> Find(const std::string& name);
+    // Whether a picture of that name is loaded or its file exists; logs nothing,
+    // for names that have a drawn fallback. The answer is kept per name.
+    [[nodiscard]] bool Has(const std::string& name);
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const Picture>> pictures_;
     std::unordered_set<std::string> failed_;
+    std::unordered_set<std::string> absent_;
 };
 
 }  // namespace siren

@@ -73,6 +73,16 @@ TEST_F(ImagesTest, BadPicturesAndNamesLogOnceAndReadAsNothing) {
     }
 }
 
+TEST_F(ImagesTest, HasAsksQuietlyAndAnAddedPictureCounts) {
+    WritePng(content / "images" / "here.png", 1, 1, {1, 2, 3, 255});
+    EXPECT_TRUE(images.Has("here"));
+    EXPECT_FALSE(images.Has("water"));
+    EXPECT_FALSE(images.Has("../here"));
+    EXPECT_TRUE(h.log.lines().empty()) << h.log.lines()[0].text;
+    images.Add("water", Picture{1, 1, {0, 0, 255, 255}});
+    EXPECT_TRUE(images.Has("water"));
+}
+
 TEST_F(ImagesTest, RawImageShowsItsRuntimeTextureBeforeItsAsset) {
     WritePng(content / "images" / "promo.png", 1, 1, {1, 2, 3, 4});
     auto& raw = h.Object("_promo512").AddComponent<RawImage>();
