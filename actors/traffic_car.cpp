@@ -53,6 +53,7 @@ void TrafficCar::FixedUpdate() {
         speed_ = std::min(target, speed_ + acceleration * dt);
     }
 
+    stillFor_ = std::abs(speed_) < 1 ? stillFor_ + dt : 0;
     ignoreCarsFor_ = std::max(0.0f, ignoreCarsFor_ - dt);
     blockedFor_ = byCar && std::abs(speed_) < 0.2f ? blockedFor_ + dt : 0;
     if (blockedFor_ > 6) {

@@ -31,6 +31,7 @@ public:
     [[nodiscard]] Vec2 heading() const { return heading_; }
     [[nodiscard]] const LanePiece& piece() const { return piece_; }
     [[nodiscard]] float along() const { return along_; }
+    [[nodiscard]] float stillFor() const { return stillFor_; }  // seconds at a crawl or standing
 
 private:
     bool Advance();  // onto the next piece; false when there is none
@@ -43,6 +44,7 @@ private:
     // Two cars can each stand in the other's way in a junction: one that
     // waited long enough for a car goes on through.
     float blockedFor_ = 0, ignoreCarsFor_ = 0;
+    float stillFor_ = 0;
 };
 
 }  // namespace siren

@@ -195,12 +195,15 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
         float g = INFINITY;
         // A car in a junction clears it, unless the player is right in front.
         const bool crossing = car.piece().curve;
-        if (s.ahead > -1 && s.ahead < look + 10 && s.side < (crossing ? 2.5f : 4.2f)) {
+        // Waiting beside a player who does not come past is no use either.
+        const bool waiting = !crossing && car.stillFor() < 4;
+        if (s.ahead > (waiting ? -1.0f : 1.0f) && s.ahead < look + 10 &&
+            s.side < (waiting ? 4.2f : 2.5f)) {
             g = s.ahead - 4.5f;
             // Only one right in front is backed away from.
-            if (s.side > 2.5f) g = std::max(g, 0.0f);
+            if (s.side > 2.5f || s.ahead < 1) g = std::max(g, 0.0f);
         }
-        if (!crossing && s.ahead > -2 && glm::length(p.position - at) < 9) g = std::min(g, 0.0f);
+        if (waiting && s.ahead > -2 && glm::length(p.position - at) < 9) g = std::min(g, 0.0f);
         if (g < gap) {
             gap = g;
             byCar = false;

@@ -175,6 +175,19 @@ void Bot::Update() {
                      "in=(%.2f,%.2f,%d)\n",
                      now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
                      d.throttle, d.steer, int(d.brake));
+        if (const TrafficManager* traffic = traffic_.get()) {
+            const TrafficCar* near = nullptr;
+            for (const Ref<TrafficCar>& ref : traffic->cars())
+                if (const TrafficCar* c = ref.get();
+                    c && (!near || glm::length(c->position() - Flat(at)) <
+                                       glm::length(near->position() - Flat(at))))
+                    near = c;
+            if (near)
+                std::fprintf(stderr,
+                             "bot   nearest traffic (%.1f,%.1f) heading (%.2f,%.2f) speed %.1f\n",
+                             near->position().x, near->position().y, near->heading().x,
+                             near->heading().y, near->speed());
+        }
     }
 
     // A car of the traffic hit: back off with the nose turned away from
@@ -238,7 +251,27 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     const Vec2 toAim = aim - p;
     const float distAim = glm::length(toAim);
     const Vec2 dir = distAim > 1e-3f ? toAim / distAim : fwd;
-    const float angle = std::atan2(Cross(dir, fwd), glm::dot(dir, fwd));  // + = aim is to the right
+    // Steer for a point on the road a little ahead, not for the far way
+    // point: a car pushed off the middle (by the traffic, say) comes back
+    // to it instead of running beside it to the next crossing.
+    Vec2 steerDir = dir;
+    if (next_ > 0 && next_ < route_.size()) {
+        const Vec2 from = route_[next_ - 1];
+        const Vec2 seg = aim - from;
+        const float segLen = glm::length(seg);
+        if (segLen > 1e-3f) {
+            const Vec2 u = seg / segLen;
+            const float along = glm::dot(p - from, u);
+            const float off = std::abs(Cross(u, p - from));
+            const float ahead = along + std::max(10.0f, speed * 1.2f);
+            if (off > 1.0f && off < 20 && ahead < segLen) {
+                const Vec2 t = from + u * ahead - p;
+                steerDir = glm::normalize(t);
+            }
+        }
+    }
+    const float angle =
+        std::atan2(Cross(steerDir, fwd), glm::dot(steerDir, fwd));  // + = to the right
 
     // Speed for the next corner: slow for the turn at the next way point.
     float remaining = distAim;
