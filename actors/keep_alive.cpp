@@ -7,10 +7,15 @@ namespace siren {
 SIREN_COMPONENT(StayAwake) {}
 SIREN_COMPONENT(DontDestroyOnLoad) {}
 
-bool StayAwake::created_ = false;
-bool DontDestroyOnLoad::created_ = false;
-
 namespace {
+
+// Whether each kind has its survivor, kept by the world so that the next
+// world in the same process (a test, a replay) starts without one.
+struct KeepAliveFlags final : WorldService {
+    explicit KeepAliveFlags(World&) {}
+    bool stayAwake = false;
+    bool dontDestroyOnLoad = false;
+};
 
 // The shared pattern: survive if first, otherwise go. Returns whether this
 // instance is the survivor.
@@ -26,24 +31,34 @@ bool KeepFirst(Component& self, bool& created) {
 
 }  // namespace
 
+bool StayAwake::created(const World& world) {
+    const KeepAliveFlags* flags = world.FindService<KeepAliveFlags>();
+    return flags && flags->stayAwake;
+}
+
+bool DontDestroyOnLoad::created(const World& world) {
+    const KeepAliveFlags* flags = world.FindService<KeepAliveFlags>();
+    return flags && flags->dontDestroyOnLoad;
+}
+
 void StayAwake::Awake() {
-    survivor_ = KeepFirst(*this, created_);
+    survivor_ = KeepFirst(*this, world().Service<KeepAliveFlags>().stayAwake);
     world().application().sleepTimeout = -1;  // never sleep
 }
 
 void DontDestroyOnLoad::Awake() {
     Log::Info("Dont destroy : " + name());
-    survivor_ = KeepFirst(*this, created_);
+    survivor_ = KeepFirst(*this, world().Service<KeepAliveFlags>().dontDestroyOnLoad);
 }
 
-// The survivor only dies with its world (the end of the process, or of a
-// test); the next world starts afresh.
+// The survivor only dies with its world, and the flags with it; this keeps
+// a survivor destroyed by hand from blocking the next one.
 void StayAwake::OnDestroy() {
-    if (survivor_) created_ = false;
+    if (survivor_) world().Service<KeepAliveFlags>().stayAwake = false;
 }
 
 void DontDestroyOnLoad::OnDestroy() {
-    if (survivor_) created_ = false;
+    if (survivor_) world().Service<KeepAliveFlags>().dontDestroyOnLoad = false;
 }
 
 }  // namespace siren

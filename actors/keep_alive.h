@@ -11,11 +11,10 @@ class StayAwake : public Component {
 public:
     void Awake() override;
     void OnDestroy() override;
-    // Process-wide: set once the surviving instance exists.
-    [[nodiscard]] static bool created() { return created_; }
+    // Per world: set once the surviving instance exists.
+    [[nodiscard]] static bool created(const World& world);
 
 private:
-    static bool created_;
     bool survivor_ = false;
 };
 
@@ -23,10 +22,9 @@ class DontDestroyOnLoad : public Component {
 public:
     void Awake() override;
     void OnDestroy() override;
-    [[nodiscard]] static bool created() { return created_; }
+    [[nodiscard]] static bool created(const World& world);  // separate from StayAwake's
 
 private:
-    static bool created_;  // separate from StayAwake's
     bool survivor_ = false;
 };
 

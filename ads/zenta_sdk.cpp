@@ -8,9 +8,12 @@
 namespace siren {
 namespace {
 
-ZentaSdk::CallObserver gCallObserver;
-ZentaSdk::AttemptObserver gAttemptObserver;
-ZentaSdk::ReadyObserver gReadyObserver;
+struct KitObservers final : WorldService {
+    explicit KitObservers(World&) {}
+    ZentaSdk::CallObserver call;
+    ZentaSdk::AttemptObserver attempt;
+    ZentaSdk::ReadyObserver ready;
+};
 
 // The house overlay's entry point, answered by the promo module's CrossPromo.
 constexpr std::string_view kShowOverlayOp = "showZentaAds";
@@ -206,24 +209,26 @@ void ZentaSdk::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
-void ZentaSdk::SetCallObserver(CallObserver observer) {
-    gCallObserver = std::move(observer);
+void ZentaSdk::SetCallObserver(World& world, CallObserver observer) {
+    world.Service<KitObservers>().call = std::move(observer);
 }
 
-void ZentaSdk::SetAttemptObserver(AttemptObserver observer) {
-    gAttemptObserver = std::move(observer);
+void ZentaSdk::SetAttemptObserver(World& world, AttemptObserver observer) {
+    world.Service<KitObservers>().attempt = std::move(observer);
 }
 
-void ZentaSdk::SetReadyObserver(ReadyObserver observer) {
-    gReadyObserver = std::move(observer);
+void ZentaSdk::SetReadyObserver(World& world, ReadyObserver observer) {
+    world.Service<KitObservers>().ready = std::move(observer);
 }
 
-void ZentaSdk::Notify(std::string_view op, const Arg& arg) {
-    if (gCallObserver) gCallObserver(op, arg);
+void ZentaSdk::Notify(std::string_view op, const Arg& arg) const {
+    const KitObservers* o = world().FindService<KitObservers>();
+    if (o && o->call) o->call(op, arg);
 }
 
 void ZentaSdk::Report(AdAttempt::Step step, AdNetwork network, bool shown) const {
-    if (gAttemptObserver) gAttemptObserver({showingSequence_, step, network, shown});
+    const KitObservers* o = world().FindService<KitObservers>();
+    if (o && o->attempt) o->attempt({showingSequence_, step, network, shown});
 }
 
 AdSdks& ZentaSdk::sdks() const {
@@ -300,7 +305,7 @@ void ZentaSdk::initialize() {
 
     initialized = true;
     initializing_ = false;
-    if (gReadyObserver) gReadyObserver(store);
+    if (const KitObservers* o = world().FindService<KitObservers>(); o && o->ready) o->ready(store);
 }
 
 void ZentaSdk::ChooseStore() {

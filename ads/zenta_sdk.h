@@ -127,14 +127,15 @@ public:
     bool ShowApplovin();
     void onAppLovinEventReceived(const std::string& ev);
 
-    // ---- Observers (process-wide, like the kit itself).
+    // ---- Observers, one set per world: a second world in the process (a
+    // test, a replay) reports to its own.
     using CallObserver = std::function<void(std::string_view op, const Arg& arg)>;
-    static void SetCallObserver(CallObserver observer);
+    static void SetCallObserver(World& world, CallObserver observer);
     using AttemptObserver = std::function<void(const AdAttempt& attempt)>;
-    static void SetAttemptObserver(AttemptObserver observer);
+    static void SetAttemptObserver(World& world, AttemptObserver observer);
     // Once per run, when initialisation completes, with the chosen store.
     using ReadyObserver = std::function<void(std::string_view store)>;
-    static void SetReadyObserver(ReadyObserver observer);
+    static void SetReadyObserver(World& world, ReadyObserver observer);
 
     // ---- What the kit chose, for tests and the trace.
     struct ActiveConfig {
@@ -151,7 +152,7 @@ public:
     void OnDestroy() override;
 
 private:
-    static void Notify(std::string_view op, const Arg& arg = {});
+    void Notify(std::string_view op, const Arg& arg = {}) const;
     void Report(AdAttempt::Step step, AdNetwork network, bool shown) const;
     void Attach();
     [[nodiscard]] AdSdks& sdks() const;

@@ -83,19 +83,20 @@ public:
             PrefsStore::SetObserver(
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
             ZentaSdk::SetCallObserver(
-                [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
-            ZentaSdk::SetAttemptObserver([this](const AdAttempt& a) {
+                world_, [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
+            ZentaSdk::SetAttemptObserver(world_, [this](const AdAttempt& a) {
                 trace_->Event("ad", {{"op", "attempt"},
                                      {"sequence", a.sequence},
                                      {"step", AdAttemptStepName(a.step)},
                                      {"network", AdNetworkName(a.network)},
                                      {"shown", a.shown}});
             });
-            ZentaSdk::SetReadyObserver([this](std::string_view store) {
+            ZentaSdk::SetReadyObserver(world_, [this](std::string_view store) {
                 trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
             });
-            TaskValue::SetObserver([this](int, int to) { trace_->Task(to); });
-            TyppingText::SetLineObserver([this](const std::string& line) { trace_->Brief(line); });
+            TaskValue::SetObserver(world_, [this](int, int to) { trace_->Task(to); });
+            TyppingText::SetLineObserver(world_,
+                                         [this](const std::string& line) { trace_->Brief(line); });
         }
         // A window run always records, in memory, so F9 can save it.
         const bool inWindow = o.command == Command::Window || o.window;
@@ -110,11 +111,12 @@ public:
     }
     ~Session() {
         PrefsStore::SetObserver(nullptr);
-        ZentaSdk::SetCallObserver(nullptr);
-        ZentaSdk::SetAttemptObserver(nullptr);
-        ZentaSdk::SetReadyObserver(nullptr);
-        TaskValue::SetObserver(nullptr);
-        TyppingText::SetLineObserver(nullptr);
+        // The world outlives the trace: its teardown must not reach it.
+        ZentaSdk::SetCallObserver(world_, nullptr);
+        ZentaSdk::SetAttemptObserver(world_, nullptr);
+        ZentaSdk::SetReadyObserver(world_, nullptr);
+        TaskValue::SetObserver(world_, nullptr);
+        TyppingText::SetLineObserver(world_, nullptr);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }

@@ -1,3 +1,33 @@
+# Precompiled headers: nearly every file reaches world.h (and so glm and a
+# good part of the standard library), and every test includes gtest, so
+# each target parses them once instead of once per file.
+option(SIREN_PCH "Precompile the widely included headers" ON)
+set(SIREN_PCH_HEADERS <algorithm> <cmath> <functional> <memory> <string> <vector>
+    ${CMAKE_SOURCE_DIR}/platform/core/world.h ${CMAKE_SOURCE_DIR}/platform/core/log.h)
+# ccache caches files built on a precompiled header only with these
+# sloppiness settings (its manual's "Precompiled headers").
+if(SIREN_PCH)
+  foreach(lang C CXX)
+    if(CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${CMAKE_${lang}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+endif()
+# The game's modules share siren_platform's, the tests share test_platform's.
+function(siren_precompile target)
+  cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
+  if(NOT SIREN_PCH)
+    return()
+  endif()
+  if(ARG_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${SIREN_PCH_HEADERS} ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+endfunction()
+
 # One object library per source folder. Sources are globbed so that adding a
 # file needs no edit here. Object libraries keep every object file, so the
 # components' static registrars are never dropped by the linker.
@@ -13,6 +43,7 @@ function(siren_module name)
   add_library(siren_${name} OBJECT ${sources})
   target_include_directories(siren_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(siren_${name} PUBLIC ${ARG_DEPS})
+  siren_precompile(siren_${name} FROM siren_platform)
 endfunction()
 
 # An executable takes every module's objects by linking them directly.
@@ -37,6 +68,11 @@ function(siren_test_suite name folder)
     target_link_libraries(test_${name} PRIVATE siren_app)
   endif()
   target_link_libraries(test_${name} PRIVATE siren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  if(name STREQUAL "platform")
+    siren_precompile(test_${name} <gtest/gtest.h>)
+  else()
+    siren_precompile(test_${name} FROM test_platform)
+  endif()
   # A window test plays a whole mission on software GL: give it room.
   set(timeout 300)
   if(name STREQUAL "desktop")

@@ -61,6 +61,7 @@ void GameManager::SetObjects(const std::vector<ObjectRef>& obj, int x) {
 }
 
 void GameManager::Awake() {
+    task.ReportTo(world());
     SetDeActiveAll(level);
     SetDeActiveAll(Player);
     levelNum = Preferences::Instance().Level();
@@ -134,7 +135,7 @@ void GameManager::PlaceVehicleAt(ObjectRef marker, bool withAngles) {
     if (withAngles) vehicle->transform().SetLocalEulerAngles(m->transform().localEulerAngles());
 }
 
-void GameManager::HoldVehicle(VehicleConstraints constraints) {
+void GameManager::HoldVehicle(Constraints constraints) {
     if (GameObject* vehicle = Vehicle()) SetVehicleConstraints(*vehicle, constraints);
 }
 
@@ -251,7 +252,7 @@ void GameManager::Player_GamePlay() {
         if (playerNum == 0) SetDoor(0);
     }
 
-    HoldVehicle(VehicleConstraints::None);
+    HoldVehicle(Constraints::None);
     if (ZentaSdk* ads = ZentaSdk::Instance()) ads->HideBanner();
 }
 
@@ -352,10 +353,10 @@ void GameManager::OnRescueactorAnim() {
     SetActive(actor, true);
     PlaceVehicleAt(levelNum == 7 ? marker_2 : marker_1, true);
     if (playerNum == 0) {
-        HoldVehicle(VehicleConstraints::FreezeAllButHeight);
+        HoldVehicle(kFreezeAllButHeight);
         SetDoor(1);
     } else {
-        HoldVehicle(VehicleConstraints::FreezeAll);
+        HoldVehicle(Constraints::FreezeAll);
     }
     SetActive(timer, false);
     SetActive(starUp_AnimPos, false);
@@ -377,7 +378,7 @@ void GameManager::OnFinalAnim() {
     SetActive(marker_2, false);
     if (playerNum == 0) SetDoor(1);
     PlaceVehicleAt(marker_2, true);
-    HoldVehicle(VehicleConstraints::FreezeAll);
+    HoldVehicle(Constraints::FreezeAll);
     task = 6;
 }
 

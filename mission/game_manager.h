@@ -153,7 +153,7 @@ private:
     void PointArrowAt(ObjectRef target);
     void SetDoor(int value);
     void PlaceVehicleAt(ObjectRef marker, bool withAngles);
-    void HoldVehicle(VehicleConstraints constraints);
+    void HoldVehicle(Constraints constraints);
     void SpawnSmoke();
     void ShowDamage(float health);
     void FailOnHealth();

@@ -1,6 +1,6 @@
 // The mission phase as GameManager keeps it: a plain int to every reader and
-// writer, which also tells one process-wide observer (the run trace) about
-// every write that changes it, in the order the writes happen.
+// writer, which also tells its world's observer (the run trace) about every
+// write that changes it, in the order the writes happen.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include "platform/core/reflect.h"
 
 namespace siren {
+
+class World;
 
 class TaskValue {
 public:
@@ -20,18 +22,18 @@ public:
     TaskValue& operator=(int value) {
         const int from = value_;
         value_ = value;
-        if (from != value && observer()) observer()(from, value);
+        if (from != value && world_) Notify(from, value);
         return *this;
     }
     operator int() const { return value_; }  // NOLINT
 
-    static void SetObserver(Observer o) { observer() = std::move(o); }
+    // Changes from now on go to `world`'s observer (the manager's Awake).
+    void ReportTo(World& world) { world_ = &world; }
+    static void SetObserver(World& world, Observer o);
 
 private:
-    static Observer& observer() {
-        static Observer o;
-        return o;
-    }
+    void Notify(int from, int to) const;
+    World* world_ = nullptr;
     int value_;
 };
 

@@ -7,14 +7,15 @@
 namespace siren {
 
 namespace {
-std::function<void(const std::string&)>& LineObserver() {
-    static std::function<void(const std::string&)> observer;
-    return observer;
-}
+struct LineObservers final : WorldService {
+    explicit LineObservers(World&) {}
+    std::function<void(const std::string&)> observer;
+};
 }  // namespace
 
-void TyppingText::SetLineObserver(std::function<void(const std::string& line)> observer) {
-    LineObserver() = std::move(observer);
+void TyppingText::SetLineObserver(World& world,
+                                  std::function<void(const std::string& line)> observer) {
+    world.Service<LineObservers>().observer = std::move(observer);
 }
 
 void TyppingText::OnEnable() {
@@ -29,7 +30,9 @@ void TyppingText::OnEnable() {
             // Before the first character, so the next showing picks the next line.
             if (row->nextStep != BriefingLine::kKeepStep) gm->starupBrief = row->nextStep;
             text = std::string(row->line);
-            if (LineObserver()) LineObserver()(text);
+            if (const auto* o = world().FindService<LineObservers>(); o && o->observer) {
+                o->observer(text);
+            }
         }
     }
     myText = GetComponent<Text>();

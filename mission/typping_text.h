@@ -27,7 +27,8 @@ public:
     Routine TypeText(std::string msg);
 
     // Told of every line a showing chooses, as it is chosen (the run trace).
-    static void SetLineObserver(std::function<void(const std::string& line)> observer);
+    static void SetLineObserver(World& world,
+                                std::function<void(const std::string& line)> observer);
 };
 
 }  // namespace siren

@@ -14,7 +14,7 @@ namespace {
 class VehicleConstraintTable : public WorldService {
 public:
     explicit VehicleConstraintTable(World&) {}
-    std::unordered_map<uint64_t, VehicleConstraints> byObject;
+    std::unordered_map<uint64_t, Constraints> byObject;
 
     static uint64_t Key(const GameObject& o) {
         return (uint64_t(o.slot().index) << 32) | o.slot().generation;
@@ -24,29 +24,21 @@ public:
 
 }  // namespace
 
-// The mission's bits are the physics flags.
-static_assert(uint8_t(VehicleConstraints::FreezePositionY) ==
-              uint8_t(Constraints::FreezePositionY));
-static_assert(uint8_t(VehicleConstraints::FreezeRotationX) ==
-              uint8_t(Constraints::FreezeRotationX));
-static_assert(uint8_t(VehicleConstraints::FreezeAll) == uint8_t(Constraints::FreezeAll));
-
-void SetVehicleConstraints(GameObject& vehicle, VehicleConstraints constraints) {
+void SetVehicleConstraints(GameObject& vehicle, Constraints constraints) {
     if (auto* body = vehicle.GetComponent<Rigidbody>()) {
-        body->SetConstraints(Constraints(uint8_t(constraints)));
+        body->SetConstraints(constraints);
         return;
     }
     auto& table = vehicle.world().Service<VehicleConstraintTable>();
     table.byObject[VehicleConstraintTable::Key(vehicle)] = constraints;
 }
 
-VehicleConstraints GetVehicleConstraints(const GameObject& vehicle) {
-    if (const auto* body = vehicle.GetComponent<Rigidbody>())
-        return VehicleConstraints(uint8_t(body->constraints));
+Constraints GetVehicleConstraints(const GameObject& vehicle) {
+    if (const auto* body = vehicle.GetComponent<Rigidbody>()) return body->constraints;
     const auto* table = vehicle.world().FindService<VehicleConstraintTable>();
-    if (!table) return VehicleConstraints::None;
+    if (!table) return Constraints::None;
     auto it = table->byObject.find(VehicleConstraintTable::Key(vehicle));
-    return it == table->byObject.end() ? VehicleConstraints::None : it->second;
+    return it == table->byObject.end() ? Constraints::None : it->second;
 }
 
 }  // namespace siren

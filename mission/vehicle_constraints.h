@@ -1,29 +1,20 @@
 // The movement constraints of a vehicle's rigid body, as the cut-scenes hold
 // the vehicle still and the drive phases let it go. Every constraint change of
 // the mission goes through these two calls, so they are the one place that
-// meets the physics layer. The bits match the physics constraint flags.
+// meets the physics layer.
 #pragma once
 
-#include <cstdint>
+#include "platform/physics/physics_types.h"
 
 namespace siren {
 
 class GameObject;
 
-enum class VehicleConstraints : uint8_t {
-    None = 0,
-    FreezePositionX = 1 << 0,
-    FreezePositionY = 1 << 1,
-    FreezePositionZ = 1 << 2,
-    FreezeRotationX = 1 << 3,
-    FreezeRotationY = 1 << 4,
-    FreezeRotationZ = 1 << 5,
-    FreezeAll = 0x3F,
-    // A parked police car may still settle under gravity.
-    FreezeAllButHeight = FreezeAll & ~FreezePositionY,
-};
+// A parked police car may still settle under gravity.
+inline constexpr Constraints kFreezeAllButHeight =
+    Constraints::FreezeAll & ~Constraints::FreezePositionY;
 
-void SetVehicleConstraints(GameObject& vehicle, VehicleConstraints constraints);
-[[nodiscard]] VehicleConstraints GetVehicleConstraints(const GameObject& vehicle);
+void SetVehicleConstraints(GameObject& vehicle, Constraints constraints);
+[[nodiscard]] Constraints GetVehicleConstraints(const GameObject& vehicle);
 
 }  // namespace siren

@@ -29,8 +29,6 @@ void SetGroupVisible(CanvasGroup* group, bool visible) {
 
 }  // namespace
 
-double CrossPromo::pickGame = 0;
-
 CrossPromo::CrossPromo()
     : crossPromoXMLUrlIOS(GetPromoSettings().crossPromoXMLUrlIOS),
       crossPromoXMLUrlWeb(GetPromoSettings().crossPromoXMLUrlWeb),
@@ -60,15 +58,8 @@ void CrossPromo::StartThumb() {
 }
 
 const std::string& CrossPromo::FeedAddress() const {
-    switch (FeedPlatformOf(world().application())) {
-        case FeedPlatform::Android:
-            return crossPromoXMLUrlAndroid;
-        case FeedPlatform::IPhone:
-            return crossPromoXMLUrlIOS;
-        case FeedPlatform::Other:
-            break;
-    }
-    return crossPromoXMLUrlWeb;
+    return FeedAddressFor(world().application(), crossPromoXMLUrlAndroid, crossPromoXMLUrlIOS,
+                          crossPromoXMLUrlWeb);
 }
 
 GameObject* CrossPromo::FindOverlayObject(std::string_view name) const {

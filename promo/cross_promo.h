@@ -33,8 +33,10 @@ public:
     Ref<Text> txtTitle;
     bool network = false;  // a feed has been processed at least once
     int countAds = 3;
-    // The rotation position (the id last picked), for the app's run.
-    static double pickGame;
+    // The rotation position (the id last picked), for the world's run.
+    [[nodiscard]] static double& pickGame(World& world) {
+        return world.Service<PromoRotation<CrossPromo>>().pickGame;
+    }
 
     CrossPromo();
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/world.h"
 #include "platform/net/download.h"
 #include "platform/xml/xml.h"
 
@@ -58,6 +59,14 @@ bool ForEachPickedGame(const PromoFeed& feed, const std::vector<XmlNode>& games,
 // The rotation position after `pickGame`: one more, back to 1 after
 // `countAds` (so a count of 0 or less picks 1 every time).
 [[nodiscard]] double NextPick(double pickGame, int countAds);
+
+// One promo class's rotation position (the id last picked), kept by the
+// world: it outlives the scenes, and the next world starts from 0.
+template <class Owner>
+struct PromoRotation final : WorldService {
+    explicit PromoRotation(World&) {}
+    double pickGame = 0;
+};
 
 // True when the link advertises the running app itself. An empty bundle
 // identifier matches nothing (every link "contains" the empty string).

@@ -44,15 +44,8 @@ void PromoIcon<Variant>::StartThumb() {
 
 template <class Variant>
 const std::string& PromoIcon<Variant>::FeedAddress() const {
-    switch (FeedPlatformOf(world().application())) {
-        case FeedPlatform::Android:
-            return crossPromoXMLUrlAndroid;
-        case FeedPlatform::IPhone:
-            return crossPromoXMLUrlIOS;
-        case FeedPlatform::Other:
-            break;
-    }
-    return crossPromoXMLUrlWeb;
+    return FeedAddressFor(world().application(), crossPromoXMLUrlAndroid, crossPromoXMLUrlIOS,
+                          crossPromoXMLUrlWeb);
 }
 
 template <class Variant>

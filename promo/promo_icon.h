@@ -43,8 +43,10 @@ public:
     std::string crossPromoXMLUrlAndroid;
     Ref<RawImage> promoImage;
     int countAds = 3;
-    // This icon class's rotation position, for the app's run.
-    static inline double pickGame = 0;
+    // This icon class's rotation position, for the world's run.
+    [[nodiscard]] static double& pickGame(World& world) {
+        return world.Service<PromoRotation<PromoIcon>>().pickGame;
+    }
 
     PromoIcon();
 

@@ -21,10 +21,11 @@ template <class Promo>
 bool TakePickedGame(Promo& promo, const PromoFeed& feed, const std::vector<XmlNode>& games,
                     std::string_view who, std::string_view selfMatchLine, int& selfMatches,
                     const std::function<void()>& stopSelfOnlyTurn) {
-    promo.pickGame = NextPick(promo.pickGame, promo.countAds);
+    double& pickGame = Promo::pickGame(promo.world());
+    pickGame = NextPick(pickGame, promo.countAds);
     bool pickedSelf = false;
     bool pickedOther = false;
-    const bool ok = ForEachPickedGame(feed, games, promo.pickGame, who, [&](FeedGame& game) {
+    const bool ok = ForEachPickedGame(feed, games, pickGame, who, [&](FeedGame& game) {
         promo.promoText = std::move(game.promoText);
         promo.thumbURL = std::move(game.thumbURL);
         promo.link = std::move(game.link);

@@ -63,10 +63,11 @@ std::string FileUrl(const std::filesystem::path& path) {
     return out;
 }
 
-FeedPlatform FeedPlatformOf(const Application& app) {
-    if (app.platform == "android") return FeedPlatform::Android;
-    if (app.platform == "iphone" || app.platform == "ios") return FeedPlatform::IPhone;
-    return FeedPlatform::Other;
+const std::string& FeedAddressFor(const Application& app, const std::string& android,
+                                  const std::string& ios, const std::string& web) {
+    if (app.platform == "android") return android;
+    if (app.platform == "iphone" || app.platform == "ios") return ios;
+    return web;
 }
 
 }  // namespace siren

@@ -47,8 +47,9 @@ void SetPromoSettings(PromoSettings settings);
 // A file: address for an absolute path, with unsafe characters escaped.
 [[nodiscard]] std::string FileUrl(const std::filesystem::path& path);
 
-enum class FeedPlatform { Android, IPhone, Other };
-// application().platform: "android", "iphone" (or "ios"), anything else.
-[[nodiscard]] FeedPlatform FeedPlatformOf(const Application& app);
+// Of a component's three feed addresses, the one for application().platform:
+// "android", "iphone" (or "ios"); any other platform reads the web feed.
+[[nodiscard]] const std::string& FeedAddressFor(const Application& app, const std::string& android,
+                                                const std::string& ios, const std::string& web);
 
 }  // namespace siren

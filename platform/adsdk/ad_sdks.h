@@ -32,6 +32,7 @@ namespace siren {
 
 class AdSdks : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kAdSdks;
     explicit AdSdks(World& world);
 
     [[nodiscard]] BannerAdSdk& banner() { return banner_; }

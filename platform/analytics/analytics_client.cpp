@@ -16,7 +16,11 @@ namespace siren {
 namespace {
 
 std::filesystem::path gDirectory;
-AnalyticsClient::Observer gObserver;
+
+struct AnalyticsObservers final : WorldService {
+    explicit AnalyticsObservers(World&) {}
+    AnalyticsClient::Observer observer;
+};
 
 // Set, non-empty and absolute, as the base-directory rules ask.
 const char* AbsoluteEnv(const char* name) {
@@ -73,8 +77,8 @@ std::filesystem::path AnalyticsClient::FilePath() {
     return dir.empty() ? dir : dir / "analytics.jsonl";
 }
 
-void AnalyticsClient::SetObserver(Observer observer) {
-    gObserver = std::move(observer);
+void AnalyticsClient::SetObserver(World& world, Observer observer) {
+    world.Service<AnalyticsObservers>().observer = std::move(observer);
 }
 
 const std::string& AnalyticsClient::trackingCode() const {
@@ -104,7 +108,8 @@ void AnalyticsClient::Write(Json fields) {
                    {"version", bundleVersion},
                    {"bundle", bundleIdentifier}};
     for (auto it = fields.begin(); it != fields.end(); ++it) record[it.key()] = it.value();
-    if (gObserver) gObserver(record);
+    if (const auto* o = world().FindService<AnalyticsObservers>(); o && o->observer)
+        o->observer(record);
 
     const std::filesystem::path file = FilePath();
     if (file.empty()) {

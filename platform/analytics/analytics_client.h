@@ -34,12 +34,13 @@ public:
     // The code for the platform the app runs on ("android", "iphone", other).
     [[nodiscard]] const std::string& trackingCode() const;
 
-    // Process-wide, like the log: where the records go, and who else sees them.
+    // Process-wide, like the log: where the records go.
     static void SetDirectory(std::filesystem::path directory);  // empty: the default
     [[nodiscard]] static std::filesystem::path Directory();
     [[nodiscard]] static std::filesystem::path FilePath();
+    // Who else sees the records of one world's clients.
     using Observer = std::function<void(const Json& record)>;
-    static void SetObserver(Observer observer);
+    static void SetObserver(World& world, Observer observer);
 
 private:
     void Write(Json record);

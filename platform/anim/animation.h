@@ -84,6 +84,7 @@ struct AnimatorController {
 // the earlier entry in place.
 class AnimationLibrary : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kAnimation;
     explicit AnimationLibrary(World& world);
     void AddClip(AnimationClip clip);
     void AddController(AnimatorController controller);

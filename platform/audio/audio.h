@@ -65,6 +65,7 @@ private:
 // Per-world audio: the clip table, the listener and the backend.
 class Audio : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kAudio;
     explicit Audio(World& world);
 
     std::filesystem::path contentRoot;  // clips load from <contentRoot>/audio/

@@ -1,161 +1,126 @@
 #include "platform/audio/wav.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <numbers>
-#include <optional>
 
 namespace siren {
 
 namespace {
 
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatFloat = 3;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-uint16_t U16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+// SDL refuses a data chunk that the file cuts short instead of playing what is
+// there, and ignores the RIFF size, which some editors write wrong.
+void RefuseTruncatedFiles() {
+    SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "strict", SDL_HINT_OVERRIDE);
 }
 
-std::string FourCc(const uint8_t* p) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) {
-        const char ch = char(p[i]);
-        s += (ch >= 0x20 && ch < 0x7f) ? ch : '?';
-    }
-    return s;
-}
-
-struct Format {
-    uint16_t tag = 0;
-    uint16_t channels = 0;
-    uint32_t sampleRate = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bits = 0;
+struct SdlWav {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 size = 0;
+    ~SdlWav() { SDL_FreeWAV(data); }
 };
 
-Format ReadFormat(std::span<const uint8_t> chunk, size_t offset) {
-    if (chunk.size() < 16)
-        throw WavError("the fmt chunk at byte " + std::to_string(offset) + " is " +
-                       std::to_string(chunk.size()) + " bytes; it needs at least 16");
-    Format f;
-    f.tag = U16(&chunk[0]);
-    f.channels = U16(&chunk[2]);
-    f.sampleRate = U32(&chunk[4]);
-    f.blockAlign = U16(&chunk[12]);
-    f.bits = U16(&chunk[14]);
-    if (f.tag == kFormatExtensible) {
-        // The real format is the first two bytes of the sub-format GUID.
-        if (chunk.size() < 40)
-            throw WavError("the extensible fmt chunk is " + std::to_string(chunk.size()) +
-                           " bytes; it needs 40");
-        f.tag = U16(&chunk[24]);
+// One sample of SDL's output formats as -1..1; non-finite floats are silence.
+template <SDL_AudioFormat F>
+float SampleAt(const uint8_t* p) {
+    if constexpr (F == AUDIO_U8) {
+        return (float(*p) - 128.0f) / 128.0f;
+    } else if constexpr (F == AUDIO_S16LSB) {
+        return float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+    } else {
+        const uint32_t raw = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                             (uint32_t(p[3]) << 24);
+        if constexpr (F == AUDIO_S32LSB) {
+            return float(double(int32_t(raw)) / 2147483648.0);
+        } else {
+            float v;
+            std::memcpy(&v, &raw, sizeof v);
+            return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+        }
     }
-    const bool supported =
-        (f.tag == kFormatPcm && f.bits == 16) || (f.tag == kFormatFloat && f.bits == 32);
-    if (!supported)
-        throw WavError("unsupported sample format (format tag " + std::to_string(f.tag) + ", " +
-                       std::to_string(f.bits) +
-                       " bits per sample); save it as 16-bit PCM or 32-bit float");
-    if (f.channels == 0 || f.channels > 16)
-        throw WavError("the fmt chunk gives " + std::to_string(f.channels) +
-                       " channels; expected 1 to 16");
-    if (f.sampleRate < 1000 || f.sampleRate > 384000)
-        throw WavError("the sample rate " + std::to_string(f.sampleRate) +
-                       " Hz is out of range (1000 to 384000)");
-    if (f.blockAlign != f.channels * (f.bits / 8))
-        throw WavError("the block size " + std::to_string(f.blockAlign) + " does not match " +
-                       std::to_string(f.channels) + " channels of " + std::to_string(f.bits) +
-                       " bits");
-    return f;
 }
 
-float SampleAt(const uint8_t* p, const Format& f) {
-    if (f.tag == kFormatPcm) return float(int16_t(U16(p))) / 32768.0f;
-    const uint32_t raw = U32(p);
-    float v;
-    std::memcpy(&v, &raw, sizeof v);
-    return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+template <SDL_AudioFormat F>
+void MixDown(const uint8_t* data, size_t frames, size_t channels, float* out) {
+    constexpr size_t kBytes = SDL_AUDIO_BITSIZE(F) / 8;
+    for (size_t i = 0; i < frames; ++i) {
+        const uint8_t* frame = data + i * channels * kBytes;
+        float sum = 0;
+        for (size_t ch = 0; ch < channels; ++ch) sum += SampleAt<F>(frame + ch * kBytes);
+        out[i] = sum / float(channels);
+    }
+}
+
+// Takes `in` over, as SDL_LoadWAV_RW closes it in every case.
+AudioClip Decode(SDL_RWops* in, std::string name) {
+    RefuseTruncatedFiles();
+    SdlWav wav;
+    if (!in || !SDL_LoadWAV_RW(in, 1, &wav.spec, &wav.data, &wav.size))
+        throw WavError(std::string("not a WAV file that can be read (") + SDL_GetError() + ")");
+    const int channels = wav.spec.channels;
+    if (channels < 1 || channels > 16)
+        throw WavError("the file has " + std::to_string(channels) + " channels; expected 1 to 16");
+    if (wav.spec.freq < 1000 || wav.spec.freq > 384000)
+        throw WavError("the sample rate " + std::to_string(wav.spec.freq) +
+                       " Hz is out of range (1000 to 384000)");
+
+    AudioClip clip;
+    clip.name = std::move(name);
+    clip.sampleRate = wav.spec.freq;
+    const size_t frameBytes = size_t(channels) * SDL_AUDIO_BITSIZE(wav.spec.format) / 8;
+    const size_t frames = frameBytes ? wav.size / frameBytes : 0;
+    clip.samples.resize(frames);
+    switch (wav.spec.format) {
+        case AUDIO_U8:
+            MixDown<AUDIO_U8>(wav.data, frames, size_t(channels), clip.samples.data());
+            break;
+        case AUDIO_S16LSB:
+            MixDown<AUDIO_S16LSB>(wav.data, frames, size_t(channels), clip.samples.data());
+            break;
+        case AUDIO_S32LSB:
+            MixDown<AUDIO_S32LSB>(wav.data, frames, size_t(channels), clip.samples.data());
+            break;
+        case AUDIO_F32LSB:
+            MixDown<AUDIO_F32LSB>(wav.data, frames, size_t(channels), clip.samples.data());
+            break;
+        default:
+            throw WavError("SDL gave the samples in format " + std::to_string(wav.spec.format) +
+                           ", which the game cannot mix");
+    }
+    return clip;
+}
+
+std::string SizeProblem(std::uintmax_t size) {
+    if (size == 0) return "the file is empty (0 bytes)";
+    if (size > kMaxWavBytes)
+        return "the file is " + std::to_string(size) + " bytes, more than the limit of " +
+               std::to_string(kMaxWavBytes);
+    return {};
 }
 
 }  // namespace
 
 AudioClip DecodeWav(std::span<const uint8_t> bytes, std::string name) {
-    if (bytes.size() < 12)
-        throw WavError("the file is " + std::to_string(bytes.size()) +
-                       " bytes, too short for a WAV header");
-    if (std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        throw WavError("not a RIFF file (it starts with \"" + FourCc(bytes.data()) + "\")");
-    if (std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        throw WavError("a RIFF file, but of type \"" + FourCc(bytes.data() + 8) +
-                       "\" instead of \"WAVE\"");
-
-    std::optional<Format> format;
-    std::span<const uint8_t> data;
-    size_t dataOffset = 0;
-    bool haveData = false;
-    size_t pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        const std::string id = FourCc(&bytes[pos]);
-        const uint32_t size = U32(&bytes[pos + 4]);
-        const size_t body = pos + 8;
-        if (size > bytes.size() - body)
-            throw WavError("the \"" + id + "\" chunk at byte " + std::to_string(pos) + " claims " +
-                           std::to_string(size) + " bytes but only " +
-                           std::to_string(bytes.size() - body) + " remain; the file is cut short");
-        const std::span<const uint8_t> chunk = bytes.subspan(body, size);
-        if (id == "fmt ") {
-            if (format) throw WavError("a second fmt chunk at byte " + std::to_string(pos));
-            format = ReadFormat(chunk, pos);
-        } else if (id == "data") {
-            if (haveData) throw WavError("a second data chunk at byte " + std::to_string(pos));
-            data = chunk;
-            dataOffset = pos;
-            haveData = true;
-        }
-        pos = body + size + (size & 1);  // chunks are padded to even sizes
-    }
-    if (!format) throw WavError("there is no fmt chunk");
-    if (!haveData) throw WavError("there is no data chunk");
-    if (data.size() % format->blockAlign != 0)
-        throw WavError("the data chunk at byte " + std::to_string(dataOffset) + " holds " +
-                       std::to_string(data.size()) + " bytes, not a whole number of " +
-                       std::to_string(format->blockAlign) + "-byte frames");
-
-    AudioClip clip;
-    clip.name = std::move(name);
-    clip.sampleRate = int(format->sampleRate);
-    const size_t frames = data.size() / format->blockAlign;
-    const size_t sampleBytes = format->bits / 8;
-    clip.samples.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        const uint8_t* frame = data.data() + i * format->blockAlign;
-        float sum = 0;
-        for (size_t ch = 0; ch < format->channels; ++ch)
-            sum += SampleAt(frame + ch * sampleBytes, *format);
-        clip.samples[i] = sum / float(format->channels);
-    }
-    return clip;
+    if (std::string why = SizeProblem(bytes.size()); !why.empty()) throw WavError(why);
+    return Decode(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), std::move(name));
 }
 
+// SDL reads the file itself: a copy of its bytes beside SDL's samples would
+// cost a page-faulting buffer per sound.
 AudioClip LoadWav(const std::filesystem::path& path, std::string name) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw WavError(path.string() + ": cannot read the file (" + ec.message() + ")");
-    if (size > kMaxWavBytes)
-        throw WavError(path.string() + ": the file is " + std::to_string(size) +
-                       " bytes, more than the limit of " + std::to_string(kMaxWavBytes));
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        throw WavError(path.string() + ": cannot read the file");
+    if (std::string why = SizeProblem(size); !why.empty())
+        throw WavError(path.string() + ": " + why);
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    if (!in) throw WavError(path.string() + ": cannot read the file (" + SDL_GetError() + ")");
     try {
-        return DecodeWav(bytes, std::move(name));
+        return Decode(in, std::move(name));
     } catch (const WavError& e) {
         throw WavError(path.string() + ": " + e.what());
     }

@@ -1,6 +1,7 @@
-// A RIFF/WAVE reader for the game's sound files: 16-bit PCM or 32-bit float
-// samples, any channel count (mixed down to mono), plain or extensible
-// format chunks. Anything else is refused with the reason.
+// The game's sound files: WAV read by SDL's loader, which needs no SDL_Init and
+// so serves headless runs too. It takes PCM of 8 to 32 bits, 32-bit float,
+// ADPCM, A-law and mu-law, plain or extensible; the samples are mixed down to
+// mono here. Anything else is refused with the reason.
 #pragma once
 
 #include <cstdint>

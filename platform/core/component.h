@@ -81,6 +81,7 @@ private:
     // Where it sits in the world's update, late-update and fixed-update
     // lists, so destroying many in one frame never searches them.
     uint32_t frameListAt_[3] = {0, 0, 0};
+    uint32_t classListAt_ = 0;  // where it sits in the world's list of its class
 };
 
 template <class T>

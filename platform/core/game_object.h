@@ -102,14 +102,16 @@ private:
     void RefreshWorld() const;
 
     GameObject* owner_ = nullptr;
+    // A move per frame touches the position, the count and the flag: kept
+    // together, they share one cache line.
     Vec3 localPosition_{0};
+    uint32_t changes_ = 0;
+    mutable bool worldDirty_ = true;
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
-    mutable bool worldDirty_ = true;
-    uint32_t changes_ = 0;
 };
 
 class GameObject {
@@ -137,6 +139,8 @@ public:
     [[nodiscard]] const std::vector<GameObject*>& children() const { return children_; }
     [[nodiscard]] SceneId scene() const;
     [[nodiscard]] bool destroyed() const { return destroyQueued_; }
+    // Rises with each object created: earlier objects win ties in finds.
+    [[nodiscard]] uint64_t creationOrder() const { return order_; }
 
     template <class T>
     T& AddComponent();

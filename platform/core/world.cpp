@@ -64,10 +64,19 @@ World::~World() {
     for (RunningRoutine& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
-    services_.clear();
+    // Last run, first gone.
+    while (!serviceOrder_.empty()) {
+        WorldService* last = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        services_.erase(typeid(*last));
+    }
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    return CreateObject(std::move(name), "Untagged", parent);
+}
+
+GameObject& World::CreateObject(std::string name, std::string tag, GameObject* parent) {
     uint32_t index;
     if (!freeObjectSlots_.empty()) {
         index = freeObjectSlots_.back();
@@ -82,6 +91,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     GameObject& object = *slot.object;
     object.order_ = nextOrder_++;
     object.scene_ = activeSceneId_;
+    object.tag_ = std::move(tag);
     IndexObject(object);
     if (parent) {
         object.parent_ = parent;
@@ -256,6 +266,10 @@ void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& t
     c.activeAndEnabled_ = c.awoken_ = c.started_ = c.startQueued_ = c.destroying_ = false;
     c.routines_ = 0;
     object.components_.push_back(&c);
+    if (byClass_.size() <= size_t(type.index)) byClass_.resize(size_t(type.index) + 1);
+    std::vector<Component*>& same = byClass_[size_t(type.index)];
+    c.classListAt_ = uint32_t(same.size());
+    same.push_back(&c);
     const bool joins[3] = {type.hooks.update, type.hooks.lateUpdate, type.hooks.fixedUpdate};
     std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
     for (int k = 0; k < 3; ++k) {
@@ -402,6 +416,10 @@ void World::DestroyComponentNow(Component& c) {
         }
     }
     std::erase(c.owner_->components_, &c);
+    std::vector<Component*>& same = byClass_[size_t(c.class_->index)];
+    same[c.classListAt_] = same.back();
+    same[c.classListAt_]->classListAt_ = c.classListAt_;
+    same.pop_back();
     ComponentSlot& slot = componentSlots_[c.slot_.index];
     slot.component = nullptr;
     ++slot.generation;
@@ -672,7 +690,11 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
         return {};
     }
     RoutineId id{nextRoutineId_++};
-    routines_.push_back({id, owner.slot_, h});
+    RunningRoutine entry;
+    entry.id = id;
+    entry.owner = owner.slot_;
+    entry.handle = h;
+    routines_.push_back(entry);
     ++owner.routines_;
     ResumeRoutine(routines_.size() - 1);
     return id;
@@ -704,6 +726,10 @@ void World::RunRoutines() {
     const int64_t frame = time_.frameCount;
     const double now = time_.time;
     for (size_t i = 0; i < count; ++i) {
+        // The coroutine frames lie apart in the heap: ask for one a few
+        // routines ahead while this one runs.
+        if (i + 8 < count)
+            if (void* ahead = routines_[i + 8].handle.address()) __builtin_prefetch(ahead);
         const RunningRoutine& r = routines_[i];
         if (r.stopped || r.sinceFrame >= frame) continue;
         bool ready = false;
@@ -844,6 +870,21 @@ void World::InsertService(WorldService& service) {
     serviceOrder_.insert(at, &service);
 }
 
+namespace {
+
+// A pass over many components is bound by memory, not by the calls: ask
+// for the components a few places ahead, and for the transforms of nearer
+// ones (most hooks move their object), while the current one runs.
+inline void PrefetchAhead(const std::vector<Component*>& list, size_t i, size_t count) {
+    constexpr size_t kComponentsAhead = 16, kTransformsAhead = 8;
+    if (i + kComponentsAhead < count)
+        if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
+    if (i + kTransformsAhead < count)
+        if (const Component* c = list[i + kTransformsAhead]) __builtin_prefetch(&c->transform());
+}
+
+}  // namespace
+
 void World::RunFixedStep() {
     time_.inFixedStep = true;
     const float saved = time_.deltaTime;
@@ -884,6 +925,7 @@ void World::Frame(float unscaledDelta) {
         // Components added during the pass wait for the next frame.
         const size_t count = updateList_.size();
         for (size_t i = 0; i < count; ++i) {
+            PrefetchAhead(updateList_, i, count);
             Component* c = updateList_[i];
             if (c && c->activeAndEnabled_ && c->started_) c->Update();
         }

@@ -78,9 +78,30 @@ struct WorldObservers {
 
 // Engine subsystems that live beside the components (physics, tweens,
 // animation...). A service runs at the frame phases it overrides, by its
-// `order` (lower first; set it in the constructor) and, at equal order, in
-// the order the services were first used: never in hash-map order, which
-// would change with the build.
+// `order` (lower first) and, at equal order, in the order the services were
+// first used: never in hash-map order, which would change with the build.
+// The world destroys them in the reverse order.
+//
+// The engine's services declare their place here, with a
+// `static constexpr int kOrder` that World::Service copies into `order`:
+//   1. downloads, the ad SDKs and game services: the outside world's answers
+//      land first, so whatever they start moves this same frame;
+//   2. what moves objects: tweens, spline movers, then animation, so a
+//      clip's pose is the last word on a transform that a tween also moves;
+//   3. audio last, to hear sources and the listener where they ended up.
+// Physics alone has a fixed step. Services that declare nothing (the game's
+// registries and observers, which run no phase) sit at 0.
+struct ServiceOrder {
+    static constexpr int kDownloads = 10;
+    static constexpr int kAdSdks = 20;
+    static constexpr int kGameServices = 30;
+    static constexpr int kTweens = 40;
+    static constexpr int kSplinePaths = 50;
+    static constexpr int kAnimation = 60;
+    static constexpr int kAudio = 70;
+    static constexpr int kPhysics = 80;
+};
+
 class WorldService {
 public:
     virtual ~WorldService() = default;
@@ -143,6 +164,8 @@ public:
 
     // ---- Objects
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Born with its tag: a loader that knows it skips a retag per object.
+    GameObject& CreateObject(std::string name, std::string tag, GameObject* parent);
     // Copies an object tree with its components; references inside the tree
     // point at the copies. Awake and OnEnable run before it returns.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
@@ -174,6 +197,10 @@ public:
     [[nodiscard]] T* FindObjectOfType() const;
     template <class T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType() const;
+    // Calls fn(T&) for each T on an active object, in no set order and
+    // without allocating: for per-frame lookups that pick by their own rule.
+    template <class T, class F>
+    void VisitObjectsOfType(F&& fn) const;
     // Every live object, in creation order (roots and children).
     [[nodiscard]] std::vector<GameObject*> AllObjects() const;
     [[nodiscard]] std::vector<GameObject*> RootObjects(SceneId scene) const;
@@ -225,6 +252,8 @@ public:
     T& Service();
     template <class T>
     [[nodiscard]] T* FindService() const;
+    // The services in the order they run.
+    [[nodiscard]] const std::vector<WorldService*>& services() const { return serviceOrder_; }
 
     // ---- Internals used by GameObject and Component
     Component& AddComponentTo(GameObject& object, const ClassInfo& type);
@@ -258,15 +287,16 @@ private:
     };
     // The wait is copied out of the coroutine after each step, so the
     // per-frame check reads this dense array, not every coroutine frame.
+    // The small fields share the id's word: 40 bytes, not 48, per routine.
     struct RunningRoutine {
         RoutineId id;
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
+        bool stopped = false;
+        bool running = false;
         SlotId owner;
         Routine::Handle handle;
         double until = 0;
         int64_t sinceFrame = 0;
-        RoutineWait::Kind kind = RoutineWait::Kind::None;
-        bool stopped = false;
-        bool running = false;
     };
     struct AsyncLoad {
         std::string scene;
@@ -313,6 +343,9 @@ private:
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<std::unique_ptr<ComponentPool>> pools_;  // by class index
+    // Live components by class index, in no order: finds by type read the
+    // few classes that match instead of every object.
+    std::vector<std::vector<Component*>> byClass_;
     uint64_t nextOrder_ = 1;
 
     // Per-frame lists: creation order, holes filled with nullptr until the
@@ -491,39 +524,50 @@ bool IsKindOf(const Component& c) {
     return known[index] == 2;
 }
 
+template <class T, class F>
+void World::VisitObjectsOfType(F&& fn) const {
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (Component* c : list)
+            if (c->owner_->activeInHierarchy()) fn(*dynamic_cast<T*>(c));
+    }
+}
+
 template <class T>
 T* World::FindObjectOfType() const {
-    // The first in creation order, without sorting every object.
-    T* best = nullptr;
-    uint64_t bestOrder = 0;
-    for (const ObjectSlot& s : objectSlots_) {
-        const GameObject* o = s.object;
-        if (!o || !o->activeInHierarchy() || (best && o->order_ > bestOrder)) continue;
-        for (Component* c : o->components())
-            if (!c->destroying_ && IsKindOf<T>(*c)) {
-                best = dynamic_cast<T*>(c);
-                bestOrder = o->order_;
-                break;
-            }
+    // The first in creation order: the earliest object that holds one, then
+    // its first such component.
+    const GameObject* best = nullptr;
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (const Component* c : list) {
+            const GameObject* o = c->owner_;
+            if (!c->destroying_ && o->activeInHierarchy() && (!best || o->order_ < best->order_))
+                best = o;
+        }
     }
-    return best;
+    if (!best) return nullptr;
+    for (Component* c : best->components())
+        if (!c->destroying_ && IsKindOf<T>(*c)) return dynamic_cast<T*>(c);
+    return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType() const {
-    std::vector<std::pair<uint64_t, T*>> found;
-    for (const ObjectSlot& s : objectSlots_) {
-        const GameObject* o = s.object;
-        if (!o || !o->activeInHierarchy()) continue;
-        for (Component* c : o->components())
-            if (IsKindOf<T>(*c)) found.emplace_back(o->order_, dynamic_cast<T*>(c));
+    std::vector<const GameObject*> holders;
+    for (const std::vector<Component*>& list : byClass_) {
+        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+        for (const Component* c : list)
+            if (c->owner_->activeInHierarchy()) holders.push_back(c->owner_);
     }
     // Creation order of the objects; an object's own components stay in order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(holders.begin(), holders.end(),
+              [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
     std::vector<T*> out;
-    out.reserve(found.size());
-    for (const auto& f : found) out.push_back(f.second);
+    for (const GameObject* o : holders)
+        for (Component* c : o->components())
+            if (IsKindOf<T>(*c)) out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 
@@ -532,6 +576,7 @@ T& World::Service() {
     auto it = services_.find(typeid(T));
     if (it != services_.end()) return static_cast<T&>(*it->second);
     auto service = std::make_unique<T>(*this);
+    if constexpr (requires { T::kOrder; }) service->order = T::kOrder;
     T& ref = *service;
     services_.emplace(typeid(T), std::move(service));
     InsertService(ref);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "platform/adsdk/ad_sdks.h"
@@ -107,6 +108,17 @@ bool WritePng(const std::filesystem::path& path, int width, int height) {
     }
     Log::Info("Screenshot: " + path.string());
     return true;
+}
+
+// The renderer of the current context is a CPU rasteriser (Mesa's llvmpipe
+// and softpipe, or a swrast fallback).
+bool SoftwareGl() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!r) return false;
+    const std::string renderer(r);
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
 }
 
 float Deadzone(Sint16 raw) {
@@ -214,6 +226,13 @@ int DesktopLoop::Open() {
             SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(options_.width, 64), std::max(options_.height, 64), flags);
         if (window_) context_ = SDL_GL_CreateContext(window_);
+        // A software rasteriser shades every sample: four samples cost four
+        // frames. Such a machine gets a plain window, as if it had no MSAA.
+        if (context_ && samples > 0 && !options_.samplesOnSoftwareGl && SoftwareGl()) {
+            Log::Info("Desktop: software OpenGL; multisampling off");
+            SDL_GL_DeleteContext(context_);
+            context_ = nullptr;
+        }
         if (context_) break;
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -514,9 +533,10 @@ void DesktopLoop::OpenSettings() {
 }
 
 void DesktopLoop::ApplySettings(const Settings& s) {
-    // Resolution scale waits: the scaled picture is blitted, and GL refuses a
-    // blit into the multisampled window, which leaves the screen black.
-    if (scene_) scene_->quality.shadows = s.shadows;
+    if (scene_) {
+        scene_->quality.shadows = s.shadows;
+        scene_->quality.resolutionScale = s.resolutionScale;
+    }
     if (!window_) return;  // the window opens with them
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (full != s.fullscreen)
@@ -601,12 +621,8 @@ TouchDrive DesktopLoop::TouchAndTilt() {
         if (!fingerOnUi_[id]) points.push_back(p);
     d = DriveFromTouches(LayoutTouchControls(UiCanvasSize(drawWidth_, drawHeight_)), points);
     if (tilt_ && d.steer == 0) {
-        // Held in landscape: tipping the device sideways moves x by up to g.
         float accel[3] = {0, 0, 0};
-        if (SDL_SensorGetData(tilt_, accel, 3) == 0) {
-            const float tilt = std::clamp(accel[0] / (SDL_STANDARD_GRAVITY * 0.5f), -1.0f, 1.0f);
-            d.steer = std::fabs(tilt) < 0.1f ? 0 : tilt;
-        }
+        if (SDL_SensorGetData(tilt_, accel, 3) == 0) d.steer = SteerFromTilt(accel[0]);
     }
     return d;
 }

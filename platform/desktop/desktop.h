@@ -37,8 +37,10 @@ struct DesktopOptions {
     int width = 1280, height = 720;  // window size in screen points
     bool fullscreen = false;
     bool vsync = true;
-    // Multisampling; 0 is much faster on software GL (Xvfb runs, the bot).
+    // Multisampling. Software GL shades every sample, so it gets none unless
+    // told to keep them (tests of the multisampled path).
     int antialiasSamples = 4;
+    bool samplesOnSoftwareGl = false;
     RenderQuality quality;
 
     // Screenshots at seconds of unscaled game time since the loop started.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/anim/animation.h"
+#include "platform/core/log.h"
 #include "platform/desktop/body_motion.h"
 #include "platform/desktop/meshes.h"
 #include "platform/physics/physics_components.h"
@@ -98,9 +99,10 @@ void main() {
         float b = texture(uTex, vUV * 9.0 + vec2(uTime * 0.013, -uTime * 0.021)).r;
         base.rgb *= 0.7 + 0.35 * a + 0.25 * (b - 0.5) * vParams.z;
     }
-    float sun = Sun(n);
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5)
-               + uSunColor * max(dot(n, -uSunDir), 0.0) * sun;
+    // Faces turned from the sun skip the shadow map's taps: no sun reaches them.
+    float facing = dot(n, -uSunDir);
+    float sun = facing > 0.0 ? Sun(n) : 0.0;
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * facing * sun;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i] - vWorld;
         float dist = length(d);
@@ -109,11 +111,14 @@ void main() {
         att *= smoothstep(uLightCos[i], uLightCos[i] + 0.05, cone);
         light += uLightColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v - uSunDir);
-    float shine = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
+    float shine = 0.0;
+    if (vParams.z > 0.0 && sun > 0.0) {  // matte and shaded pixels pay for no highlight
+        vec3 h = normalize(normalize(uCamPos - vWorld) - uSunDir);
+        shine = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
+    }
     vec3 c = base.rgb * light + uSunColor * shine + base.rgb * vParams.x;
-    float fog = 1.0 - exp(-pow(length(vWorld - uCamPos) * uFogDensity, 2.0));
+    float fogDepth = length(vWorld - uCamPos) * uFogDensity;
+    float fog = 1.0 - exp(-fogDepth * fogDepth);
     c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
     oColor = vec4(pow(c, vec3(1.0 / 2.2)), base.a);
 }
@@ -157,6 +162,23 @@ void main() {
     c += vec3(1.0, 0.85, 0.6) * (smoothstep(0.9993, 0.9996, s) * 6.0 + pow(s, 16.0) * 0.35);
     oColor = vec4(pow(c, vec3(1.0 / 2.2)), 1.0);
 }
+)";
+
+// The scaled scene, stretched over the window (already gamma-encoded).
+const char* const kPresentVertex = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kPresentFragment = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uScene;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uScene, vUV).rgb, 1.0); }
 )";
 
 // Colours in scene files are as a painter picks them (sRGB); light adds up
@@ -258,6 +280,7 @@ SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
     litProgram_ = gl::MakeProgram(kLitVertex, kLitFragment, "scene");
     skyProgram_ = gl::MakeProgram(kSkyVertex, kSkyFragment, "sky");
     depthProgram_ = gl::MakeProgram(kDepthVertex, kDepthFragment, "shadow depth");
+    presentProgram_ = gl::MakeProgram(kPresentVertex, kPresentFragment, "scaled scene");
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     for (size_t k = 0; k < meshes_.size(); ++k) {
@@ -292,6 +315,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteFramebuffers(1, &sceneFbo_);
     glDeleteRenderbuffers(1, &sceneColor_);
     glDeleteRenderbuffers(1, &sceneDepth_);
+    glDeleteFramebuffers(1, &resolveFbo_);
+    glDeleteTextures(1, &sceneTexture_);
+    glDeleteProgram(presentProgram_);
     glDeleteProgram(litProgram_);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(depthProgram_);
@@ -346,25 +372,74 @@ void SceneRenderer::EnsureTargets(int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         shadowSize_ = size;
     }
-    if (quality.resolutionScale < 0.99f && (width != sceneWidth_ || height != sceneHeight_)) {
-        if (!sceneFbo_) {
-            glGenFramebuffers(1, &sceneFbo_);
-            glGenRenderbuffers(1, &sceneColor_);
-            glGenRenderbuffers(1, &sceneDepth_);
-        }
+    if (quality.resolutionScale < 0.99f) EnsureSceneTarget(width, height);
+}
+
+void SceneRenderer::EnsureSceneTarget(int width, int height) {
+    // The window's sample count, so the scaled scene keeps its smooth edges.
+    GLint samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (width == sceneWidth_ && height == sceneHeight_ && samples == sceneSamples_) return;
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+        glGenFramebuffers(1, &resolveFbo_);
+        glGenTextures(1, &sceneTexture_);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    if (samples > 0) {
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   sceneColor_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  sceneDepth_);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        sceneWidth_ = width;
-        sceneHeight_ = height;
+    } else {  // no resolve needed: the scene draws straight into the texture
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_,
+                               0);
     }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    sceneReady_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!sceneReady_)
+        Log::Error("Render: the scaled scene's target is incomplete; drawing at full size");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    sceneSamples_ = samples;
+}
+
+void SceneRenderer::PresentScaled(int width, int height) {
+    if (sceneSamples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(presentProgram_);
+    glUniform1i(Loc(presentProgram_, "uScene"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The UI draws next, over the scaled picture, with its own depth.
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneRenderer::Draw(World& world, int width, int height) {
@@ -434,30 +509,26 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     f.shadows = quality.shadows;
     if (f.shadows) DrawShadowPass(f);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scale < 0.99f ? sceneFbo_ : 0);
-    glViewport(0, 0, scale < 0.99f ? w : width, scale < 0.99f ? h : height);
+    const bool scaled = scale < 0.99f && sceneReady_;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo_ : 0);
+    glViewport(0, 0, scaled ? w : width, scaled ? h : height);
     glDisable(GL_CULL_FACE);  // planes and quads are seen from both sides
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT | (scale < 0.99f ? GL_COLOR_BUFFER_BIT : 0));
+    glClear(GL_DEPTH_BUFFER_BIT | (scaled ? GL_COLOR_BUFFER_BIT : 0));
     DrawOpaque(f);
     DrawSky(f);
     DrawTransparent(f);
 
-    if (scale < 0.99f) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        // The UI draws next, over the scaled picture, with its own depth.
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    if (scaled) PresentScaled(width, height);
     glBindVertexArray(0);
     textures_.Purge();
 }
 
 void SceneRenderer::Collect(const Frame& f, World& world) {
-    for (Batch& b : batches_) b.instances.clear();
+    for (Batch& b : batches_) {
+        b.instances.clear();
+        b.nearness.clear();
+    }
     transparent_.clear();
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -466,6 +537,31 @@ void SceneRenderer::Collect(const Frame& f, World& world) {
     // Far to near for glass and fades.
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+    SortNearFirst();
+}
+
+// Near to far, and big ground planes after what stands on them: a software
+// rasteriser then skips the shading of whatever the depth test hides.
+void SceneRenderer::SortNearFirst() {
+    std::vector<size_t> order;
+    std::vector<Instance> sorted;
+    std::vector<float> first(batches_.size(), 0);
+    drawOrder_.clear();
+    for (size_t bi = 0; bi < batches_.size(); ++bi) {
+        Batch& b = batches_[bi];
+        if (b.instances.empty()) continue;
+        drawOrder_.push_back(bi);
+        order.resize(b.instances.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t x, size_t y) { return b.nearness[x] < b.nearness[y]; });
+        sorted.clear();
+        for (size_t i : order) sorted.push_back(b.instances[i]);
+        b.instances.swap(sorted);
+        first[bi] = b.nearness[order[0]];
+    }
+    std::sort(drawOrder_.begin(), drawOrder_.end(),
+              [&](size_t x, size_t y) { return first[x] < first[y]; });
 }
 
 void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
@@ -476,10 +572,13 @@ void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& ins
         return;
     }
     auto [it, fresh] = batchIndex_.try_emplace(key, batches_.size());
-    if (fresh) batches_.push_back({key, {}, castsShadow});
+    if (fresh) batches_.push_back({key, {}, {}, castsShadow});
     Batch& b = batches_[it->second];
     b.castsShadow = b.castsShadow || castsShadow;
     b.instances.push_back(inst);
+    const float size = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                 glm::length(Vec3(inst.model[2]))});
+    b.nearness.push_back(glm::length(at - f.camPos) + size);
 }
 
 void SceneRenderer::AddRenderer(const Frame& f, World& world, const MeshRenderer& r,
@@ -702,8 +801,8 @@ void SceneRenderer::DrawOpaque(const Frame& f) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    for (const Batch& b : batches_) {
-        if (b.instances.empty()) continue;
+    for (size_t bi : drawOrder_) {
+        const Batch& b = batches_[bi];
         glBindTexture(GL_TEXTURE_2D, b.key.texture);
         DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
     }

@@ -71,6 +71,7 @@ private:
     struct Batch {
         BatchKey key;
         std::vector<Instance> instances;
+        std::vector<float> nearness;  // per instance: distance to its far side, for the order
         bool castsShadow = true;
     };
     struct Transparent {
@@ -81,6 +82,7 @@ private:
     struct Frame;
 
     void Collect(const Frame& f, World& world);
+    void SortNearFirst();
     void AddRenderer(const Frame& f, World& world, const MeshRenderer& r, const Mat4& correction);
     void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
@@ -93,11 +95,14 @@ private:
     void SetFrameUniforms(const Frame& f);
     GpuModel* Upload(const std::shared_ptr<const Model>& model);
     void EnsureTargets(int width, int height);
+    void EnsureSceneTarget(int width, int height);
+    void PresentScaled(int width, int height);
 
     std::array<GpuMesh, size_t(MeshKind::Prop)> meshes_{};
     std::unordered_map<const Model*, GpuModel> models_;
     std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex_;
     std::vector<Batch> batches_;
+    std::vector<size_t> drawOrder_;  // batches_, nearest first
     std::vector<Transparent> transparent_;
     std::unique_ptr<BodyMotion> motion_;
 
@@ -108,8 +113,14 @@ private:
     GLuint detailTexture_ = 0;  // stands in for a named texture that has no picture
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
-    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // for a resolution scale below 1
-    int sceneWidth_ = 0, sceneHeight_ = 0;
+    // A resolution scale below 1 draws into sceneFbo_ (multisampled like the
+    // window), resolved into sceneTexture_, which a full-screen pass stretches
+    // over the window: GL refuses to blit into a multisampled window.
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    GLuint resolveFbo_ = 0, sceneTexture_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0, sceneSamples_ = -1;
+    bool sceneReady_ = false;
+    GLuint presentProgram_ = 0;
     gl::TextureCache textures_;
     RenderStats stats_;
 };

@@ -1,5 +1,8 @@
 #include "platform/desktop/touch_controls.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/desktop/ui_layout.h"
 
 namespace siren {
@@ -40,6 +43,13 @@ TouchDrive DriveFromTouches(const TouchLayout& layout, const std::vector<Vec2>& 
         float(held[size_t(TouchButton::Throttle)]) - float(held[size_t(TouchButton::Brake)]);
     d.handbrake = held[size_t(TouchButton::Handbrake)];
     return d;
+}
+
+float SteerFromTilt(float sidewaysAccel) {
+    constexpr float kFullLock = 9.80665f * 0.5f;  // half a standard gravity
+    if (!std::isfinite(sidewaysAccel)) return 0;  // a sensor glitch must not steer
+    const float tilt = std::clamp(sidewaysAccel / kFullLock, -1.0f, 1.0f);
+    return std::fabs(tilt) < 0.1f ? 0 : tilt;
 }
 
 void DrawTouchControls(OverlayPainter& painter, const TouchLayout& layout,

@@ -31,6 +31,11 @@ struct TouchDrive {
 [[nodiscard]] TouchDrive DriveFromTouches(const TouchLayout& layout,
                                           const std::vector<Vec2>& fingers);
 
+// Steering from an accelerometer's sideways reading (m/s^2) with the device
+// held in landscape: half a g is full lock, and a small dead zone keeps a
+// resting hand from drifting the car.
+[[nodiscard]] float SteerFromTilt(float sidewaysAccel);
+
 void DrawTouchControls(OverlayPainter& painter, const TouchLayout& layout,
                        const std::vector<Vec2>& fingers);
 

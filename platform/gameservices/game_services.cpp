@@ -11,6 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/sqlite/statement.h"
 
 namespace siren {
 namespace {
@@ -23,39 +24,6 @@ constexpr const char* kSchema =
     " player TEXT NOT NULL, leaderboard TEXT NOT NULL, score INTEGER NOT NULL,"
     " PRIMARY KEY (player, leaderboard));";
 
-// One prepared statement; every value from outside goes in through a bind.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    [[nodiscard]] bool ok() const { return stmt_ != nullptr; }
-    Statement& Bind(int index, const std::string& text) {
-        if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, int64_t value) {
-        if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    [[nodiscard]] int64_t Column(int index) const { return sqlite3_column_int64(stmt_, index); }
-    [[nodiscard]] std::string Text(int index) const {
-        const unsigned char* text = sqlite3_column_text(stmt_, index);
-        return text ? reinterpret_cast<const char*>(text) : "";
-    }
-    [[nodiscard]] std::string problem() const { return sqlite3_errmsg(db_); }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 std::string Quote(const std::filesystem::path& p) {
     return "\"" + p.string() + "\"";
 }
@@ -66,10 +34,6 @@ const char* OutcomeLine(SignInOutcome outcome) {
 }
 
 }  // namespace
-
-void GameServices::CloseDb::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
 
 GameServices::GameServices(World& /*world*/) {}
 GameServices::~GameServices() = default;
@@ -167,7 +131,7 @@ sqlite3* GameServices::Db() {
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, CloseDb> db(raw);
+    SqliteDb db(raw);
     char* message = nullptr;
     if (rc != SQLITE_OK ||
         sqlite3_exec(db.get(), kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -193,32 +157,33 @@ const AchievementDef* GameServices::FindAchievement(const std::string& id) const
 std::optional<GameServices::AchievementState> GameServices::Achievement(const std::string& id) {
     sqlite3* db = signedIn_ ? Db() : nullptr;
     if (!db) return std::nullopt;
-    Statement select(db, "SELECT steps, unlocked FROM achievements WHERE player = ?1 AND id = ?2");
+    SqlStatement select(db,
+                        "SELECT steps, unlocked FROM achievements WHERE player = ?1 AND id = ?2");
     select.Bind(1, userName_).Bind(2, id);
     if (select.Step() != SQLITE_ROW) return std::nullopt;
-    return AchievementState{int(select.Column(0)), select.Column(1) != 0};
+    return AchievementState{int(select.Int(0)), select.Int(1) != 0};
 }
 
 std::optional<int64_t> GameServices::BestScore(const std::string& leaderboardId) {
     sqlite3* db = signedIn_ ? Db() : nullptr;
     if (!db) return std::nullopt;
-    Statement select(db, "SELECT score FROM scores WHERE player = ?1 AND leaderboard = ?2");
+    SqlStatement select(db, "SELECT score FROM scores WHERE player = ?1 AND leaderboard = ?2");
     select.Bind(1, userName_).Bind(2, leaderboardId);
     if (select.Step() != SQLITE_ROW) return std::nullopt;
-    return select.Column(0);
+    return select.Int(0);
 }
 
 bool GameServices::StoreAchievement(const std::string& id, int steps, bool unlocked) {
     sqlite3* db = Db();
     if (!db) return false;
-    Statement upsert(
+    SqlStatement upsert(
         db,
         "INSERT INTO achievements (player, id, steps, unlocked) VALUES (?1, ?2, ?3, ?4)"
         " ON CONFLICT (player, id) DO UPDATE SET steps = excluded.steps,"
         " unlocked = excluded.unlocked");
     upsert.Bind(1, userName_).Bind(2, id).Bind(3, int64_t(steps)).Bind(4, int64_t(unlocked));
     if (upsert.Step() != SQLITE_DONE) {
-        Log::Error("Game services: achievement \"" + id + "\" was not stored: " + upsert.problem());
+        Log::Error("Game services: achievement \"" + id + "\" was not stored: " + upsert.error());
         return false;
     }
     return true;
@@ -285,13 +250,13 @@ void GameServices::ReportScore(int64_t score, const std::string& leaderboardId,
     sqlite3* db = ok ? Db() : nullptr;
     if (ok && !db) ok = false;
     if (ok) {
-        Statement upsert(db,
-                         "INSERT INTO scores (player, leaderboard, score) VALUES (?1, ?2, ?3)"
-                         " ON CONFLICT (player, leaderboard) DO UPDATE SET"
-                         " score = max(score, excluded.score)");
+        SqlStatement upsert(db,
+                            "INSERT INTO scores (player, leaderboard, score) VALUES (?1, ?2, ?3)"
+                            " ON CONFLICT (player, leaderboard) DO UPDATE SET"
+                            " score = max(score, excluded.score)");
         upsert.Bind(1, userName_).Bind(2, leaderboardId).Bind(3, score);
         if (upsert.Step() != SQLITE_DONE) {
-            Log::Error("Game services: the score was not stored: " + upsert.problem());
+            Log::Error("Game services: the score was not stored: " + upsert.error());
             ok = false;
         }
     }
@@ -335,17 +300,17 @@ std::vector<GameServices::ScoreRow> GameServices::Scores(const std::string& lead
     if (own) own->reset();
     sqlite3* db = signedIn_ ? Db() : nullptr;
     if (!db) return rows;
-    Statement select(db,
-                     "SELECT player, score FROM scores WHERE leaderboard = ?1"
-                     " ORDER BY score DESC, player");
+    SqlStatement select(db,
+                        "SELECT player, score FROM scores WHERE leaderboard = ?1"
+                        " ORDER BY score DESC, player");
     select.Bind(1, leaderboardId);
     int rank = 0;
     int64_t previous = 0;
     for (size_t i = 0; select.Step() == SQLITE_ROW; ++i) {
-        const int64_t score = select.Column(1);
+        const int64_t score = select.Int(1);
         if (i == 0 || score != previous) rank = int(i) + 1;
         previous = score;
-        ScoreRow row{rank, select.Text(0), score};
+        ScoreRow row{rank, std::string(select.Text(0)), score};
         if (own && row.player == userName_) *own = row;
         if (rows.size() < limit) rows.push_back(std::move(row));
     }

@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
-
-struct sqlite3;
+#include "platform/sqlite/statement.h"
 
 namespace siren {
 
@@ -60,6 +59,7 @@ using ResultCallback = std::function<void(bool)>;
 
 class GameServices : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kGameServices;
     explicit GameServices(World& world);
     ~GameServices() override;
 
@@ -127,9 +127,6 @@ public:
     [[nodiscard]] static std::filesystem::path DefaultDatabasePath();
 
 private:
-    struct CloseDb {
-        void operator()(sqlite3* db) const;
-    };
     void Queue(std::function<void()> delivery);
     void Answer(ResultCallback callback, bool result);
     [[nodiscard]] bool Ready(const char* what);
@@ -144,7 +141,7 @@ private:
     std::vector<std::function<void()>> queue_;
     std::vector<GameScreen> screens_;
     std::optional<GameScreen> open_;
-    std::unique_ptr<sqlite3, CloseDb> db_;
+    SqliteDb db_;
     bool dbFailed_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include "platform/net/download.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,32 +137,6 @@ bool Configure(Job& job, const DownloadSettings& settings) {
     return ok;
 }
 
-std::string DecodePicture(const std::vector<uint8_t>& body, const DownloadSettings& settings,
-                          Picture& out) {
-    if (body.empty()) return "the picture is empty";
-    if (body.size() > size_t(INT_MAX)) return "the picture is too large to decode";
-    const int size = int(body.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(body.data(), size, &width, &height, &channels)) {
-        return std::string("the body is not a picture that can be decoded (") +
-               stbi_failure_reason() + ")";
-    }
-    if (width > settings.maxPictureWidth || height > settings.maxPictureHeight) {
-        return "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-               ", larger than the limit of " + std::to_string(settings.maxPictureWidth) + "x" +
-               std::to_string(settings.maxPictureHeight);
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(body.data(), size, &width, &height, &channels, 4), &stbi_image_free);
-    if (!pixels) {
-        return std::string("the picture could not be decoded (") + stbi_failure_reason() + ")";
-    }
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 4);
-    return {};
-}
-
 std::string TransferError(Job& job, CURLcode code) {
     if (job.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
         return "the body is larger than the limit of " + std::to_string(job.maxBytes) + " bytes";
@@ -190,7 +163,11 @@ Finished Complete(Job& job, CURLcode code, const DownloadSettings& settings) {
     f.id = job.id;
     std::string reason = code == CURLE_OK && !job.overLimit ? "" : TransferError(job, code);
     if (reason.empty() && job.kind == DownloadKind::Picture) {
-        reason = DecodePicture(job.body, settings, f.image);
+        try {
+            f.image = DecodePicture(job.body, settings.maxPictureWidth, settings.maxPictureHeight);
+        } catch (const PictureError& e) {
+            reason = e.what();
+        }
     }
     if (!reason.empty()) {
         f.error = Failure(job.url, reason);

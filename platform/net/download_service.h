@@ -12,6 +12,7 @@ namespace siren {
 
 class DownloadService : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kDownloads;
     explicit DownloadService(World& world);
 
     // New settings (time-outs, size caps). Only before the first request:

@@ -37,6 +37,7 @@ struct PhysicsStepStats {
 
 class PhysicsService final : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kPhysics;
     explicit PhysicsService(World& world);
     ~PhysicsService() override;
 

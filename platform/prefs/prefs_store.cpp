@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/statement.h"
 
 namespace siren {
 namespace fs = std::filesystem;
@@ -53,60 +54,24 @@ Problem NotAStore(std::string why) {
     return {std::move(why), true};
 }
 
-Problem SqliteProblem(sqlite3* db, int rc) {
+Problem SqliteProblem(std::string why, int rc) {
     const int primary = rc & 0xff;
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return {std::move(why), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
+}
+
+Problem SqliteProblem(sqlite3* db, int rc) {
+    return SqliteProblem(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc);
+}
+
+Problem ProblemOf(const SqlStatement& s) {
+    return s.failed() ? SqliteProblem(s.error(), s.code()) : Problem{};
 }
 
 std::string Quote(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-
-class Statement {
-public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        rc_ = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // A failed prepare keeps its code, so the caller sees that instead of a misuse.
-    int Step() {
-        if (stmt_) rc_ = sqlite3_step(stmt_);
-        return rc_;
-    }
-    void Reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    void Bind(int index, std::string_view text) {
-        sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_STATIC);
-    }
-    void Bind(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
-
-    [[nodiscard]] long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-    [[nodiscard]] std::string_view Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt_, column)))
-                    : std::string_view();
-    }
-    [[nodiscard]] Problem problem() const {
-        if (rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE) return {};
-        return SqliteProblem(db_, rc_);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_;
-};
+using Db = SqliteDb;
 
 Problem Exec(sqlite3* db, const std::string& sql) {
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -114,24 +79,24 @@ Problem Exec(sqlite3* db, const std::string& sql) {
 }
 
 Problem QueryInt(sqlite3* db, std::string_view sql, long long& out) {
-    Statement s(db, sql);
+    SqlStatement s(db, sql);
     if (s.Step() != SQLITE_ROW)
-        return s.problem() ? s.problem() : Problem{"no answer to " + std::string(sql)};
+        return s.failed() ? ProblemOf(s) : Problem{"no answer to " + std::string(sql)};
     out = s.Int(0);
     return {};
 }
 
 Problem QueryText(sqlite3* db, std::string_view sql, std::string& out) {
-    Statement s(db, sql);
+    SqlStatement s(db, sql);
     if (s.Step() != SQLITE_ROW)
-        return s.problem() ? s.problem() : Problem{"no answer to " + std::string(sql)};
+        return s.failed() ? ProblemOf(s) : Problem{"no answer to " + std::string(sql)};
     out = s.Text(0);
     return {};
 }
 
 // A file with no tables and no marks (new, or zero bytes) is fresh.
 Problem CheckSchema(sqlite3* db, bool& fresh) {
-    Statement objects(db, "SELECT type, name, sql FROM sqlite_schema");
+    SqlStatement objects(db, "SELECT type, name, sql FROM sqlite_schema");
     int count = 0;
     bool ours = false;
     while (objects.Step() == SQLITE_ROW) {
@@ -139,7 +104,7 @@ Problem CheckSchema(sqlite3* db, bool& fresh) {
         ours = objects.Text(0) == "table" && objects.Text(1) == "prefs" &&
                objects.Text(2) == kCreateTable;
     }
-    if (Problem p = objects.problem()) return p;
+    if (Problem p = ProblemOf(objects)) return p;
     long long applicationId = 0;
     long long version = 0;
     if (Problem p = QueryInt(db, "PRAGMA application_id", applicationId)) return p;
@@ -179,7 +144,7 @@ Problem CheckIntegrity(sqlite3* db, const fs::path& file) {
 }
 
 Problem LoadValues(sqlite3* db, ValueMap& values) {
-    Statement rows(db, "SELECT key, value FROM prefs");
+    SqlStatement rows(db, "SELECT key, value FROM prefs");
     while (rows.Step() == SQLITE_ROW) {
         const long long value = rows.Int(1);
         if (value < INT_MIN || value > INT_MAX) {
@@ -188,7 +153,7 @@ Problem LoadValues(sqlite3* db, ValueMap& values) {
         }
         values.emplace(std::string(rows.Text(0)), int(value));
     }
-    return rows.problem();
+    return ProblemOf(rows);
 }
 
 Problem PrepareForWriting(sqlite3* db, const fs::path& file, bool fresh) {
@@ -344,16 +309,16 @@ Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<std::string>&
     if (clearAll) {
         if (Problem p = Exec(db, "DELETE FROM prefs")) return p;
     }
-    Statement upsert(db,
-                     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    Statement erase(db, "DELETE FROM prefs WHERE key = ?1");
+    SqlStatement upsert(db,
+                        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    SqlStatement erase(db, "DELETE FROM prefs WHERE key = ?1");
     for (const std::string& key : order) {
         const std::optional<int>& value = pending.find(key)->second;
-        Statement& statement = value ? upsert : erase;
+        SqlStatement& statement = value ? upsert : erase;
         statement.Bind(1, key);
         if (value) statement.Bind(2, *value);
-        if (statement.Step() != SQLITE_DONE) return statement.problem();
+        if (statement.Step() != SQLITE_DONE) return ProblemOf(statement);
         statement.Reset();
     }
     return {};
@@ -389,10 +354,6 @@ fs::path HomeFolder() {
 }
 
 }  // namespace
-
-void PrefsStore::CloseDb::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
 
 PrefsStore& PrefsStore::Instance() {
     static PrefsStore store;

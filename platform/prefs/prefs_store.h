@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "platform/sqlite/statement.h"
 
 namespace siren {
 
@@ -65,9 +65,6 @@ public:
     PrefsStore& operator=(const PrefsStore&) = delete;
 
 private:
-    struct CloseDb {
-        void operator()(sqlite3* db) const;
-    };
     using Values = std::map<std::string, int, std::less<>>;
 
     PrefsStore() = default;
@@ -82,7 +79,7 @@ private:
 
     std::filesystem::path file_;
     bool connected_ = false;  // a connection was attempted, even if it failed
-    std::unique_ptr<sqlite3, CloseDb> db_;
+    SqliteDb db_;
 
     Values values_;  // what GetInt answers
     Values stored_;  // what the file holds

@@ -1,8 +1,5 @@
 #include "platform/render/images.h"
 
-#include <stb_image.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -40,30 +37,6 @@ std::optional<std::filesystem::path> AssetPath(const std::filesystem::path& root
     std::filesystem::path file = root / folder / std::filesystem::path(std::string(name));
     if (!file.has_extension()) file += std::string(extension);
     return file;
-}
-
-Picture DecodePicture(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) throw PictureError("the picture is empty (0 bytes)");
-    if (bytes.size() > size_t(INT_MAX)) throw PictureError("the picture is too large to decode");
-    const int size = int(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels))
-        throw PictureError(std::string("not a picture that can be decoded (") +
-                           stbi_failure_reason() + ")");
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-        throw PictureError("the picture is " + std::to_string(width) + "x" +
-                           std::to_string(height) + "; each side must be 1 to " +
-                           std::to_string(kMaxPictureSide) + " pixels");
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), &stbi_image_free);
-    if (!pixels)
-        throw PictureError(std::string("the picture could not be decoded (") +
-                           stbi_failure_reason() + ")");
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.assign(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 4);
-    return picture;
 }
 
 Picture LoadPicture(const std::filesystem::path& path) {

@@ -1,14 +1,12 @@
 // Pictures and the image assets that sprites and raw images name: PNG files
 // under <content>/images/, decoded once per world and shared by whoever shows
-// them. Decoding is stb_image's, from Debian's libstb.
+// them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,14 +31,7 @@ namespace siren {
                                                              std::string_view extension,
                                                              std::string* error);
 
-struct PictureError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-inline constexpr int kMaxPictureSide = 8192;
-
-// Throws PictureError saying what is wrong (LoadPicture adds the path).
-[[nodiscard]] Picture DecodePicture(std::span<const uint8_t> bytes);
+// DecodePicture of a file; its PictureError names the file.
 [[nodiscard]] Picture LoadPicture(const std::filesystem::path& path);
 
 // The world's image assets by name.

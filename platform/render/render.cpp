@@ -111,10 +111,30 @@ SIREN_COMPONENT(MeshRenderer) {
 
 // ---------------------------------------------------------------- cameras and lights
 
+namespace {
+
+// Whether a comes before b in creation order (objects, then components).
+bool CreatedBefore(const Camera& a, const Camera& b) {
+    const GameObject& oa = a.gameObject();
+    const GameObject& ob = b.gameObject();
+    if (&oa != &ob) return oa.creationOrder() < ob.creationOrder();
+    for (const Component* c : oa.components()) {
+        if (c == &a) return true;
+        if (c == &b) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 Camera* Camera::Main(const World& world) {
+    // Asked every frame (audio, renderer): visits the cameras without a list.
     Camera* best = nullptr;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+    world.VisitObjectsOfType<Camera>([&](Camera& c) {
+        if (!c.isActiveAndEnabled()) return;
+        if (!best || c.depth > best->depth || (c.depth == best->depth && CreatedBefore(c, *best)))
+            best = &c;
+    });
     return best;
 }
 

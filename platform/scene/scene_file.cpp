@@ -408,17 +408,21 @@ private:
             return nullptr;
         }
         const Node* n = nullptr;
+        const Node* tag = nullptr;
         for (const Node& m : doc_.children(e)) {
             if (Is(doc_.Key(m), "template")) return CreateFromTemplate(m, e, parent);
             if (Is(doc_.Key(m), "name")) n = &m;
+            if (Is(doc_.Key(m), "tag") && m.isString()) tag = &m;
         }
         const bool named = n && n->isString();
         if (!n)
             Error(&e, "", "object has no \"name\"");
         else if (!named)
             Error(n, "", "name: expected a string, found " + JsonDoc::TypeName(*n));
+        // Tagged at birth; the tag key below then finds it set.
         GameObject& o = world_.CreateObject(
-            named ? std::string(doc_.String(*n)) : std::string("GameObject"), parent);
+            named ? std::string(doc_.String(*n)) : std::string("GameObject"),
+            tag ? std::string(doc_.String(*tag)) : std::string("Untagged"), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
             if (Is(doc_.Key(m), "name")) continue;

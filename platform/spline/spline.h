@@ -40,6 +40,7 @@ private:
 // The global table of named paths.
 class SplinePaths : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kSplinePaths;
     explicit SplinePaths(World&) {}
     // A second path under a taken name replaces the first, with a warning.
     void Register(const std::string& name, SplinePath* path);

@@ -8,10 +8,6 @@
 
 namespace siren {
 
-Json ArgToJson(const Arg& arg) {
-    return SaveValue(arg);
-}
-
 void TraceWriter::Scene(const std::string& name) {
     Event("scene", {{"name", name}});
 }
@@ -62,7 +58,7 @@ void TraceWriter::AttachToWorld() {
     o.onCall = [this](const Component& c, const OpInfo& op, const Arg& arg, CallVia via) {
         if (via == CallVia::Direct) return;
         Json fields = {{"object", c.name()}, {"op", op.name}};
-        if (HasArg(arg)) fields["arg"] = ArgToJson(arg);
+        if (HasArg(arg)) fields["arg"] = SaveValue(arg);  // as a scene file writes it
         fields["via"] = CallViaName(via);
         Event("call", std::move(fields));
     };
@@ -76,7 +72,7 @@ void TraceWriter::AttachToWorld() {
 
 void TraceWriter::Ad(std::string_view op, const Arg& arg) {
     Json fields = {{"op", op}};
-    if (HasArg(arg)) fields["arg"] = ArgToJson(arg);
+    if (HasArg(arg)) fields["arg"] = SaveValue(arg);
     Event("ad", std::move(fields));
 }
 

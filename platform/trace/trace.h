@@ -60,7 +60,4 @@ private:
     bool writing_ = false;  // a log line written while tracing is not traced again
 };
 
-// As a scene file writes it.
-[[nodiscard]] Json ArgToJson(const Arg& arg);
-
 }  // namespace siren

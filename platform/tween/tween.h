@@ -74,6 +74,7 @@ struct ShakeSettings {
 
 class Tweens : public WorldService {
 public:
+    static constexpr int kOrder = ServiceOrder::kTweens;
     explicit Tweens(World& world);
     ~Tweens() override;
     Tweens(const Tweens&) = delete;

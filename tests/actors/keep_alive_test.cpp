@@ -47,11 +47,27 @@ TEST(ActorKeepAlive, TheFlagsAreSeparate) {
     testing::Harness h;
     GameObject& awake = h.Object("Awake");
     awake.AddComponent<StayAwake>();
-    EXPECT_TRUE(StayAwake::created());
-    EXPECT_FALSE(DontDestroyOnLoad::created());
+    EXPECT_TRUE(StayAwake::created(h.world));
+    EXPECT_FALSE(DontDestroyOnLoad::created(h.world));
     h.Object("Keeper").AddComponent<DontDestroyOnLoad>();
-    EXPECT_TRUE(DontDestroyOnLoad::created());
+    EXPECT_TRUE(DontDestroyOnLoad::created(h.world));
     EXPECT_EQ(awake.scene(), kPersistentScene);
+}
+
+// Two worlds alive in one process (a run and its replay): the second keeps
+// its own first instance instead of seeing the other world's.
+TEST(ActorKeepAlive, EachWorldKeepsItsOwnSurvivor) {
+    testing::Harness first;
+    const ObjectRef kept = &first.Object("Awake");
+    kept->AddComponent<StayAwake>();
+    testing::Harness second;
+    EXPECT_FALSE(StayAwake::created(second.world));
+    const ObjectRef own = &second.Object("Awake");
+    own->AddComponent<StayAwake>();
+    second.Step();
+    EXPECT_TRUE(own) << "not destroyed as a copy of the first world's";
+    EXPECT_TRUE(StayAwake::created(second.world));
+    EXPECT_TRUE(kept);
 }
 
 }  // namespace

@@ -283,10 +283,10 @@ TEST_F(InitializationTest, AnalyticsGetsTheIdentityAndThePassThroughsInOrder) {
                      "com.example.siren"}));
 
     std::vector<Json> records;
-    AnalyticsClient::SetObserver([&](const Json& r) { records.push_back(r); });
+    AnalyticsClient::SetObserver(kit.world(), [&](const Json& r) { records.push_back(r); });
     kit.LogScreen("Main Menu");
     kit.LogEvent("ads", "second", "third", 7);
-    AnalyticsClient::SetObserver(nullptr);
+    AnalyticsClient::SetObserver(kit.world(), nullptr);
 
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["hit"], "screenview");

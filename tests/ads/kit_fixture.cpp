@@ -18,11 +18,7 @@ std::string AttemptText(const AdAttempt& a) {
 
 KitTest::KitTest() {
     AnalyticsClient::SetDirectory(tmp.path());
-    ZentaSdk::SetCallObserver([this](std::string_view op, const Arg& arg) {
-        calls.push_back(std::string(op) + (HasArg(arg) ? "(" + ArgToString(arg) + ")" : ""));
-    });
-    ZentaSdk::SetAttemptObserver(
-        [this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
+    Observe(h.world);
     AdSdkSettings& s = settings();
     for (AdFormatBehaviour* f : {&s.banner, &s.native, &s.interstitial, &s.video, &s.rewardedVideo,
                                  &s.zoneVideo, &s.preloadInterstitial})
@@ -32,9 +28,17 @@ KitTest::KitTest() {
 }
 
 KitTest::~KitTest() {
-    ZentaSdk::SetCallObserver(nullptr);
-    ZentaSdk::SetAttemptObserver(nullptr);
+    ZentaSdk::SetCallObserver(h.world, nullptr);
+    ZentaSdk::SetAttemptObserver(h.world, nullptr);
     AnalyticsClient::SetDirectory({});
+}
+
+void KitTest::Observe(World& w) {
+    ZentaSdk::SetCallObserver(w, [this](std::string_view op, const Arg& arg) {
+        calls.push_back(std::string(op) + (HasArg(arg) ? "(" + ArgToString(arg) + ")" : ""));
+    });
+    ZentaSdk::SetAttemptObserver(
+        w, [this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
 }
 
 ZentaSdk& KitTest::BuildKitIn(World& w, const Configure& configure) {

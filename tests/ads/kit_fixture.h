@@ -47,6 +47,9 @@ protected:
     // the end, so the kit initialises with its configuration in place.
     ZentaSdk& BuildKit(const Configure& configure = {});
     static ZentaSdk& BuildKitIn(World& w, const Configure& configure = {});
+    // Records the calls and attempts of the kit in `w` below (the harness's
+    // world from the start).
+    void Observe(World& w);
 
     [[nodiscard]] AdSdks& sdks() { return h.world.Service<AdSdks>(); }
     [[nodiscard]] AdSdkSettings& settings() { return sdks().settings(); }

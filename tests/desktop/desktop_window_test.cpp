@@ -25,6 +25,7 @@
 #include "platform/desktop/ui_layout.h"
 #include "platform/render/images.h"
 #include "platform/render/render.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 #include "tests/desktop/window_child.h"
 
@@ -321,6 +322,65 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
             if (p.r > 240 && p.g > 240 && p.b > 240) ++bright;
         }
     EXPECT_GT(bright, 200) << "the title text is not drawn";
+}
+
+double MeanDifference(const Picture& a, const Picture& b) {
+    double total = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return total / double(a.rgba.size());
+}
+
+// Half the resolution, switched on in play, in a multisampled window (the
+// case GL refuses to blit into): the same city, softer, never a black screen.
+TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
+    if (!std::getenv(kChildFlag)) {
+        if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const int status =
+            RunUnderXvfb(kChildFlag, std::string(info->test_suite_name()) + "." + info->name());
+        ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above";
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::current_path() / "scaled-screenshots";
+    std::filesystem::remove_all(folder);
+    World world;
+    City city;
+    BuildCity(world, city);
+    DesktopOptions options;
+    options.width = 960;
+    options.height = 540;
+    options.samplesOnSoftwareGl = true;
+    options.controlsFile = folder / "controls.json";
+    options.settingsFile = folder / "settings.json";
+    int frames = 0;
+    options.onFrame = [&](World& w) {
+        if (++frames == 4) {
+            Settings s = w.Service<SettingsService>().settings();
+            s.resolutionScale = 0.5f;
+            w.Service<SettingsService>().Change(s);
+        }
+    };
+    options.screenshotNow = [&](World&) -> std::filesystem::path {
+        if (frames == 3) return folder / "full.png";
+        if (frames == 5) return folder / "half.png";
+        return {};
+    };
+    options.stop = [&](World&, int&) { return frames >= 6; };
+    ASSERT_EQ(RunDesktop(world, options), kDesktopOk);
+
+    const Picture full = LoadPicture(folder / "full.png");
+    const Picture half = LoadPicture(folder / "half.png");
+    ASSERT_EQ(half.width, 960);
+    ASSERT_EQ(half.height, 540);
+    EXPECT_GT(Variance(half), 200) << "the scaled picture is blank";
+    // The grey road in the middle of the picture, as at full size.
+    const Pixel road = At(half, 480, 150), roadFull = At(full, 480, 150);
+    EXPECT_NEAR(road.r, roadFull.r, 24);
+    EXPECT_NEAR(road.g, roadFull.g, 24);
+    EXPECT_NEAR(road.b, roadFull.b, 24);
+    const double diff = MeanDifference(full, half);
+    EXPECT_LT(diff, 12) << "the scaled picture is not the same city";
+    EXPECT_GT(diff, 0.2) << "the scale did not reach the renderer";
 }
 
 TEST(DesktopWindow, ReportsAMissingDisplay) {

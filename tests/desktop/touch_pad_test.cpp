@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -216,6 +218,61 @@ TEST(Gamepad, AVirtualPadPlugsInDrivesPausesBacksOutAndUnplugs) {
     EXPECT_EQ(escapesAfterStart, 1) << "Start pauses";
     EXPECT_EQ(yard.escapes.downs, 2) << "B backs out";
     EXPECT_FLOAT_EQ(throttleAfterUnplug, 0) << "an unplugged pad lets go";
+}
+
+TEST(Tilt, HalfAGSidewaysIsFullLockAndARestingHandSteersNothing) {
+    constexpr float g = SDL_STANDARD_GRAVITY;
+    const struct {
+        float accel, steer;
+    } cases[] = {{0, 0},        {0.04f * g, 0},  {-0.04f * g, 0}, {0.25f * g, 0.5f},
+                 {0.5f * g, 1}, {-0.5f * g, -1}, {2 * g, 1},      {-2 * g, -1},
+                 {NAN, 0},      {INFINITY, 0},   {-INFINITY, 0}};
+    for (const auto& c : cases) EXPECT_NEAR(SteerFromTilt(c.accel), c.steer, 1e-5f) << c.accel;
+}
+
+// A crash of the driven car shakes the pad; driving alone does not.
+TEST(Gamepad, ACrashRumblesThePad) {
+    RUN_UNDER_XVFB();
+    Yard yard;
+    testing::Box(yard.h, "Wall", {0, 1.5f, 14}, {20, 3, 1}).SetTag("EnvObjs");
+    DesktopOptions options = yard.Options();
+    struct Shakes {
+        int calls = 0;
+        Uint16 strongest = 0;
+    } shakes;
+    SDL_Joystick* joystick = nullptr;
+    int frame = 0, shakesBeforeCrash = -1;
+    options.onFrame = [&](World&) {
+        ++frame;
+        if (frame == 3) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = "Rumble Pad";
+            desc.userdata = &shakes;
+            desc.Rumble = [](void* data, Uint16 low, Uint16 high) {
+                auto* s = static_cast<Shakes*>(data);
+                if (low || high) ++s->calls;
+                s->strongest = std::max({s->strongest, low, high});
+                return 0;
+            };
+            const int index = SDL_JoystickAttachVirtualEx(&desc);
+            ASSERT_GE(index, 0) << SDL_GetError();
+            joystick = SDL_JoystickOpen(index);
+            ASSERT_NE(joystick, nullptr) << SDL_GetError();
+            SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+        }
+        if (yard.car.crashes() == 0) shakesBeforeCrash = shakes.calls;
+    };
+    options.stop = [&](World&, int&) { return shakes.calls > 0 || frame > 60 * 6; };
+    ASSERT_EQ(RunDesktop(yard.h.world, options), kDesktopOk);
+    if (joystick) SDL_JoystickClose(joystick);
+    EXPECT_GE(yard.car.crashes(), 1) << "the car reached the wall";
+    EXPECT_EQ(shakesBeforeCrash, 0) << "driving alone shakes nothing";
+    EXPECT_GE(shakes.calls, 1) << "the crash shook the pad";
+    EXPECT_GE(shakes.strongest, Uint16(0.3f * 65535)) << "at least the lightest crash strength";
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(MissionCutScene, ArrivalWithThePoliceCarLetsItSettleAndOpensTheDoor) {
     const auto& l = s.layout(1);
     EXPECT_EQ(s.gm().task, 3);
     EXPECT_TRUE(s.h.log.Contains("Inside task 2-3 Rescue"));
-    EXPECT_EQ(GetVehicleConstraints(*s.car), VehicleConstraints::FreezeAllButHeight);
+    EXPECT_EQ(GetVehicleConstraints(*s.car), kFreezeAllButHeight);
     EXPECT_EQ(s.gm().policeCarDoor->GetInteger("policeCarDoor"), 1);
     ExpectPlacedAt(*s.car, *l.marker1, true);
     EXPECT_TRUE(l.rescue->activeSelf());
@@ -121,14 +121,14 @@ TEST(MissionCutScene, ArrivalWithTheSecondVehicleFreezesItWhole) {
     s.gm().OnFadeAnimation();
     s.UntilFadeEnds();
     EXPECT_EQ(s.gm().task, 3);
-    EXPECT_EQ(GetVehicleConstraints(*s.van), VehicleConstraints::FreezeAll);
+    EXPECT_EQ(GetVehicleConstraints(*s.van), Constraints::FreezeAll);
     EXPECT_EQ(s.gm().policeCarDoor->GetInteger("policeCarDoor"), 7);
     ExpectPlacedAt(*s.van, *s.layout(7).marker2, true);
     EXPECT_EQ(s.LineUntilHidden(), "Court Hearing");
 
     s.UntilFadeEnds();  // level 7's own fade, four seconds in
     EXPECT_EQ(s.gm().task, 4);
-    EXPECT_EQ(GetVehicleConstraints(*s.van), VehicleConstraints::None);
+    EXPECT_EQ(GetVehicleConstraints(*s.van), Constraints::None);
 }
 
 TEST(MissionCutScene, FinalSceneTypesItsLineFreezesTheVehicleAndCompletes) {
@@ -149,7 +149,7 @@ TEST(MissionCutScene, FinalSceneTypesItsLineFreezesTheVehicleAndCompletes) {
         s.gm().gameObject().SendMessage("OnFinalAnim");
         GameObject& vehicle = c.level == 7 ? *s.van : *s.car;
         EXPECT_EQ(s.gm().task, 6);
-        EXPECT_EQ(GetVehicleConstraints(vehicle), VehicleConstraints::FreezeAll);
+        EXPECT_EQ(GetVehicleConstraints(vehicle), Constraints::FreezeAll);
         ExpectPlacedAt(vehicle, *s.layout(c.level).marker2, true);
         EXPECT_TRUE(s.layout(c.level).finalSet->activeSelf());
         EXPECT_FALSE(s.layout(c.level).marker2->activeSelf());

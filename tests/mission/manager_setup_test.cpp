@@ -146,12 +146,12 @@ TEST(MissionSetup, DriveEntriesReleaseTheVehicleAndHideTheBanner) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level << " task " << c.task);
         MissionScene s;
         s.Load(c.level);
-        SetVehicleConstraints(*s.car, VehicleConstraints::FreezeAll);
+        SetVehicleConstraints(*s.car, Constraints::FreezeAll);
         s.adCalls.clear();
         s.gm().task = c.task;
         s.gm().Player_GamePlay();
         EXPECT_EQ(GetVehicleConstraints(*s.car),
-                  c.releases ? VehicleConstraints::None : VehicleConstraints::FreezeAll);
+                  c.releases ? Constraints::None : Constraints::FreezeAll);
         EXPECT_EQ(s.adCalls,
                   c.releases ? std::vector<std::string>{"HideBanner"} : std::vector<std::string>{});
     }

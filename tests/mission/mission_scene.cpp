@@ -36,7 +36,7 @@ void MakeFigure(GameObject& o) {
 MissionScene::MissionScene() {
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
-    ZentaSdk::SetCallObserver([this](std::string_view op, const Arg& arg) {
+    ZentaSdk::SetCallObserver(h.world, [this](std::string_view op, const Arg& arg) {
         std::string call(op);
         if (HasArg(arg)) call += "(" + ArgToString(arg) + ")";
         adCalls.push_back(std::move(call));
@@ -65,7 +65,7 @@ MissionScene::~MissionScene() {
     // Every path of the mission is meant to run without an engine error.
     for (const LogLine& line : h.log.lines())
         EXPECT_NE(line.level, LogLevel::Error) << "unexpected error line: " << line.text;
-    ZentaSdk::SetCallObserver(nullptr);
+    ZentaSdk::SetCallObserver(h.world, nullptr);
     Preferences::ForgetInstanceForTests();
 }
 

@@ -12,18 +12,21 @@ namespace {
 
 // Records every change of `task` while it lives.
 struct TaskWatch {
-    TaskWatch() {
-        TaskValue::SetObserver([this](int from, int to) { changes.push_back({from, to}); });
+    explicit TaskWatch(World& world) {
+        TaskValue::SetObserver(world, [this](int from, int to) { changes.push_back({from, to}); });
     }
-    ~TaskWatch() { TaskValue::SetObserver(nullptr); }
     std::vector<std::pair<int, int>> changes;
 };
 
 using Changes = std::vector<std::pair<int, int>>;
 
 TEST(TaskValue, EveryChangeIsSeenInOrderAndARewriteIsNot) {
-    TaskWatch watch;
+    World world;
+    TaskWatch watch(world);
     TaskValue task;
+    task = 3;  // before it reports to the world
+    task = 1;
+    task.ReportTo(world);
     task = 1;  // unchanged
     task = 2;
     task = 2;
@@ -39,10 +42,23 @@ TEST(TaskValue, TwoWritesInOneCallOfTheManager) {
     MissionScene s;
     s.Load(3);
     s.gm().task = 3;
-    TaskWatch watch;
+    TaskWatch watch(s.h.world);
     s.fade->SetActive(true);
     s.UntilFadeEnds();
     EXPECT_EQ(watch.changes, (Changes{{3, 4}, {4, 5}}));
+}
+
+// Two worlds in one process: each world's observer hears its own missions only.
+TEST(TaskValue, EachWorldHasItsOwnObserver) {
+    World first, second;
+    TaskWatch watchFirst(first), watchSecond(second);
+    TaskValue inFirst, inSecond;
+    inFirst.ReportTo(first);
+    inSecond.ReportTo(second);
+    inFirst = 2;
+    inSecond = 4;
+    EXPECT_EQ(watchFirst.changes, (Changes{{1, 2}}));
+    EXPECT_EQ(watchSecond.changes, (Changes{{1, 4}}));
 }
 
 }  // namespace

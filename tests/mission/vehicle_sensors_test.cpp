@@ -95,7 +95,7 @@ TEST(SensorMissionTest, TheArrivalScenesFreezeTheCarAndTheNextDriveReleasesIt) {
 
     for (int i = 0; i < 60 * 20 && s.gm().task != 4; ++i) s.Step();
     ASSERT_EQ(s.gm().task, 4);
-    EXPECT_EQ(GetVehicleConstraints(*s.car), VehicleConstraints::None);
+    EXPECT_EQ(GetVehicleConstraints(*s.car), Constraints::None);
     s.Advance(2);
     EXPECT_GT(glm::distance(s.car->transform().position(), marker), 3);
     s.h.world.input().throttle = 0;

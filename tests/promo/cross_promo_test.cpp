@@ -19,8 +19,6 @@ constexpr const char* kSelfLink = "https://apps.example.com/details?id=com.siren
 
 class CrossPromoTest : public ::testing::Test {
 protected:
-    CrossPromoTest() { CrossPromo::pickGame = 0; }
-
     CrossPromo& Overlay(GameObject* parent = nullptr, const std::string& feed = "/feed.xml") {
         GameObject& root = BuildCrossPromoOverlay(h.world, parent);
         auto* promo = root.GetComponentInChildren<CrossPromo>(true);
@@ -45,12 +43,13 @@ protected:
 TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
     server.PutGames("/feed.xml", 3, 3);
     int banners = 0;
-    ZentaSdk::SetCallObserver(
-        [&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
     // The kit's registration outlives its world, so it gets a world that
     // lives as long as the test program.
     static auto* kitWorld = new testing::Harness;
     if (!ZentaSdk::Instance()) kitWorld->Object("ZentaSdk").AddComponent<ZentaSdk>();
+    World& kitIn = ZentaSdk::Instance()->world();
+    ZentaSdk::SetCallObserver(
+        kitIn, [&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
     CrossPromo& promo = Overlay();
     Settled();
     EXPECT_TRUE(promo.network);
@@ -75,7 +74,7 @@ TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
         EXPECT_EQ(ShownGame(), expected[step]);
     }
     EXPECT_EQ(banners, 2);
-    ZentaSdk::SetCallObserver({});
+    ZentaSdk::SetCallObserver(kitIn, {});
 }
 
 TEST_F(CrossPromoTest, RotationCarriesAcrossSceneLoads) {
@@ -105,7 +104,9 @@ TEST_F(CrossPromoTest, RotationCarriesAcrossSceneLoads) {
     persistent.closePromoGame();
     Settled();
     EXPECT_EQ(persistent.promoText, "Game 1") << "after 3 comes 1 again";
-    EXPECT_EQ(CrossPromo::pickGame, 1);
+    EXPECT_EQ(CrossPromo::pickGame(h.world), 1);
+    testing::Harness next;
+    EXPECT_EQ(CrossPromo::pickGame(next.world), 0) << "another world rotates on its own";
 }
 
 TEST_F(CrossPromoTest, EntryForThisVeryGameIsSkipped) {
@@ -131,7 +132,7 @@ TEST_F(CrossPromoTest, EntryForThisVeryGameIsSkipped) {
 TEST_F(CrossPromoTest, FeedOfOnlyThisGameStopsAfterOneTurn) {
     for (int count : {1, 3}) {
         SCOPED_TRACE("count " + std::to_string(count));
-        CrossPromo::pickGame = 0;
+        CrossPromo::pickGame(h.world) = 0;
         std::vector<TestGame> games;
         for (int i = 1; i <= count; ++i) {
             TestGame g = PromoServer::Game(server, i);
@@ -167,7 +168,7 @@ TEST_F(CrossPromoTest, CountBeyondTheListedGamesKeepsThePreviousPick) {
     for (int pick = 2; pick <= 6; ++pick) {
         promo.closePromoGame();
         Settled();
-        EXPECT_EQ(CrossPromo::pickGame, pick > 5 ? 1 : pick);
+        EXPECT_EQ(CrossPromo::pickGame(h.world), pick > 5 ? 1 : pick);
         promo.showZentaAds();
         const int shown = pick > 5 ? 1 : std::min(pick, 3);
         EXPECT_EQ(Title(), "Game " + std::to_string(shown)) << "pick " << pick;
@@ -257,7 +258,7 @@ TEST_F(CrossPromoTest, TakingTheOfferOpensOnlyWebAndStoreLinks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         testing::UrlRecorder opener;
-        CrossPromo::pickGame = 0;
+        CrossPromo::pickGame(h.world) = 0;
         TestGame game = PromoServer::Game(server, 1);
         game.link = c.link;
         server.PutPicture("/pic/1.png", 1);

@@ -73,7 +73,6 @@ TEST(PromoFeedTest, MalformedFeedsStopAtTheFaultWithALocatedError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CrossPromo::pickGame = 0;
         server.Put("/feed.xml", c.feed);
         testing::Harness h;
         CrossPromo& promo = OverlayReading(h, server.Url("/feed.xml"));
@@ -169,7 +168,6 @@ TEST(PromoFeedTest, RelativePictureIsFetchedBesideTheFeed) {
     server.PutPicture("/feeds/pic/2.png", 2);
     server.Put("/feeds/web.xml",
                testing::FeedXml({"1"}, {TestGame{"1", "Near", "pic/2.png", "https://x"}}));
-    CrossPromo::pickGame = 0;
     testing::Harness h;
     CrossPromo& promo = OverlayReading(h, server.Url("/feeds/web.xml"));
     ASSERT_TRUE(testing::Settle(h));

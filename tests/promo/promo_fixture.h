@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +20,7 @@
 #include "platform/render/picture.h"
 #include "tests/support/harness.h"
 #include "tests/support/http_server.h"
+#include "tests/support/png.h"
 
 namespace siren::testing {
 
@@ -30,16 +30,6 @@ inline Picture GamePicture(int i) {
     Picture p{4, 4, {}};
     for (int k = 0; k < 16; ++k) p.rgba.insert(p.rgba.end(), {uint8_t(10 * i), 100, 200, 255});
     return p;
-}
-
-inline std::string Png(const Picture& image) {
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* out, void* data, int size) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
-        },
-        &png, image.width, image.height, 4, image.rgba.data(), image.width * 4);
-    return png;
 }
 
 inline int RedOf(const std::shared_ptr<const Picture>& p) {
@@ -104,7 +94,7 @@ public:
         files_[path] = {std::move(body), std::move(type)};
     }
     void PutPicture(const std::string& path, int game) {
-        Put(path, Png(GamePicture(game)), "image/png");
+        Put(path, testing::EncodePng(GamePicture(game)), "image/png");
     }
     // Requests for a held path wait (connection open) until it is released.
     void Hold(const std::string& path) {

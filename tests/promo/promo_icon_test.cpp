@@ -39,11 +39,6 @@ int ShownGame(const Icon& icon) {
 
 class PromoIconTest : public ::testing::Test {
 protected:
-    PromoIconTest() {
-        PromoIcon1::pickGame = 0;
-        PromoIcon2::pickGame = 0;
-        CrossPromo::pickGame = 0;
-    }
     void Settled() { ASSERT_TRUE(testing::Settle(h)) << "downloads did not finish"; }
 
     PromoServer server;
@@ -133,11 +128,11 @@ TEST_F(PromoIconTest, TwoIconsFollowTheirOwnFeedsAndRotations) {
     Settled();
     EXPECT_EQ(ShownGame(one), 3);
     EXPECT_EQ(ShownGame(two), 11) << "the other icon's rotation did not move";
-    EXPECT_EQ(PromoIcon2::pickGame, 1);
+    EXPECT_EQ(PromoIcon2::pickGame(h.world), 1);
     ASSERT_TRUE(PressButton(h.world, "icon2"));
     Settled();
     EXPECT_EQ(ShownGame(two), 12);
-    EXPECT_EQ(PromoIcon1::pickGame, 3);
+    EXPECT_EQ(PromoIcon1::pickGame(h.world), 3);
 }
 
 TEST_F(PromoIconTest, FailuresKeepTheIconHidden) {
@@ -198,6 +193,8 @@ TEST_F(PromoIconTest, FeedAddressFollowsThePlatform) {
         {"android", host + "/zentastudioads/zs_android_icon1.xml",
          host + "/zentastudioads/zs_android_icon2.xml", host + "/CrossPromoAndroid.xml"},
         {"iphone", host + "/zentastudioads/zs_ios_icon1.xml",
+         host + "/zentastudioads/zs_ios_icon2.xml", host + "/CrossPromoiOS.xml"},
+        {"ios", host + "/zentastudioads/zs_ios_icon1.xml",
          host + "/zentastudioads/zs_ios_icon2.xml", host + "/CrossPromoiOS.xml"},
         {"linux", host + "/zentastudioads/zs_android_icon1.xml",
          host + "/zentastudioads/zs_android_icon2.xml", host + "/CrossPromoWeb.xml"},

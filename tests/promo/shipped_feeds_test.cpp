@@ -12,7 +12,6 @@ namespace siren {
 namespace {
 
 TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
-    CrossPromo::pickGame = PromoIcon1::pickGame = PromoIcon2::pickGame = 0;
     const PromoSettings saved = GetPromoSettings();
     SetPromoSettings(PromoSettings::Shipped(DefaultContentRoot()));
     testing::Harness h;

@@ -7,6 +7,7 @@
 #include "platform/gameservices/game_services.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
+#include "platform/sqlite/statement.h"
 #include "platform/ui/ui.h"
 #include "services/gpgs_ids.h"
 #include "services/zenta_gs.h"
@@ -17,28 +18,23 @@
 namespace siren {
 namespace {
 
-// Reads the store file as another program would, not through the plugin.
+// Reads the store file on a connection of its own, not through the plugin.
 class StoreFile {
 public:
     explicit StoreFile(const std::filesystem::path& file) {
-        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK)
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK)
             << file;
+        db_.reset(raw);
     }
-    ~StoreFile() { sqlite3_close(db_); }
     // The first column of the first row, or -1.
     int64_t Number(const char* sql, std::string_view id) {
-        sqlite3_stmt* stmt = nullptr;
-        int64_t value = -1;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
-        }
-        sqlite3_finalize(stmt);
-        return value;
+        SqlStatement select(db_.get(), sql);
+        return select.Bind(1, id).Step() == SQLITE_ROW ? select.Int(0) : -1;
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    SqliteDb db_;
 };
 
 class MenuGameServicesTest : public ::testing::Test {

@@ -84,7 +84,7 @@ TEST_F(MainMenuTest, ExitThenNoLeavesEveryMainButtonWorkingAndYesQuits) {
 TEST_F(MainMenuTest, PlayHidesTheBannerBeforeTheSelectionShows) {
     EnterMenuAfter(1);
     bool selectionShownAtHide = true;
-    ZentaSdk::SetCallObserver([&](std::string_view op, const Arg&) {
+    ZentaSdk::SetCallObserver(h.world, [&](std::string_view op, const Arg&) {
         if (op == "HideBanner") selectionShownAtHide = Shown("panelLevel");
     });
     Press("btn_Play");

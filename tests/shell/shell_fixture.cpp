@@ -112,7 +112,7 @@ ShellFixture::ShellFixture(bool withAdKit) {
         GameObject& kit = h.Object("ZentaSdk");
         kit.AddComponent<ZentaSdk>();
         ZentaSdk::SetCallObserver(
-            [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
+            h.world, [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
     }
     h.world.Service<Audio>().AddClip(GenerateTone(kClick, 2000, 0.05f));
     h.world.observers().onSceneLoaded = [this](const std::string& s) { scenesLoaded.push_back(s); };
@@ -134,7 +134,7 @@ void ShellFixture::TearDown() {
 }
 
 ShellFixture::~ShellFixture() {
-    ZentaSdk::SetCallObserver(nullptr);
+    ZentaSdk::SetCallObserver(h.world, nullptr);
     Preferences::ForgetInstanceForTests();
 }
 

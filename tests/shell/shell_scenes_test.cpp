@@ -30,10 +30,10 @@ protected:
         // The mission itself is not the shell's; a stand-in ends the trip.
         h.world.AddScene({"GamePlay", [](World& w) { w.CreateObject("Game Manager"); }});
         ZentaSdk::SetCallObserver(
-            [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
+            h.world, [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
     }
     void TearDown() override {
-        ZentaSdk::SetCallObserver(nullptr);
+        ZentaSdk::SetCallObserver(h.world, nullptr);
         Preferences::ForgetInstanceForTests();
         std::vector<std::string> errors;
         for (const LogLine& line : h.log.lines())

@@ -51,7 +51,7 @@ protected:
     }
     ~AnalyticsClientTest() override {
         AnalyticsClient::SetDirectory({});
-        AnalyticsClient::SetObserver(nullptr);
+        AnalyticsClient::SetObserver(h.world, nullptr);
     }
     testing::TempDir tmp;
     testing::Harness h;
@@ -119,7 +119,7 @@ TEST_F(AnalyticsClientTest, UnwritableFolderWarnsOnceAndTheObserverStillHears) {
     std::ofstream(blocker) << "a file where the folder should be";
     AnalyticsClient::SetDirectory(blocker / "state");
     std::vector<Json> seen;
-    AnalyticsClient::SetObserver([&](const Json& r) { seen.push_back(r); });
+    AnalyticsClient::SetObserver(h.world, [&](const Json& r) { seen.push_back(r); });
     client.LogScreen("One");
     client.LogScreen("Two");
     EXPECT_EQ(seen.size(), 2u);

@@ -55,8 +55,11 @@ Bytes Fmt(const WavLayout& s) {
         Put16(f, 22);
         Put16(f, s.bits);
         Put32(f, 0);
-        Put16(f, s.tag);  // the sub-format GUID starts with the format tag
-        f.insert(f.end(), 14, 0);
+        // The sub-format GUID: the format tag, then the fixed tail of the
+        // standard audio sub-formats.
+        Put16(f, s.tag);
+        const Bytes tail{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        f.insert(f.end(), tail.begin(), tail.end());
     }
     return f;
 }
@@ -75,6 +78,12 @@ Bytes Riff(const std::vector<std::pair<const char*, Bytes>>& chunks) {
 Bytes Pcm16(std::initializer_list<int16_t> samples) {
     Bytes b;
     for (int16_t s : samples) Put16(b, uint16_t(s));
+    return b;
+}
+
+Bytes Pcm32(std::initializer_list<int32_t> samples) {
+    Bytes b;
+    for (int32_t s : samples) Put32(b, uint32_t(s));
     return b;
 }
 
@@ -113,23 +122,44 @@ TEST(Wav, GeneratedStereoPcmFileLoadsByNameMixedToMono) {
     EXPECT_EQ(audio.FindClip("click"), clip) << "loaded once";
 }
 
-TEST(Wav, FloatAndExtensibleFormatsAndOddChunksBeforeTheData) {
-    WavLayout f;
-    f.tag = 3;
-    f.bits = 32;
-    f.data = Float32({0.5f, -0.25f, 2.0f, std::numeric_limits<float>::quiet_NaN()});
-    const Bytes odd{'a', 'b', 'c'};  // an odd-sized chunk gets a pad byte
-    AudioClip clip = DecodeWav(Riff({{"LIST", odd}, {"fmt ", Fmt(f)}, {"data", f.data}}), "f");
-    EXPECT_EQ(clip.samples, (std::vector<float>{0.5f, -0.25f, 1.0f, 0.0f}))
-        << "out-of-range and NaN samples are made safe";
+Bytes Pcm24(std::initializer_list<int32_t> samples) {
+    Bytes b;
+    for (int32_t s : samples)
+        for (int i = 0; i < 3; ++i) b.push_back(uint8_t(uint32_t(s) >> (8 * i)));
+    return b;
+}
 
-    WavLayout e;
-    e.extensible = true;
-    e.rate = 48000;
-    e.data = Pcm16({-16384, 8192});
-    clip = DecodeWav(Riff({{"fmt ", Fmt(e)}, {"data", e.data}}), "e");
-    EXPECT_EQ(clip.sampleRate, 48000);
-    EXPECT_EQ(clip.samples, (std::vector<float>{-0.5f, 0.25f}));
+TEST(Wav, EverySampleFormatDecodesToTheSameScale) {
+    struct Case {
+        const char* what;
+        WavLayout layout;
+        std::vector<float> samples;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"8-bit", {.bits = 8, .data = {192, 64, 128, 0}}, {0.5f, -0.5f, 0.0f, -1.0f}},
+        {"16-bit", {.data = Pcm16({16384, -32768})}, {0.5f, -1.0f}},
+        {"24-bit", {.bits = 24, .data = Pcm24({0x400000, -0x200000})}, {0.5f, -0.25f}},
+        {"32-bit", {.bits = 32, .data = Pcm32({1 << 30, -(1 << 29)})}, {0.5f, -0.25f}},
+        {"float, out of range and NaN made safe",
+         {.tag = 3, .bits = 32, .data = Float32({0.5f, -0.25f, 2.0f, nan})},
+         {0.5f, -0.25f, 1.0f, 0.0f}},
+        {"extensible 16-bit",
+         {.rate = 48000, .extensible = true, .data = Pcm16({-16384, 8192})},
+         {-0.5f, 0.25f}},
+        {"three channels",
+         {.channels = 3, .data = Pcm16({16384, 16384, -16384})},
+         {16384.0f / 3 / 32768.0f}},
+    };
+    const Bytes odd{'a', 'b', 'c'};  // an odd-sized chunk before the format gets a pad byte
+    for (const Case& c : cases) {
+        const AudioClip clip =
+            DecodeWav(Riff({{"LIST", odd}, {"fmt ", Fmt(c.layout)}, {"data", c.layout.data}}), "x");
+        EXPECT_EQ(clip.sampleRate, int(c.layout.rate)) << c.what;
+        ASSERT_EQ(clip.samples.size(), c.samples.size()) << c.what;
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            EXPECT_FLOAT_EQ(clip.samples[i], c.samples[i]) << c.what << ", sample " << i;
+    }
 }
 
 TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
@@ -146,44 +176,49 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
     Bytes badAlign = Riff({{"fmt ", goodFmt}, {"data", good.data}});
     badAlign[12 + 8 + 12] = 3;  // block align of the fmt chunk
 
+    // What SDL's loader finds is quoted after our prefix; its wording is SDL's,
+    // so only the word that names the fault is held here.
+    const std::string unreadable = "not a WAV file that can be read (";
     struct Case {
         const char* what;
         Bytes bytes;
-        std::string message;
+        std::string start;
+        std::string mentions;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, "the file is 0 bytes, too short for a WAV header"},
-        {"not RIFF", Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
-         "not a RIFF file (it starts with \"OggS\")"},
-        {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '},
-         "a RIFF file, but of type \"AVI \" instead of \"WAVE\""},
-        {"no fmt", Riff({{"data", good.data}}), "there is no fmt chunk"},
-        {"no data", Riff({{"fmt ", goodFmt}}), "there is no data chunk"},
-        {"cut short", truncated,
-         "the \"data\" chunk at byte 36 claims 8 bytes but only 5 remain; the file is cut short"},
-        {"8-bit", with([](WavLayout& s) { s.bits = 8; }),
-         "unsupported sample format (format tag 1, 8 bits per sample); save it as 16-bit PCM or "
-         "32-bit float"},
-        {"24-bit", with([](WavLayout& s) { s.bits = 24; }),
-         "unsupported sample format (format tag 1, 24 bits per sample); save it as 16-bit PCM or "
-         "32-bit float"},
-        {"no channels", with([](WavLayout& s) { s.channels = 0; }),
-         "the fmt chunk gives 0 channels; expected 1 to 16"},
-        {"rate", with([](WavLayout& s) { s.rate = 0; }),
-         "the sample rate 0 Hz is out of range (1000 to 384000)"},
-        {"block align", badAlign, "the block size 3 does not match 1 channels of 16 bits"},
+        {"empty", {}, "the file is empty (0 bytes)", ""},
+        {"not RIFF", Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, unreadable, "RIFF"},
+        {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, unreadable, "WAVE"},
+        {"no fmt", Riff({{"data", good.data}}), unreadable, "fmt"},
+        {"no data", Riff({{"fmt ", goodFmt}}), unreadable, "data"},
+        {"cut short", truncated, unreadable, "data"},
         {"partial frame", with([](WavLayout& s) {
              s.channels = 2;
              s.data = Pcm16({1, 2, 3});
          }),
-         "the data chunk at byte 36 holds 6 bytes, not a whole number of 4-byte frames"},
+         unreadable, "runcated"},
+        {"block align", badAlign, unreadable, "alignment"},
+        {"no channels", with([](WavLayout& s) { s.channels = 0; }), unreadable, "channels"},
+        {"too many channels", with([](WavLayout& s) {
+             s.channels = 17;
+             s.data = Bytes(17 * 2, 0);
+         }),
+         "the file has 17 channels; expected 1 to 16", ""},
+        {"rate", with([](WavLayout& s) { s.rate = 500; }),
+         "the sample rate 500 Hz is out of range (1000 to 384000)", ""},
     };
     for (const Case& c : cases) {
         try {
             (void)DecodeWav(c.bytes, "x");
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const WavError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(c.start)) << c.what << ": " << message;
+            if (c.mentions.empty())
+                EXPECT_EQ(message, c.start) << c.what;
+            else
+                EXPECT_NE(message.find(c.mentions, c.start.size()), std::string::npos)
+                    << c.what << ": " << message;
         }
     }
 }
@@ -197,11 +232,13 @@ TEST(Wav, BrokenFileInContentLogsItsPathOnceAndPlaysNothing) {
     EXPECT_EQ(audio.FindClip("horn"), nullptr);
     EXPECT_EQ(audio.FindClip("horn"), nullptr);
     const std::string path = (content / "audio" / "horn.wav").string();
-    EXPECT_EQ(
-        h.log.Texts(),
-        (std::vector<std::string>{"Audio clip \"horn\" could not be loaded: " + path +
-                                  ": the file is 6 bytes, too short for a WAV header. Put a WAV "
-                                  "file in content/audio/ or fix the name."}));
+    const std::vector<std::string> lines = h.log.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_TRUE(line.starts_with("Audio clip \"horn\" could not be loaded: " + path +
+                                 ": not a WAV file that can be read ("))
+        << line;
+    EXPECT_TRUE(line.ends_with("). Put a WAV file in content/audio/ or fix the name.")) << line;
 }
 
 }  // namespace

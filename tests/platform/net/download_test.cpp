@@ -1,13 +1,13 @@
 #include "platform/net/download.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <atomic>
 #include <fstream>
 
 #include "platform/net/url.h"
 #include "tests/support/http_server.h"
+#include "tests/support/png.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,16 +28,6 @@ Picture SamplePicture() {
         image.rgba.insert(image.rgba.end(), {uint8_t(40 * i), uint8_t(255 - 30 * i), 7, 255});
     }
     return image;
-}
-
-std::string EncodePng(const Picture& image) {
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* out, void* data, int size) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
-        },
-        &png, image.width, image.height, 4, image.rgba.data(), image.width * 4);
-    return png;
 }
 
 // Sends `total` bytes in chunks of at most 1000, with no declared length.
@@ -66,7 +56,7 @@ protected:
                   res.set_content("no such feed", "text/plain");
               });
               s.Get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
-                  res.set_content(EncodePng(SamplePicture()), "image/png");
+                  res.set_content(testing::EncodePng(SamplePicture()), "image/png");
               });
               s.Get("/not-a-picture", [](const httplib::Request&, httplib::Response& res) {
                   res.set_content("<html>hello</html>", "image/png");
@@ -186,7 +176,7 @@ TEST_F(DownloadsTest, FailuresSayTheAddressAndWhatFailed) {
     const Case cases[] = {
         {server_.Url("/missing"), DownloadKind::Text, true, "the server answered HTTP 404"},
         {server_.Url("/not-a-picture"), DownloadKind::Picture, true,
-         "the body is not a picture that can be decoded"},
+         "not a picture that can be decoded ("},
         {server_.Url("/redirect-to-file"), DownloadKind::Text, true,
          "a redirect was refused, only http and https redirects are allowed"},
         {fileUrl, DownloadKind::Text, false, "file: addresses are switched off"},

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
 #include "tests/support/harness.h"
+#include "tests/support/png.h"
 #include "tests/support/temp_dir.h"
 
 namespace siren {
@@ -85,21 +87,15 @@ TEST_F(ImagesTest, RawImageShowsItsRuntimeTextureBeforeItsAsset) {
 }
 
 TEST(Picture, DecodeRefusesOversizedPictures) {
-    std::vector<uint8_t> png;
-    const std::vector<uint8_t> row(size_t(kMaxPictureSide + 1) * 4, 0);
-    stbi_write_png_to_func(
-        [](void* out, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(out);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
-                          static_cast<uint8_t*>(data) + size);
-        },
-        &png, kMaxPictureSide + 1, 1, 4, row.data(), 0);
+    const std::string png = testing::EncodePng(
+        {kMaxPictureSide + 1, 1, std::vector<uint8_t>(size_t(kMaxPictureSide + 1) * 4, 0)});
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size());
     try {
-        (void)DecodePicture(png);
+        (void)DecodePicture(bytes);
         ADD_FAILURE() << "accepted";
     } catch (const PictureError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "the picture is 8193x1; each side must be 1 to 8192 pixels");
+                  "the picture is 8193x1, larger than the limit of 8192x8192");
     }
 }
 

@@ -1,0 +1,14 @@
+// A sound file as the audio service loads it from content/audio/.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/audio/wav.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        (void)siren::DecodeWav(std::span<const uint8_t>(data, size), "fuzz");
+    } catch (const siren::WavError&) {
+    }
+    return 0;
+}
