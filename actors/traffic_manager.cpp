@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/render/render.h"
+#include "platform/spline/spline.h"
 
 namespace siren {
 
@@ -69,7 +70,8 @@ void TrafficManager::Setup() {
 }
 
 // The mission's cut-scene sets stand under its layout, switched off until
-// their scene; their figures and cameras mark where traffic must not go.
+// their scene; their figures and cameras mark where traffic must not go,
+// and so do its targets and the paths they run along.
 void TrafficManager::CloseScenes() {
     auto underActiveLayout = [](const GameObject& o) {
         return o.parent() && o.parent()->activeInHierarchy();
@@ -85,6 +87,10 @@ void TrafficManager::CloseScenes() {
                 for (const GameObject* child : o->children()) closeTree(closeTree, *child);
         for (const char* tag : kMarkerTags)
             if (o->CompareTag(tag)) lanes_->CloseNear(Flat(o->transform().position()), keepOut);
+        // The chases too: where the targets stand and the ways they run.
+        if (o->CompareTag("Actor")) lanes_->CloseNear(Flat(o->transform().position()), keepOut);
+        if (o->GetComponent<SplinePath>())
+            for (const GameObject* point : o->children()) closeTree(closeTree, *point);
     }
 }
 
@@ -165,7 +171,7 @@ float TrafficManager::StopLine(const TrafficCar& car) const {
     // On amber, a car too close to stop goes on.
     if (light == SignalLight::Amber && left < car.speed() * car.speed() / (2 * car.braking) + 1)
         return INFINITY;
-    return left + 1.5f;  // stands at the line
+    return left + 1.4f;  // stands at the line, not over it
 }
 
 float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {

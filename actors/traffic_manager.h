@@ -1,8 +1,8 @@
 // The city's ambient traffic: spawns civilian cars on the right-hand lanes of
 // the road graph, as many as `density` says per kilometre of lane, out of
 // the camera's view and away from the player, and tells each car what stands
-// ahead of it. Roads near the mission's cut-scene sets and markers are
-// closed to traffic, so no car drives into a scene. Every choice (lane,
+// ahead of it. Roads near the mission's cut-scene sets, markers, targets
+// and their paths are closed to traffic, so no car drives into a scene. Every choice (lane,
 // place, colour) comes from the world's seeded generator, in a fixed order,
 // so a seed repeats a run exactly.
 #pragma once

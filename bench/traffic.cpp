@@ -77,10 +77,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     siren::bench::Add("BM_MissionFrameWithoutTraffic", siren::BM_MissionFrameWithoutTraffic)
         ->Unit(benchmark::kMicrosecond);
-    const int rc = siren::bench::RunAndReport(
-        argc, argv,
-        {{"traffic_frame_cost", "BM_MissionFrameWithTraffic", "BM_MissionFrameWithoutTraffic",
-          "<=1.5"}});
+    const int rc = siren::bench::RunAndReport(argc, argv,
+                                              {{"traffic_frame_cost", "BM_MissionFrameWithTraffic",
+                                                "BM_MissionFrameWithoutTraffic", "<=1.5"}});
     if (scratch) std::filesystem::remove_all(scratch);
     return rc;
 }
