@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace siren {
@@ -55,11 +56,48 @@ void MixDown(const uint8_t* data, size_t frames, size_t channels, float* out) {
     }
 }
 
-// Takes `in` over, as SDL_LoadWAV_RW closes it in every case.
-AudioClip Decode(SDL_RWops* in, std::string name) {
+std::string FourCc(const uint8_t* p) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += (p[i] >= 0x20 && p[i] < 0x7f) ? char(p[i]) : '?';
+    return s;
+}
+
+// SDL allocates what a chunk claims before it reads it, so a 3 KB file that
+// claims a 4 GB data chunk would cost 4 GB: every chunk must fit in the file.
+// Anything that is not RIFF/WAVE is left to SDL to name.
+void CheckChunksFit(SDL_RWops* in) {
+    const Sint64 total = SDL_RWsize(in);
+    uint8_t header[12];
+    if (total < 12 || SDL_RWread(in, header, 12, 1) != 1 || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "WAVE", 4) != 0)
+        return;
+    Sint64 pos = 12;
+    while (pos + 8 <= total && SDL_RWseek(in, pos, RW_SEEK_SET) == pos &&
+           SDL_RWread(in, header, 8, 1) == 1) {
+        const uint32_t size = uint32_t(header[4]) | (uint32_t(header[5]) << 8) |
+                              (uint32_t(header[6]) << 16) | (uint32_t(header[7]) << 24);
+        const Sint64 remain = total - pos - 8;
+        if (Sint64(size) > remain)
+            throw WavError("the \"" + FourCc(header) + "\" chunk at byte " + std::to_string(pos) +
+                           " claims " + std::to_string(size) + " bytes but only " +
+                           std::to_string(remain) + " remain; the file is cut short");
+        pos += 8 + Sint64(size) + (size & 1);  // chunks are padded to even sizes
+    }
+}
+
+struct CloseRw {
+    void operator()(SDL_RWops* in) const { SDL_RWclose(in); }
+};
+
+AudioClip Decode(std::unique_ptr<SDL_RWops, CloseRw> in, std::string name) {
+    if (!in) throw WavError(std::string("cannot read the sound (") + SDL_GetError() + ")");
+    CheckChunksFit(in.get());
+    if (SDL_RWseek(in.get(), 0, RW_SEEK_SET) != 0)
+        throw WavError(std::string("cannot read the sound (") + SDL_GetError() + ")");
     RefuseTruncatedFiles();
     SdlWav wav;
-    if (!in || !SDL_LoadWAV_RW(in, 1, &wav.spec, &wav.data, &wav.size))
+    // SDL closes the source whatever it finds.
+    if (!SDL_LoadWAV_RW(in.release(), 1, &wav.spec, &wav.data, &wav.size))
         throw WavError(std::string("not a WAV file that can be read (") + SDL_GetError() + ")");
     const int channels = wav.spec.channels;
     if (channels < 1 || channels > 16)
@@ -106,7 +144,9 @@ std::string SizeProblem(std::uintmax_t size) {
 
 AudioClip DecodeWav(std::span<const uint8_t> bytes, std::string name) {
     if (std::string why = SizeProblem(bytes.size()); !why.empty()) throw WavError(why);
-    return Decode(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), std::move(name));
+    return Decode(
+        std::unique_ptr<SDL_RWops, CloseRw>(SDL_RWFromConstMem(bytes.data(), int(bytes.size()))),
+        std::move(name));
 }
 
 // SDL reads the file itself: a copy of its bytes beside SDL's samples would
@@ -117,10 +157,10 @@ AudioClip LoadWav(const std::filesystem::path& path, std::string name) {
     if (ec) throw WavError(path.string() + ": cannot read the file (" + ec.message() + ")");
     if (std::string why = SizeProblem(size); !why.empty())
         throw WavError(path.string() + ": " + why);
-    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    std::unique_ptr<SDL_RWops, CloseRw> in(SDL_RWFromFile(path.c_str(), "rb"));
     if (!in) throw WavError(path.string() + ": cannot read the file (" + SDL_GetError() + ")");
     try {
-        return Decode(in, std::move(name));
+        return Decode(std::move(in), std::move(name));
     } catch (const WavError& e) {
         throw WavError(path.string() + ": " + e.what());
     }

@@ -700,7 +700,8 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     return id;
 }
 
-void World::ResumeRoutine(size_t index) {
+// Inlined into the per-frame pass, where thousands of routines may wait a frame.
+[[gnu::always_inline]] inline void World::ResumeRoutine(size_t index) {
     // The entry may move in memory while the routine runs (it can start
     // routines), but never changes index: entries are only erased after a pass.
     Routine::Handle h = routines_[index].handle;
@@ -756,15 +757,17 @@ void World::RunRoutines() {
 }
 
 void World::StopRoutine(RoutineId id) {
-    for (RunningRoutine& r : routines_) {
-        if (r.id != id || r.stopped) continue;
-        Release(r);
-        r.stopped = true;
-        routinesEnded_ = true;
-        if (!r.running && r.handle) {
-            r.handle.destroy();
-            r.handle = {};
-        }
+    for (RunningRoutine& r : routines_)
+        if (r.id == id && !r.stopped) Stop(r);
+}
+
+void World::Stop(RunningRoutine& r) {
+    Release(r);
+    r.stopped = true;
+    routinesEnded_ = true;
+    if (!r.running && r.handle) {
+        r.handle.destroy();
+        r.handle = {};
     }
 }
 
@@ -774,10 +777,13 @@ void World::Release(const RunningRoutine& r) {
 
 void World::StopRoutinesOf(const Component& owner) {
     // Most components own no routine; skip the scan for them, or unloading
-    // a scene of many would cost the square of its size.
+    // a scene of many would cost the square of its size. One pass stops
+    // them all: going through StopRoutine would scan again for each.
     if (owner.routines_ == 0) return;
-    for (RunningRoutine& r : routines_)
-        if (r.owner == owner.slot_ && !r.stopped) StopRoutine(r.id);
+    for (RunningRoutine& r : routines_) {
+        if (r.owner == owner.slot_ && !r.stopped) Stop(r);
+        if (owner.routines_ == 0) break;
+    }
 }
 
 size_t World::runningRoutines() const {

@@ -322,6 +322,7 @@ private:
     void ReplaceScene(const std::string& name);
     void ResumeRoutine(size_t index);
     void Release(const RunningRoutine& r);
+    void Stop(RunningRoutine& r);
     void IndexObject(GameObject& object);
     void UnindexObject(GameObject& object);
     ComponentPool& PoolFor(const ClassInfo& type);

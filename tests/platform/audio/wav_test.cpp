@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,8 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
     };
     Bytes truncated = Riff({{"fmt ", goodFmt}, {"data", good.data}});
     truncated.resize(truncated.size() - 3);
+    Bytes huge = Riff({{"fmt ", goodFmt}, {"data", good.data}});
+    std::fill_n(huge.begin() + 40, 4, 0xFF);  // the data chunk's size
     Bytes badAlign = Riff({{"fmt ", goodFmt}, {"data", good.data}});
     badAlign[12 + 8 + 12] = 3;  // block align of the fmt chunk
 
@@ -191,7 +194,14 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
         {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, unreadable, "WAVE"},
         {"no fmt", Riff({{"data", good.data}}), unreadable, "fmt"},
         {"no data", Riff({{"fmt ", goodFmt}}), unreadable, "data"},
-        {"cut short", truncated, unreadable, "data"},
+        {"cut short", truncated,
+         "the \"data\" chunk at byte 36 claims 8 bytes but only 5 remain; the file is cut short",
+         ""},
+        // Refused before SDL would allocate what the chunk claims.
+        {"claims 4 GB", huge,
+         "the \"data\" chunk at byte 36 claims 4294967295 bytes but only 8 remain; the file is "
+         "cut short",
+         ""},
         {"partial frame", with([](WavLayout& s) {
              s.channels = 2;
              s.data = Pcm16({1, 2, 3});

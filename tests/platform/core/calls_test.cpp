@@ -152,5 +152,26 @@ TEST(Find, ActiveObjectsOnlyFirstInCreationOrder) {
     EXPECT_EQ(h.world.FindObjectOfType<Silent>(), nullptr);
 }
 
+struct LoudCounter : Counter {};
+
+// Finds by type read a list per class that a destruction reorders; the
+// answers must still come in creation order, subclasses included.
+TEST(Find, ByTypeInCreationOrderAfterDestructions) {
+    testing::Harness h;
+    auto& a = h.Object("a").AddComponent<Counter>();
+    auto& b = h.Object("b").AddComponent<LoudCounter>();
+    auto& c = h.Object("c").AddComponent<Counter>();
+    auto& d = h.Object("d").AddComponent<Counter>();
+    auto& e = h.Object("e").AddComponent<Counter>();
+    h.world.Destroy(a);
+    h.world.Destroy(d);
+    h.Step();
+    EXPECT_EQ(h.world.FindObjectsOfType<Counter>(), (std::vector<Counter*>{&b, &c, &e}));
+    EXPECT_EQ(h.world.FindObjectsOfType<LoudCounter>(), std::vector<LoudCounter*>{&b});
+    EXPECT_EQ(h.world.FindObjectOfType<Counter>(), &b);
+    b.gameObject().SetActive(false);
+    EXPECT_EQ(h.world.FindObjectOfType<Counter>(), &c);
+}
+
 }  // namespace
 }  // namespace siren

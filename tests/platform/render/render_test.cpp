@@ -87,5 +87,16 @@ TEST(Camera, MainIsTheHighestDepthAmongEnabledActiveCameras) {
     EXPECT_EQ(Camera::Main(h.world), &chase);
 }
 
+TEST(Camera, TieGoesToTheFirstCreatedAfterADestruction) {
+    testing::Harness h;
+    auto& gone = h.Object("gone").AddComponent<Camera>();
+    auto& first = h.Object("first").AddComponent<Camera>();
+    auto& second = h.Object("second").AddComponent<Camera>();
+    first.depth = second.depth = 1;
+    h.world.Destroy(gone);  // the last camera takes its place in the engine's list
+    h.Step();
+    EXPECT_EQ(Camera::Main(h.world), &first);
+}
+
 }  // namespace
 }  // namespace siren
