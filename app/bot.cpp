@@ -175,8 +175,43 @@ void Bot::Update() {
                      "in=(%.2f,%.2f,%d)\n",
                      now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
                      d.throttle, d.steer, int(d.brake));
+        if (const TrafficManager* traffic = traffic_.get()) {
+            const TrafficCar* near = nullptr;
+            for (const Ref<TrafficCar>& ref : traffic->cars())
+                if (const TrafficCar* c = ref.get();
+                    c && (!near || glm::length(c->position() - Flat(at)) <
+                                       glm::length(near->position() - Flat(at))))
+                    near = c;
+            if (near)
+                std::fprintf(stderr,
+                             "bot   nearest traffic (%.1f,%.1f) heading (%.2f,%.2f) speed %.1f\n",
+                             near->position().x, near->position().y, near->heading().x,
+                             near->heading().y, near->speed());
+        }
     }
 
+    // A car of the traffic hit: back off with the nose turned away from
+    // it, then pass it wider.
+    if (mode_ != BotMode::Crash) {
+        GameObject* bar = gm->healthBar.get();
+        const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
+        const float health = image ? image->fillAmount() : 1;
+        if (health < healthSeen_ && traffic_) {
+            const Vec2 at = Flat(car->transform().position());
+            Vec2 fwd = Flat(car->transform().forward());
+            fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1};
+            for (const Ref<TrafficCar>& ref : traffic_.get()->cars()) {
+                const TrafficCar* other = ref.get();
+                if (!other || glm::length(other->position() - at) > 7) continue;
+                const float side = glm::dot(other->position() - at, Vec2{fwd.y, -fwd.x});
+                reverseUntil_ = now + 1.2;
+                reverseSteer_ = side > 0 ? 1.0f : -1.0f;
+                wideUntil_ = now + 4;
+                break;
+            }
+        }
+        healthSeen_ = health;
+    }
     // A crash shows on the health bar, as a player would see it: back off
     // and go again.
     if (mode_ == BotMode::Crash) {
@@ -216,7 +251,27 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     const Vec2 toAim = aim - p;
     const float distAim = glm::length(toAim);
     const Vec2 dir = distAim > 1e-3f ? toAim / distAim : fwd;
-    const float angle = std::atan2(Cross(dir, fwd), glm::dot(dir, fwd));  // + = aim is to the right
+    // Steer for a point on the road a little ahead, not for the far way
+    // point: a car pushed off the middle (by the traffic, say) comes back
+    // to it instead of running beside it to the next crossing.
+    Vec2 steerDir = dir;
+    if (next_ > 0 && next_ < route_.size()) {
+        const Vec2 from = route_[next_ - 1];
+        const Vec2 seg = aim - from;
+        const float segLen = glm::length(seg);
+        if (segLen > 1e-3f) {
+            const Vec2 u = seg / segLen;
+            const float along = glm::dot(p - from, u);
+            const float off = std::abs(Cross(u, p - from));
+            const float ahead = along + std::max(10.0f, speed * 1.2f);
+            if (off > 1.0f && off < 20 && ahead < segLen) {
+                const Vec2 t = from + u * ahead - p;
+                steerDir = glm::normalize(t);
+            }
+        }
+    }
+    const float angle =
+        std::atan2(Cross(steerDir, fwd), glm::dot(steerDir, fwd));  // + = to the right
 
     // Speed for the next corner: slow for the turn at the next way point.
     float remaining = distAim;
@@ -233,6 +288,11 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     }
     if (!ram) want = std::min(want, 3.0f + remaining * 0.5f);
     if (std::abs(angle) > 0.6f) want = std::min(want, 6.0f);
+    float steerAngle = angle;
+    if (mode_ != BotMode::Crash) {
+        const Vec2 from = next_ > 0 && next_ < route_.size() ? route_[next_ - 1] : p;
+        AvoidTraffic(p, fwd, speed, from, aim, steerAngle, want);
+    }
 
     // Stuck: wanting to move, hardly moving, for a second and a half.
     if (now < reverseUntil_) {
@@ -240,7 +300,7 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
         out.steer = reverseSteer_;
         return;
     }
-    if (speed < 1.0f && want > 2) {
+    if (speed < 1.0f && want > 1) {
         if (slowSince_ < 0) slowSince_ = now;
         if (now - slowSince_ > 1.5) {
             reverseUntil_ = now + 1.5;
@@ -257,7 +317,7 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
         out.steer = angle > 0 ? -1.0f : 1.0f;
         return;
     }
-    out.steer = std::clamp(angle * 2.0f, -1.0f, 1.0f);
+    out.steer = std::clamp(steerAngle * 2.0f, -1.0f, 1.0f);
     if (speed < want) {
         out.throttle = std::clamp((want - speed) * 0.5f + 0.3f, 0.0f, 1.0f);
     } else if (speed > want + 1.5f) {
@@ -266,6 +326,44 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     } else {
         out.throttle = 0.15f;
     }
+}
+
+void Bot::AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineTo, float& angle,
+                       float& want) {
+    const int64_t frame = world_.time().frameCount;
+    if (!traffic_ && frame - trafficLookFrame_ >= 60) {
+        trafficLookFrame_ = frame;
+        traffic_ = Ref<TrafficManager>(world_.FindObjectOfType<TrafficManager>());
+    }
+    const TrafficManager* traffic = traffic_.get();
+    if (!traffic) return;
+    const Vec2 right{fwd.y, -fwd.x};
+    const float look = 8 + speed * 1.8f;
+    const TrafficCar* nearest = nullptr;
+    float nearestAhead = look;
+    for (const Ref<TrafficCar>& ref : traffic->cars()) {
+        const TrafficCar* car = ref.get();
+        if (!car || !car->isActiveAndEnabled()) continue;
+        const Vec2 d = car->position() - at;
+        const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
+        // Two car widths and a little: anything further aside passes.
+        if (ahead <= 0 || ahead >= nearestAhead || std::abs(side) > 2.7f) continue;
+        nearest = car;
+        nearestAhead = ahead;
+    }
+    if (!nearest) return;
+    // Sideways from the road being driven (+ right): the other car keeps to
+    // its lane, so the way past it is on the side of the middle.
+    Vec2 line = lineTo - lineFrom;
+    line = glm::length(line) > 1e-3f ? glm::normalize(line) : fwd;
+    const Vec2 lineRight{line.y, -line.x};
+    const float mine = glm::dot(at - lineFrom, lineRight);
+    const float margin = world_.time().time < wideUntil_ ? 4.2f : 3.3f;
+    const float its = glm::dot(nearest->position() - lineFrom, lineRight);
+    const float wanted = std::clamp(its >= 0 ? its - margin : its + margin, -4.5f, 4.5f);
+    angle += std::atan2(wanted - mine, std::max(nearestAhead, 4.0f));
+    const float itsSpeed = std::max(0.0f, glm::dot(nearest->heading(), fwd) * nearest->speed());
+    want = std::min(want, itsSpeed + 1.5f + std::max(0.0f, nearestAhead - 5) * 0.4f);
 }
 
 }  // namespace siren::app

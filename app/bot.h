@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/traffic_manager.h"
 #include "platform/core/world.h"
 #include "platform/scene/road_graph.h"
 
@@ -34,6 +35,11 @@ private:
     };
     [[nodiscard]] GameObject* ChooseTarget(GameObject* arrowTarget, GameObject& car);
     void Follow(GameObject& car, Vec2 goal, bool ram, Drive& out);
+    // Steers round the traffic car nearest in the way and slows for it.
+    // `lineFrom` to `lineTo` is the stretch of road being driven; the car
+    // passes on the side of the other car nearer the road's middle.
+    void AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineTo, float& angle,
+                      float& want);
     void Apply(const Drive& d);
 
     World& world_;
@@ -49,6 +55,10 @@ private:
     double reverseUntil_ = 0;
     float reverseSteer_ = 0;
     double slowSince_ = -1;
+
+    Ref<TrafficManager> traffic_;  // looked for again while there is none
+    int64_t trafficLookFrame_ = -1000;
+    double wideUntil_ = 0;  // after a hit, pass the traffic wider
 
     // crash mode: back off after each hit
     float healthSeen_ = 1;  // the health bar's fill

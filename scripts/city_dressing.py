@@ -205,11 +205,9 @@ def _furniture(new_id, extra, south_x, south_z, north_x, north_z, river_z, bridg
         for k in range(int((river_z[1] - river_z[0] + 16) / 10)):
             extra.append(_thing(new_id, "Bridge Railing",
                                 (bridge_x + side * 6.6, 0.05, river_z[0] - 8 + 5 + k * 10), model="bridge_rail"))
-    # Traffic lights and bins downtown; a bus stop where the briefing says.
+    # Bins downtown (the traffic lights come with the traffic); a bus stop where the briefing says.
     for x in (-60, 40, 140):
         for z in (-60, 40):
-            extra.append(_thing(new_id, "Traffic Light", (x - 7.5, 0.2, z - 7.5), model="traffic_light",
-                                rot=(0, 0, 0)))
             extra.append(_thing(new_id, "Bin", (x + 8, 0.2, z - 8), model="bin"))
     extra.append(_thing(new_id, "Bus Stop", (-14, 0.2, 33.6), model="bus_stop", rot=(0, 0, 0)))
 

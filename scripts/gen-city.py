@@ -566,6 +566,67 @@ def layout(n, extras_out):
     return obj(f"Level {n}", active=True, children=children)
 
 
+# ---------------------------------------------------------------- traffic
+
+# Cars per kilometre of lane open to traffic (roads beside a mission's
+# scenes and markers close when the mission starts); 0 turns traffic off.
+TRAFFIC_DENSITY = 5
+TRAFFIC_PAINT = ["#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a", "#e8e8e8", "#2f8f4f", "#8e44ad", "#d35400"]
+LANE_OFFSET = 3.5  # a little right of the middle of the right-hand half: room to pass
+
+
+def signal_heads(nodes, edges, i):
+    """One light on the near right corner of every road into junction i,
+    facing the cars that come along it."""
+    x, z = nodes[i]
+    heads = []
+    for a, b in edges:
+        if i not in (a, b):
+            continue
+        fx, fz = nodes[b if a == i else a]
+        dx, dz = x - fx, z - fz
+        n = math.hypot(dx, dz)
+        dx, dz = dx / n, dz / n  # the direction the cars travel
+        rx, rz = dz, -dx  # their right
+        corner = ROAD_W / 2 + WALK_W / 2
+        pos = (-dx * corner + rx * (corner - 0.5), 0.2, -dz * corner + rz * (corner - 0.5))
+        yaw = math.degrees(math.atan2(-dx, -dz))  # the lamps look back at the cars
+        lamp_ids = {k: new_id() for k in ("red", "amber", "green", "greenOff")}
+
+        def lamp(key, y, color, lit=True):
+            m = {"color": color}
+            if lit:
+                m["emission"] = 1
+            return obj(f"Lamp {key}", oid=lamp_ids[key], pos=(0, y, 0.185), scale=(0.22, 0.22, 0.03),
+                       active=False, comps=[comp("MeshRenderer", mesh="Cube", material=m, castShadows=False)])
+
+        heads.append(obj("Signal Head", pos=pos, rot=(0, yaw, 0), comps=[
+            comp("MeshRenderer", mesh="Model", model="traffic_light", material={"color": "#ffffff"}),
+            comp("SignalHead", alongX=abs(dx) > abs(dz), **lamp_ids)], children=[
+            lamp("red", 3.72, "#ff2a1a"), lamp("amber", 3.4, "#ffb020"), lamp("green", 3.08, "#30ff60"),
+            lamp("greenOff", 3.08, "#163a1e", lit=False)]))
+    return heads
+
+
+def traffic(nodes, edges):
+    degree = [0] * len(nodes)
+    for a, b in edges:
+        degree[a] += 1
+        degree[b] += 1
+    signals = [obj(f"Traffic Signal {nodes[i][0]},{nodes[i][1]}", pos=(nodes[i][0], 0, nodes[i][1]),
+                   comps=[comp("TrafficSignal", node=i)], children=signal_heads(nodes, edges, i))
+               for i in range(len(nodes)) if degree[i] >= 3]
+    car_id = new_id()
+    car = obj("Traffic Car", oid=car_id, active=False, tag="EnvObjs",
+              comps=[comp("Rigidbody", isKinematic=True), box((1.9, 1.5, 4.2)), comp("TrafficCar")],
+              children=[look("Body", "#ffffff", kind="Prop", prop="car", pos=(0, -0.8, 0))])
+    manager = obj("Traffic", comps=[comp("TrafficManager", density=TRAFFIC_DENSITY, nodes=nodes,
+                                         edges=[list(e) for e in edges], laneOffset=LANE_OFFSET,
+                                         junctionHalf=ROAD_W / 2, carTemplate=car_id, colors=TRAFFIC_PAINT)],
+                  children=[car])
+    return [manager, obj("Traffic Signals", children=signals)]
+
+
 # ---------------------------------------------------------------- screens and HUD
 
 def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1f5fbf", oid=None,
@@ -851,7 +912,7 @@ def main():
                                                 volume=0.5)])
     scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke,
                           ambience, siren_switch]
-             + scene_city + [obj("Levels", children=levels), ui(ids)]}
+             + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
     city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")

@@ -1,5 +1,6 @@
 # End-to-end runs of siren-city: every mission won by the bot, the four ways
-# of failing in three missions each, the campaign, and one same-seed trace.
+# of failing in three missions each, the campaign on several seeds, and the
+# traces of one seed and of two.
 # Label: e2e (ctest -L e2e).
 set(siren_city $<TARGET_FILE:siren-city>)
 set(e2e_dir ${CMAKE_CURRENT_SOURCE_DIR}/app/e2e)
@@ -49,6 +50,16 @@ endforeach()
 siren_e2e(validate 0 "checked; no problems" validate)
 siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
+# The traffic draws from the seed, so each seed is another city to get
+# through; with the default seed of e2e.campaign, ten of them, each its own
+# test so that they run side by side.
+foreach(seed 3 4 5 6 7 8 9 10 11)
+  siren_e2e(campaign.seed.${seed} 0 "8 of 8 missions complete" campaign --seed ${seed})
+endforeach()
+add_test(NAME e2e.seed_changes_the_run
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-seeds
+                 "-DARGS=play;--level;1" "-DSEEDS=3;4" -P ${e2e_dir}/seed_traces.cmake)
+set_tests_properties(e2e.seed_changes_the_run PROPERTIES LABELS e2e TIMEOUT 600)
 
 add_test(NAME e2e.same_seed_same_trace
          COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-trace

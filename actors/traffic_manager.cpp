@@ -1,0 +1,228 @@
+#include "actors/traffic_manager.h"
+
+#include <cmath>
+
+#include "platform/render/render.h"
+#include "platform/spline/spline.h"
+
+namespace siren {
+
+SIREN_COMPONENT(TrafficManager) {
+    c.field("density", &TrafficManager::density);
+    c.field("nodes", &TrafficManager::nodes);
+    c.field("edges", &TrafficManager::edges);
+    c.field("laneOffset", &TrafficManager::laneOffset);
+    c.field("junctionHalf", &TrafficManager::junctionHalf);
+    c.field("keepOut", &TrafficManager::keepOut);
+    c.field("playerClearance", &TrafficManager::playerClearance);
+    c.field("carTemplate", &TrafficManager::carTemplate);
+    c.field("colors", &TrafficManager::colors);
+}
+
+namespace {
+
+Vec2 Flat(Vec3 v) {
+    return {v.x, v.z};
+}
+
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+// Where `thing` stands seen from a car at `at` heading `dir`: metres ahead
+// and metres to the side.
+struct Seen {
+    float ahead, side;
+};
+Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
+    const Vec2 d = thing - at;
+    return {glm::dot(d, dir), std::abs(Cross(dir, d))};
+}
+
+constexpr const char* kSceneTags[] = {"StarUpAnimPos", "RescueAnimPos", "Final_AnimPos"};
+constexpr const char* kMarkerTags[] = {"Marker_Target_1", "Marker_Target_2"};
+
+}  // namespace
+
+int TrafficManager::Pick(int count) {
+    return count > 1 ? world().RandomRange(0, count) : 0;
+}
+
+void TrafficManager::FixedUpdate() {
+    // The first step comes after every Start, so the mission has switched
+    // its layout on and the scene's camera is the one that will look.
+    if (!lanes_) Setup();
+    Look();
+    if (pending_ > 0) TrySpawn();
+}
+
+void TrafficManager::Setup() {
+    lanes_.emplace(nodes, edges, laneOffset, junctionHalf);
+    CloseScenes();
+    open_ = lanes_->OpenLanes();
+    float total = 0;
+    for (auto [a, b] : open_) total += lanes_->Lane(a, b).length;
+    pending_ = density > 0 ? int(std::lround(double(density) * total / 1000)) : 0;
+    signals_.assign(nodes.size(), {});
+    for (TrafficSignal* s : world().FindObjectsOfType<TrafficSignal>())
+        if (s->node >= 0 && size_t(s->node) < signals_.size())
+            signals_[size_t(s->node)] = Ref<TrafficSignal>(s);
+}
+
+// The mission's cut-scene sets stand under its layout, switched off until
+// their scene; their figures and cameras mark where traffic must not go,
+// and so do its targets and the paths they run along.
+void TrafficManager::CloseScenes() {
+    auto underActiveLayout = [](const GameObject& o) {
+        return o.parent() && o.parent()->activeInHierarchy();
+    };
+    auto closeTree = [&](auto& self, const GameObject& o) -> void {
+        lanes_->CloseNear(Flat(o.transform().position()), keepOut);
+        for (const GameObject* child : o.children()) self(self, *child);
+    };
+    for (GameObject* o : world().AllObjects()) {
+        if (!underActiveLayout(*o)) continue;
+        for (const char* tag : kSceneTags)
+            if (o->CompareTag(tag))
+                for (const GameObject* child : o->children()) closeTree(closeTree, *child);
+        for (const char* tag : kMarkerTags)
+            if (o->CompareTag(tag)) lanes_->CloseNear(Flat(o->transform().position()), keepOut);
+        // The chases too: where the targets stand and the ways they run.
+        if (o->CompareTag("Actor")) lanes_->CloseNear(Flat(o->transform().position()), keepOut);
+        if (o->GetComponent<SplinePath>())
+            for (const GameObject* point : o->children()) closeTree(closeTree, *point);
+    }
+}
+
+void TrafficManager::Look() {
+    players_.clear();
+    people_.clear();
+    for (const char* tag : {"Player"})
+        for (GameObject* o : world().FindGameObjectsWithTag(tag))
+            players_.push_back({Flat(o->transform().position()), Flat(o->transform().forward())});
+    for (const char* tag : {"Citizens", "Actor"})
+        for (GameObject* o : world().FindGameObjectsWithTag(tag))
+            people_.push_back({Flat(o->transform().position()), {0, 0}});
+}
+
+bool TrafficManager::InView(Vec2 at) const {
+    const Camera* camera = Camera::Main(world());
+    if (!camera) return false;
+    const Transform& t = camera->transform();
+    const Vec3 to = Vec3{at.x, 1, at.y} - t.position();
+    const float distance = glm::length(to);
+    if (distance > camera->farClip + 5) return false;
+    if (distance < 10) return true;
+    // The widest window the game opens, and a car's length of margin.
+    const float halfHeight = glm::radians(camera->fieldOfView) / 2;
+    const float halfWidth = std::atan(std::tan(halfHeight) * 2.4f);
+    const float margin = std::atan(4 / distance);
+    return glm::dot(to / distance, t.forward()) > std::cos(halfWidth + margin);
+}
+
+bool TrafficManager::Crowded(Vec2 at) const {
+    for (const Thing& p : players_)
+        if (glm::length(p.position - at) < playerClearance) return true;
+    for (const Ref<TrafficCar>& c : cars_)
+        if (const TrafficCar* car = c.get(); car && glm::length(car->position() - at) < 12)
+            return true;
+    return false;
+}
+
+void TrafficManager::TrySpawn() {
+    GameObject* original = carTemplate.get();
+    if (!original || open_.empty()) {
+        pending_ = 0;
+        return;
+    }
+    // A few tries a step: when the camera sees most of the city, the rest
+    // of the cars come as it turns away.
+    for (int tries = 0; tries < 4 && pending_ > 0; ++tries) {
+        const auto [a, b] = open_[size_t(Pick(int(open_.size())))];
+        const LanePiece lane = lanes_->Lane(a, b);
+        const float along = world().RandomRange(0.0f, lane.length);
+        const int paint = colors.empty() ? -1 : Pick(int(colors.size()));
+        const Vec2 at = lane.PointAt(along);
+        if (InView(at) || Crowded(at)) continue;
+        GameObject& copy =
+            world().Instantiate(*original, Vec3{at.x, 0.8f, at.y}, Quat{1, 0, 0, 0}, &gameObject());
+        copy.SetName("Traffic Car " + std::to_string(cars_.size() + 1));
+        if (paint >= 0)
+            for (MeshRenderer* r : copy.GetComponentsInChildren<MeshRenderer>(true))
+                r->material.color = colors[size_t(paint)];
+        copy.SetActive(true);
+        if (auto* car = copy.GetComponent<TrafficCar>()) {
+            car->Place(*this, a, b, along);
+            cars_.emplace_back(car);
+        }
+        --pending_;
+    }
+}
+
+float TrafficManager::StopLine(const TrafficCar& car) const {
+    const LanePiece& p = car.piece();
+    if (p.curve || p.toNode < 0 || size_t(p.toNode) >= signals_.size()) return INFINITY;
+    const TrafficSignal* signal = signals_[size_t(p.toNode)].get();
+    if (!signal || !signal->isActiveAndEnabled()) return INFINITY;
+    const Vec2 dir = p.to - p.from;
+    const SignalLight light = signal->For(std::abs(dir.x) > std::abs(dir.y));
+    const float left = p.length - car.along();
+    if (light == SignalLight::Green) return INFINITY;
+    // On amber, a car too close to stop goes on.
+    if (light == SignalLight::Amber && left < car.speed() * car.speed() / (2 * car.braking) + 1)
+        return INFINITY;
+    return left + 1.4f;  // stands at the line, not over it
+}
+
+float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {
+    const Vec2 at = car.position(), dir = car.heading();
+    const float look = 8 + car.speed() * 2.5f;
+    float gap = StopLine(car);
+    byCar = false;
+    if (!ignoreCars)
+        for (const Ref<TrafficCar>& ref : cars_) {
+            const TrafficCar* other = ref.get();
+            if (!other || other == &car) continue;
+            const Seen s = Relative(at, dir, other->position());
+            // An oncoming car passes on its own side.
+            if (s.ahead <= 0 || s.ahead > look || s.side > 2.2f ||
+                glm::dot(other->heading(), dir) < -0.3f)
+                continue;
+            if (s.ahead - car.length < gap) {
+                gap = s.ahead - car.length;
+                byCar = true;
+            }
+        }
+    // Police come first: a car stops for the player's vehicle anywhere
+    // across the road ahead, its own lane or the middle.
+    // Close by, in a junction or across one, it simply waits.
+    for (const Thing& p : players_) {
+        const Seen s = Relative(at, dir, p.position);
+        float g = INFINITY;
+        // A car in a junction clears it, unless the player is right in front.
+        const bool crossing = car.piece().curve;
+        // Waiting beside a player who does not come past is no use either.
+        const bool waiting = !crossing && car.stillFor() < 4;
+        if (s.ahead > (waiting ? -1.0f : 1.0f) && s.ahead < look + 10 &&
+            s.side < (waiting ? 4.2f : 2.5f)) {
+            g = s.ahead - 4.5f;
+            // Only one right in front is backed away from.
+            if (s.side > 2.5f || s.ahead < 1) g = std::max(g, 0.0f);
+        }
+        if (waiting && s.ahead > -2 && glm::length(p.position - at) < 9) g = std::min(g, 0.0f);
+        if (g < gap) {
+            gap = g;
+            byCar = false;
+        }
+    }
+    for (const Thing& p : people_) {
+        const Seen s = Relative(at, dir, p.position);
+        if (s.ahead > 0 && s.ahead < look && s.side < 2.2f && s.ahead - 3.5f < gap) {
+            gap = s.ahead - 3.5f;
+            byCar = false;
+        }
+    }
+    return gap;
+}
+
+}  // namespace siren

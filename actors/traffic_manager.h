@@ -1,0 +1,65 @@
+// The city's ambient traffic: spawns civilian cars on the right-hand lanes of
+// the road graph, as many as `density` says per kilometre of lane, out of
+// the camera's view and away from the player, and tells each car what stands
+// ahead of it. Roads near the mission's cut-scene sets, markers, targets
+// and their paths are closed to traffic, so no car drives into a scene. Every choice (lane,
+// place, colour) comes from the world's seeded generator, in a fixed order,
+// so a seed repeats a run exactly.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "actors/traffic_car.h"
+#include "actors/traffic_lanes.h"
+#include "actors/traffic_signal.h"
+#include "platform/core/world.h"
+
+namespace siren {
+
+class TrafficManager : public Component {
+public:
+    float density = 10;                   // cars per kilometre of open lane; 0 for none
+    std::vector<Vec2> nodes;              // junctions (x, z)
+    std::vector<std::vector<int>> edges;  // roads, as junction index pairs
+    float laneOffset = 3.5f;              // lane centre from the road's centre line
+    float junctionHalf = 6;               // half the width of a junction square
+    float keepOut = 18;                   // roads this near a cut-scene set close
+    float playerClearance = 40;           // no car spawns nearer the player
+    ObjectRef carTemplate;                // an inactive car to copy
+    std::vector<Color> colors;            // paint, picked per car
+
+    void FixedUpdate() override;
+
+    // The free distance ahead of `car` before it must stand: the nearest
+    // car, player, person or stop line in its way. `byCar` says whether a
+    // car was the nearest.
+    [[nodiscard]] float GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const;
+
+    [[nodiscard]] const TrafficLanes* lanes() const { return lanes_ ? &*lanes_ : nullptr; }
+    [[nodiscard]] int Pick(int count);  // from the world's generator
+    [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
+    [[nodiscard]] int pendingCars() const { return pending_; }
+
+private:
+    struct Thing {
+        Vec2 position;
+        Vec2 heading;
+    };
+    void Setup();
+    void CloseScenes();
+    void Look();
+    void TrySpawn();
+    [[nodiscard]] bool InView(Vec2 at) const;
+    [[nodiscard]] bool Crowded(Vec2 at) const;
+    [[nodiscard]] float StopLine(const TrafficCar& car) const;
+
+    std::optional<TrafficLanes> lanes_;        // from the first step on
+    std::vector<std::pair<int, int>> open_;    // lanes cars may spawn on
+    std::vector<Ref<TrafficSignal>> signals_;  // by junction
+    std::vector<Ref<TrafficCar>> cars_;
+    std::vector<Thing> players_, people_;  // seen this step
+    int pending_ = 0;
+};
+
+}  // namespace siren
