@@ -793,8 +793,9 @@ def animation_assets():
 # ---- The first mission's tutorial (the tutorial's own section)
 # Nine prompts on their own canvas under mission 1's layout, so only that
 # mission shows them; each prompt's OK button is the control that calls its
-# step. Left of centre: clear of the clock (top right), the health bar and
-# buttons (top) and the briefing line (bottom).
+# step. Right of centre, under the speedometer: clear of the minimap (left),
+# the clock (top right), the health bar and buttons (top), the touch
+# controls and the briefing line (bottom).
 TUTORIAL_STEPS = [
     ("CharacterMove", "Up or W drives, Down or S reverses."),
     ("CharacterRotate", "Left and Right, or A and D, steer."),
@@ -813,9 +814,9 @@ def tutorial():
     prompts = []
     for n, (op, text) in enumerate(TUTORIAL_STEPS):
         prompts.append(obj(f"Tutorial {n + 1}", active=False,
-                           comps=[ui_rect(pos=(-420, 60), size=(400, 170)), comp("Image", color="#102040d8")],
-                           children=[label("Text", text, size=(370, 100), pos=(0, 25), font=24),
-                                     button("OK", op, target=tut, text="OK", pos=(0, -50), size=(140, 50))]))
+                           comps=[ui_rect(pos=(430, 40), size=(380, 150)), comp("Image", color="#102040d8")],
+                           children=[label("Text", text, size=(350, 90), pos=(0, 25), font=24),
+                                     button("OK", op, target=tut, text="OK", pos=(0, -42), size=(140, 50))]))
     return obj("Tutorial", oid=tut,
                comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
                       comp("Tutorial", tutorials=[p["id"] for p in prompts])],

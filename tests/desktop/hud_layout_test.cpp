@@ -33,6 +33,13 @@ bool Overlap(const RectTransform::Rect& a, const RectTransform::Rect& b) {
            b.y < a.y + a.height;
 }
 
+// The mission description is a dialog the player opens on purpose, in the
+// middle of the screen; it may cover the tutorial's prompt while it is open.
+bool DialogOverPrompt(const std::string& a, const std::string& b) {
+    return (a == "Mission Panel" && b == "Tutorial 1") ||
+           (a == "Tutorial 1" && b == "Mission Panel");
+}
+
 TEST(HudLayout, NothingOverlapsAtAnyCommonWindowShape) {
     testing::TempDir dir;
     testing::Harness h;
@@ -41,9 +48,9 @@ TEST(HudLayout, NothingOverlapsAtAnyCommonWindowShape) {
     ASSERT_TRUE(RegisterContentScenes(h.world, ContentDir()));
     h.world.LoadScene("GamePlay");
     h.Step();
-    const char* names[] = {"Pause Button", "Help Button", "Mission Open", "Health Bar",
-                           "Siren Button", "Timer",       "Distance",     "Speed",
-                           "Minimap",      "Briefing",    "Mission Panel"};
+    const char* names[] = {"Pause Button", "Help Button", "Mission Open",  "Health Bar",
+                           "Siren Button", "Timer",       "Distance",      "Speed",
+                           "Minimap",      "Briefing",    "Mission Panel", "Tutorial 1"};
     // 16:9, 4:3, 21:9 and the smallest window, on plain and dense screens.
     const std::pair<int, int> windows[] = {{1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
     std::vector<std::pair<int, int>> sizes;
@@ -71,7 +78,8 @@ TEST(HudLayout, NothingOverlapsAtAnyCommonWindowShape) {
                         r.y + r.height <= canvas.y + 0.01f)
                 << placed[i].first << " leaves the " << w << "x" << hgt << " window";
             for (size_t j = i + 1; j < placed.size(); ++j)
-                EXPECT_FALSE(Overlap(r, placed[j].second))
+                EXPECT_FALSE(Overlap(r, placed[j].second) &&
+                             !DialogOverPrompt(placed[i].first, placed[j].first))
                     << placed[i].first << " and " << placed[j].first << " overlap at " << w << "x"
                     << hgt;
         }
