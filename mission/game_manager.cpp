@@ -318,6 +318,9 @@ void GameManager::Kidnaper_Objs() {
 
 void GameManager::OnStartupAnimation() {
     SetActive(starUp_AnimPos, true);
+    // Held on its wheels until the first drive: a player holding Up through
+    // the opening would otherwise wreck the car before the mission begins.
+    HoldVehicle(kFreezeAllButHeight);
     switch (levelNum) {
         case 4:
             SetActive(actor, true);

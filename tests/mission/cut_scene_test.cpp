@@ -90,6 +90,19 @@ TEST(MissionCutScene, LevelSevenTypesTheCourtLineAtOnceAndDrivesSevenSecondsLate
     EXPECT_EQ(s.arrowTarget(), s.layout(7).marker2);
 }
 
+TEST(MissionCutScene, TheOpeningHoldsTheDrivenVehicleUntilTheFirstDrive) {
+    for (int level = 1; level <= 8; ++level) {
+        MissionScene s;
+        s.Load(level);
+        GameObject* driven = s.gm().playerNum == 1 ? s.van : s.car;
+        const bool opening = level != 8;  // the last mission starts with its drive
+        EXPECT_EQ(GetVehicleConstraints(*driven), opening ? kFreezeAllButHeight : Constraints::None)
+            << "level " << level;
+        s.StartDrive(level);
+        EXPECT_EQ(GetVehicleConstraints(*driven), Constraints::None) << "level " << level;
+    }
+}
+
 TEST(MissionCutScene, ArrivalWithThePoliceCarLetsItSettleAndOpensTheDoor) {
     MissionScene s;
     s.StartDrive(1);

@@ -53,7 +53,7 @@ siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 # The traffic draws from the seed, so each seed is another city to get
 # through; with the default seed of e2e.campaign, ten of them, each its own
 # test so that they run side by side.
-foreach(seed 3 4 5 6 7 8 9 10 11)
+foreach(seed 3 4 5 6 7 8 9 10 15)
   siren_e2e(campaign.seed.${seed} 0 "8 of 8 missions complete" campaign --seed ${seed})
 endforeach()
 add_test(NAME e2e.seed_changes_the_run
