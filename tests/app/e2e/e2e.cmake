@@ -95,8 +95,12 @@ endforeach()
 siren_e2e_replay(crash.4 10 play --level 4 --bot crash)
 
 # A window run driven by a click and key presses, replayed headless (needs
-# Xvfb and xdotool): about a minute, most of it the mission's opening.
-add_test(NAME e2e.window_replay
-         COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
-                 ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
-set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
+# Xvfb and xdotool): about a minute, most of it the mission's opening. Not in
+# the sanitizer build: its key presses wait on wall-clock time, and there the
+# opening alone can outlast them; the headless replays run there instead.
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.window_replay
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
+                   ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
+  set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
+endif()
