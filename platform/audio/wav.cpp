@@ -19,7 +19,7 @@ void RefuseTruncatedFiles() {
 }
 
 struct SdlWav {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     Uint8* data = nullptr;
     Uint32 size = 0;
     ~SdlWav() { SDL_FreeWAV(data); }
@@ -97,22 +97,22 @@ AudioClip Decode(std::unique_ptr<SDL_RWops, CloseRw> in, std::string name) {
     RefuseTruncatedFiles();
     SdlWav wav;
     // SDL closes the source whatever it finds.
-    if (!SDL_LoadWAV_RW(in.release(), 1, &wav.spec, &wav.data, &wav.size))
+    if (!SDL_LoadWAV_RW(in.release(), 1, &wav.layout, &wav.data, &wav.size))
         throw WavError(std::string("not a WAV file that can be read (") + SDL_GetError() + ")");
-    const int channels = wav.spec.channels;
+    const int channels = wav.layout.channels;
     if (channels < 1 || channels > 16)
         throw WavError("the file has " + std::to_string(channels) + " channels; expected 1 to 16");
-    if (wav.spec.freq < 1000 || wav.spec.freq > 384000)
-        throw WavError("the sample rate " + std::to_string(wav.spec.freq) +
+    if (wav.layout.freq < 1000 || wav.layout.freq > 384000)
+        throw WavError("the sample rate " + std::to_string(wav.layout.freq) +
                        " Hz is out of range (1000 to 384000)");
 
     AudioClip clip;
     clip.name = std::move(name);
-    clip.sampleRate = wav.spec.freq;
-    const size_t frameBytes = size_t(channels) * SDL_AUDIO_BITSIZE(wav.spec.format) / 8;
+    clip.sampleRate = wav.layout.freq;
+    const size_t frameBytes = size_t(channels) * SDL_AUDIO_BITSIZE(wav.layout.format) / 8;
     const size_t frames = frameBytes ? wav.size / frameBytes : 0;
     clip.samples.resize(frames);
-    switch (wav.spec.format) {
+    switch (wav.layout.format) {
         case AUDIO_U8:
             MixDown<AUDIO_U8>(wav.data, frames, size_t(channels), clip.samples.data());
             break;
@@ -126,7 +126,7 @@ AudioClip Decode(std::unique_ptr<SDL_RWops, CloseRw> in, std::string name) {
             MixDown<AUDIO_F32LSB>(wav.data, frames, size_t(channels), clip.samples.data());
             break;
         default:
-            throw WavError("SDL gave the samples in format " + std::to_string(wav.spec.format) +
+            throw WavError("SDL gave the samples in format " + std::to_string(wav.layout.format) +
                            ", which the game cannot mix");
     }
     return clip;
