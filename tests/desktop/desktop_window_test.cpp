@@ -204,15 +204,22 @@ double Variance(const Picture& p) {
     return sumSq / double(n) - mean * mean;
 }
 
+// In the parent, runs this test again in a child under xvfb-run and returns.
+#define RUN_UNDER_XVFB()                                                                  \
+    do {                                                                                  \
+        if (!std::getenv(kChildFlag)) {                                                   \
+            if (!OnPath("xvfb-run"))                                                      \
+                GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";        \
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();   \
+            const int status = RunUnderXvfb(                                              \
+                kChildFlag, std::string(info->test_suite_name()) + "." + info->name());   \
+            ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above"; \
+            return;                                                                       \
+        }                                                                                 \
+    } while (false)
+
 TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
-    if (!std::getenv(kChildFlag)) {
-        if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const int status =
-            RunUnderXvfb(kChildFlag, std::string(info->test_suite_name()) + "." + info->name());
-        ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above";
-        return;
-    }
+    RUN_UNDER_XVFB();
     const std::filesystem::path folder = std::filesystem::current_path() / "desktop-screenshots";
     std::filesystem::remove_all(folder);
     World world;
@@ -333,14 +340,7 @@ double MeanDifference(const Picture& a, const Picture& b) {
 // Half the resolution, switched on in play, in a multisampled window (the
 // case GL refuses to blit into): the same city, softer, never a black screen.
 TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
-    if (!std::getenv(kChildFlag)) {
-        if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const int status =
-            RunUnderXvfb(kChildFlag, std::string(info->test_suite_name()) + "." + info->name());
-        ASSERT_EQ(status, 0) << "the run under xvfb-run failed; its output is above";
-        return;
-    }
+    RUN_UNDER_XVFB();
     const std::filesystem::path folder = std::filesystem::current_path() / "scaled-screenshots";
     std::filesystem::remove_all(folder);
     World world;

@@ -129,6 +129,23 @@ Vec2 Centre(TouchButton b) {
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
+// A virtual gamepad with every standard axis and button.
+SDL_VirtualJoystickDesc PadDesc(const char* name) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    return desc;
+}
+
+// Plugs it in and opens it; null (with SDL's error set) when either fails.
+SDL_Joystick* Plug(const SDL_VirtualJoystickDesc& desc) {
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    return index < 0 ? nullptr : SDL_JoystickOpen(index);
+}
+
 TEST(TouchControls, TwoFingersSteerAndAccelerateTheCarToACheckpoint) {
     RUN_UNDER_XVFB();
     Yard yard;
@@ -176,15 +193,8 @@ TEST(Gamepad, AVirtualPadPlugsInDrivesPausesBacksOutAndUnplugs) {
     options.onFrame = [&](World& w) {
         ++frame;
         if (frame == 3) {
-            SDL_VirtualJoystickDesc desc{};
-            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-            desc.name = "Test Pad";
-            const int index = SDL_JoystickAttachVirtualEx(&desc);
-            ASSERT_GE(index, 0) << SDL_GetError();
-            joystick = SDL_JoystickOpen(index);
+            SDL_VirtualJoystickDesc desc = PadDesc("Test Pad");
+            joystick = Plug(desc);
             ASSERT_NE(joystick, nullptr) << SDL_GetError();
         }
         if (frame == 6) {
@@ -245,12 +255,7 @@ TEST(Gamepad, ACrashRumblesThePad) {
     options.onFrame = [&](World&) {
         ++frame;
         if (frame == 3) {
-            SDL_VirtualJoystickDesc desc{};
-            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-            desc.name = "Rumble Pad";
+            SDL_VirtualJoystickDesc desc = PadDesc("Rumble Pad");
             desc.userdata = &shakes;
             desc.Rumble = [](void* data, Uint16 low, Uint16 high) {
                 auto* s = static_cast<Shakes*>(data);
@@ -258,9 +263,7 @@ TEST(Gamepad, ACrashRumblesThePad) {
                 s->strongest = std::max({s->strongest, low, high});
                 return 0;
             };
-            const int index = SDL_JoystickAttachVirtualEx(&desc);
-            ASSERT_GE(index, 0) << SDL_GetError();
-            joystick = SDL_JoystickOpen(index);
+            joystick = Plug(desc);
             ASSERT_NE(joystick, nullptr) << SDL_GetError();
             SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
         }
