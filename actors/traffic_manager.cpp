@@ -97,12 +97,14 @@ void TrafficManager::CloseScenes() {
 void TrafficManager::Look() {
     players_.clear();
     people_.clear();
-    for (const char* tag : {"Player"})
-        for (GameObject* o : world().FindGameObjectsWithTag(tag))
-            players_.push_back({Flat(o->transform().position()), Flat(o->transform().forward())});
+    // Every frame: visited in place, so the look allocates nothing.
+    world().VisitObjectsWithTag("Player", [&](GameObject& o) {
+        players_.push_back({Flat(o.transform().position()), Flat(o.transform().forward())});
+    });
     for (const char* tag : {"Citizens", "Actor"})
-        for (GameObject* o : world().FindGameObjectsWithTag(tag))
-            people_.push_back({Flat(o->transform().position()), {0, 0}});
+        world().VisitObjectsWithTag(tag, [&](GameObject& o) {
+            people_.push_back({Flat(o.transform().position()), {0, 0}});
+        });
 }
 
 bool TrafficManager::InView(Vec2 at) const {

@@ -173,18 +173,21 @@ void World::RefreshActive(GameObject& object) {
         bool anyPending = false;
         for (Component* c : object.components_) anyPending |= !Meta(*c).awoken;
         if (!anyPending) {
-            std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
-            for (ObjectRef& k : kids)
-                if (GameObject* child = k.get()) RefreshActive(*child);
+            RefreshChildren(object);
             return;
         }
     }
     object.activeInHierarchy_ = active;
-    // Hooks may create, destroy or move objects: walk copies, check liveness.
+    // Hooks may create, destroy or move objects: walk copies, check
+    // liveness. The copies sit on a stack that nested calls share, read by
+    // index since those calls may grow it.
     ObjectRef self(&object);
-    std::vector<Ref<Component>> comps(object.components_.begin(), object.components_.end());
-    for (Ref<Component>& ref : comps) {
-        Component* c = ref.get();
+    const size_t base = refreshComponents_.size();
+    refreshComponents_.insert(refreshComponents_.end(), object.components_.begin(),
+                              object.components_.end());
+    const size_t end = refreshComponents_.size();
+    for (size_t i = base; i < end; ++i) {
+        Component* c = refreshComponents_[i].get();
         if (!c || !self) continue;
         if (active && object.activeInHierarchy_) {
             EnableComponent(*c);
@@ -193,10 +196,19 @@ void World::RefreshActive(GameObject& object) {
             StopRoutinesOf(*c);
         }
     }
+    refreshComponents_.resize(base);
     if (!self) return;
-    std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
-    for (ObjectRef& k : kids)
-        if (GameObject* child = k.get()) RefreshActive(*child);
+    RefreshChildren(object);
+}
+
+void World::RefreshChildren(GameObject& object) {
+    const size_t base = refreshChildren_.size();
+    refreshChildren_.insert(refreshChildren_.end(), object.children_.begin(),
+                            object.children_.end());
+    const size_t end = refreshChildren_.size();
+    for (size_t i = base; i < end; ++i)
+        if (GameObject* child = refreshChildren_[i].get()) RefreshActive(*child);
+    refreshChildren_.resize(base);
 }
 
 void World::EnableComponent(Component& c) {

@@ -122,6 +122,13 @@ public:
     [[nodiscard]] GameObject* FirstActive(std::string_view key,
                                           bool (*accept)(const GameObject&) = nullptr) const;
     [[nodiscard]] std::vector<GameObject*> AllActive(std::string_view key) const;
+    template <class F>
+    void VisitActive(std::string_view key, F& fn) const {
+        auto it = lists_.find(key);
+        if (it == lists_.end()) return;
+        for (const auto& [order, o] : it->second.entries)
+            if (o && o->activeInHierarchy()) fn(*o);
+    }
 
 private:
     struct List {
@@ -189,6 +196,13 @@ public:
     // ---- Finding: active objects only, first in creation order.
     [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
     [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Calls fn(GameObject&) for each active object with the tag, in creation
+    // order, without allocating: for lookups that run every frame. fn must
+    // not create or retag objects.
+    template <class F>
+    void VisitObjectsWithTag(std::string_view tag, F&& fn) const {
+        tagIndex_.VisitActive(tag, fn);
+    }
     [[nodiscard]] GameObject* Find(std::string_view name) const;
     // The first active object of that name that `accept` takes (a plain name, no path).
     [[nodiscard]] GameObject* FindNamed(std::string_view name,
@@ -343,6 +357,7 @@ private:
 
     void Activate(GameObject& object);
     void RefreshActive(GameObject& object);
+    void RefreshChildren(GameObject& object);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void QueueStart(Component& c);
@@ -393,6 +408,10 @@ private:
     FrameList frameLists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
     std::vector<SlotId> startQueue_;
+    // What RefreshActive walks, kept as stacks that nested calls grow and
+    // shrink, so switching objects on and off allocates nothing once warm.
+    std::vector<Ref<Component>> refreshComponents_;
+    std::vector<ObjectRef> refreshChildren_;
 
     ObjectIndex tagIndex_, nameIndex_;
 
