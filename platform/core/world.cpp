@@ -748,10 +748,11 @@ void World::RunRoutines() {
     const size_t count = routinesBeforeFrame_;
     const double now = time_.time;
     for (size_t i = 0; i < count; ++i) {
-        // The coroutine frames lie apart in the heap: ask for one a few
-        // routines ahead while this one runs.
-        if (i + 8 < count)
-            if (void* ahead = routines_[i + 8].handle.address()) __builtin_prefetch(ahead);
+        // The coroutine frames lie apart in the heap: ask for one some
+        // routines ahead while this one runs (16 hides a miss on a busy
+        // machine better than 8).
+        if (i + 16 < count)
+            if (void* ahead = routines_[i + 16].handle.address()) __builtin_prefetch(ahead);
         const RunningRoutine& r = routines_[i];
         if (r.stopped) continue;
         bool ready = false;
