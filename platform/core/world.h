@@ -448,10 +448,12 @@ private:
 
 template <class T, int kHook>
 void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end) {
-    // Bound by memory, not by the calls: ask for the components a few places
-    // ahead, and for the transforms of nearer ones (most hooks move their
-    // object), while the current one runs.
-    constexpr size_t kComponentsAhead = 16, kTransformsAhead = 8;
+    // Bound by memory, not by the calls: ask for the components far ahead,
+    // and for the transforms of nearer ones (most hooks move their object),
+    // while the current one runs. On a busy machine a miss outlasts dozens
+    // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
+    // as long.
+    constexpr size_t kComponentsAhead = 128, kTransformsAhead = 64;
     const size_t size = list.size();
     for (size_t i = begin; i < end; ++i) {
         if (i + kComponentsAhead < size)
