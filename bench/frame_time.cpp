@@ -1,9 +1,11 @@
 // Frame time of the desktop game: mission 1 played by the bot in a
 // 1280x720 window, every frame drawn (world step, scene, UI, swap). Meant
 // for Xvfb with software GL, the slowest machine the game supports: the
-// goal is a p95 within 33 ms (30 frames a second). Prints p50, p95 and draw
-// calls, and `ratio frame_p95_budget <p95/33ms> target <=1`. Without a
-// display it prints the ratio as missing.
+// goal is a p95 within 33 ms (30 frames a second). Prints the quality the
+// frames were drawn with (the machine's choice unless the settings file
+// picks one), p50, p95 and draw calls, and
+// `ratio frame_p95_budget <p95/33ms> target <=1`. Without a display it
+// prints the ratio as missing. Other work on the machine moves the figure.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_frame_time
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_access.hpp>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/desktop/body_motion.h"
 #include "platform/desktop/meshes.h"
+#include "platform/desktop/view_planes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
 #include "platform/vehicle/chase_camera.h"
@@ -253,25 +253,6 @@ T* InParents(const GameObject* o) {
     return nullptr;
 }
 
-// A view's clip planes (x, y, z and the distance along the normal; inside
-// is positive), read from its view-projection matrix.
-struct Planes {
-    std::array<Vec4, 6> p{};
-    int count = 0;  // none: everything is inside
-    Planes() = default;
-    explicit Planes(const Mat4& m, int count = 6) : count(count) {
-        const Vec4 row[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
-        p = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
-             row[3] - row[1], row[3] - row[2], row[3] + row[2]};
-        for (Vec4& v : p) v /= std::max(glm::length(Vec3(v)), 1e-12f);
-    }
-    [[nodiscard]] bool Touches(Vec3 center, float radius) const {
-        for (int i = 0; i < count; ++i)
-            if (glm::dot(Vec3(p[size_t(i)]), center) + p[size_t(i)].w < -radius) return false;
-        return true;
-    }
-};
-
 }  // namespace
 
 void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCount,
@@ -320,7 +301,7 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCo
 struct SceneRenderer::Frame {
     Mat4 viewProj;
     Mat4 shadowMat{1};
-    Planes view, shadow;  // what the camera sees; what can throw a shadow it sees
+    ViewPlanes view, shadow;  // what the camera sees; what can throw a shadow it sees
     Vec3 camPos;
     Vec3 camForward;
     Vec3 sunDir;
@@ -561,7 +542,7 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         }
     }
 
-    f.view = Planes(f.viewProj);
+    f.view = ViewPlanes(f.viewProj);
     f.shadows = quality.shadows && shadowSize_ > 0;
     if (f.shadows) PlaceShadowBox(f);
     Collect(f, world);
@@ -817,7 +798,7 @@ void SceneRenderer::PlaceShadowBox(Frame& f) const {
     const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f);
     f.shadowMat = lightProj * lightView;
     // Its sides and far end; whatever stands between it and the sun casts into it.
-    f.shadow = Planes(f.shadowMat, 5);
+    f.shadow = ViewPlanes(f.shadowMat, 5);
 }
 
 void SceneRenderer::DrawShadowPass(const Frame& f) {
