@@ -396,6 +396,9 @@ void Bot::AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineT
             const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
             // A little wider behind: backing off turns the car too.
             if (std::abs(side) > half_.x + (ahead < 0 ? 1.0f : 0.7f)) continue;
+            // One alongside, its corner level with the doors, neither blocks
+            // the way on nor the way back.
+            if (std::abs(ahead) < half_.y * 0.6f) continue;
             if (ahead > 0 && ahead - half_.y < trafficFront_) {
                 trafficFront_ = ahead - half_.y;
                 nearest = car;
