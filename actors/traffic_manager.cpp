@@ -162,7 +162,7 @@ void TrafficManager::TrySpawn() {
         copy.SetActive(true);
         if (auto* car = copy.GetComponent<TrafficCar>()) {
             car->Place(*this, a, b, along);
-            cars_.emplace_back(car);
+            Add(*car);
         }
         --pending_;
     }

@@ -45,6 +45,7 @@ public:
     [[nodiscard]] const TrafficLanes* lanes() const { return lanes_ ? &*lanes_ : nullptr; }
     [[nodiscard]] int Pick(int count);  // from the world's generator
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
+    void Add(TrafficCar& car) { cars_.emplace_back(&car); }  // one placed on a lane
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
