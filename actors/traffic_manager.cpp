@@ -40,7 +40,7 @@ Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
     return {glm::dot(d, dir), std::abs(Cross(dir, d))};
 }
 
-// The player's vehicle, half its length and width, and a traffic car's half width.
+// A traffic car's, as the city gives its collider.
 constexpr float kCarHalfWidth = 0.95f;
 
 constexpr const char* kSceneTags[] = {"StarUpAnimPos", "RescueAnimPos", "Final_AnimPos"};

@@ -366,6 +366,7 @@ namespace {
 // A traffic car as five points, its corners and middle, so that one
 // standing at an angle is seen where its nose or tail is.
 std::array<Vec2, 5> Outline(const TrafficCar& car) {
+    // 1.9 m wide: a metre each side.
     const Vec2 along = car.heading() * (car.length / 2),
                aside = Vec2{car.heading().y, -car.heading().x};
     const Vec2 c = car.position();
