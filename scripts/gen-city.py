@@ -20,6 +20,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_dressing  # noqa: E402  (the city's look, apart from the missions)
+import city_park  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -220,6 +221,8 @@ def city(nodes, edges, citizens_out):
     def fill(xs, zs, tagline):
         for xa, xb in zip(xs, xs[1:]):
             for za, zb in zip(zs, zs[1:]):
+                if (xa, za, xb, zb) == city_park.BLOCK:
+                    continue
                 inset = ROAD_W / 2 + WALK_W + 1
                 w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
                 h = 12 + ((xa * 7 + za * 3) % 5) * 4
@@ -251,6 +254,11 @@ def city(nodes, edges, citizens_out):
             obj("Street Furniture", children=env),
             obj("River", children=water),
             obj("Citizens", children=people)]
+
+
+def park(citizens_out):
+    """The park, on the block whose building fill() leaves out."""
+    return city_park.build(obj, comp, citizen, citizens_out, ROOT)
 
 
 def citizen(name, pos, walk, state, out):
@@ -915,6 +923,7 @@ def main():
                           ambience, siren_switch]
              + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
+    scene["objects"].append(park(citizens))
     city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
     with open(out, "w") as f:
