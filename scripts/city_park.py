@@ -104,8 +104,8 @@ def build(obj, comp, citizen, citizens_out, root):
                                   castShadows=False)]))
     ground.append(flat("Pond Water", pu, 0.1, pv, (2 * prx * 0.93, 0.02, 2 * prz * 0.93), "#2f6f8f",
                        kind="Cylinder", texture="water", tex_scale=[4, 3]))
-    for i, (u, v) in enumerate(((-3.5, -22.0), (4.0, -25.5), (1.0, -20.5))):
-        ground.append(flat("Lily Pad", pu + u, 0.13, v, (1.1, 0.01, 1.1), "#4c8a3a", kind="Cylinder"))
+    for u, v in ((-3.5, 2.0), (4.0, -1.5), (1.0, 3.5)):
+        ground.append(flat("Lily Pad", pu + u, 0.13, pv + v, (1.1, 0.01, 1.1), "#4c8a3a", kind="Cylinder"))
     for u, v, color in BEDS:
         ground.append(flat("Flower Bed", u, 0.1, v, (5.0, 0.2, 2.4), "#5a4030"))
         ground.append(flat("Flowers", u, 0.28, v, (4.4, 0.16, 1.8), color))

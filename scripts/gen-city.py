@@ -7,7 +7,8 @@ graph the bot plans on). Standard library only; run from anywhere:
     python3 scripts/gen-city.py
 
 The city: a grid of 12 m roads with 3 m sidewalks south of a river, a
-bridge on the road x = 40 to a smaller grid north of it. Every number that
+bridge on the road x = 40 to a smaller grid north of it, whose north-east
+block is a park (scripts/city_park.py). Every number that
 a mission depends on (markers, targets, zones) is in MISSIONS below.
 """
 
