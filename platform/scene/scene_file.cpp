@@ -384,7 +384,10 @@ private:
             return;
         }
         if (id >= 0 && id < kDenseIds) {
-            if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
+            // Ids mostly count up: grow ahead rather than by one each.
+            if (denseIds_.size() <= size_t(id))
+                denseIds_.resize(
+                    std::clamp(denseIds_.size() * 2, size_t(id) + 1, size_t(kDenseIds)));
             denseIds_[size_t(id)] = {&o, v.begin};
         } else {
             sparseIds_.emplace(id, IdEntry{&o, v.begin});
@@ -425,7 +428,8 @@ private:
             tag ? std::string(doc_.String(*tag)) : std::string("Untagged"), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
-            if (Is(doc_.Key(m), "name")) continue;
+            // Name and tag were given at birth.
+            if (&m == n || &m == tag) continue;
             if (!ReadObjectKey(o, e, m))
                 Error(&m, "",
                       Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
