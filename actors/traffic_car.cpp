@@ -44,10 +44,14 @@ void TrafficCar::FixedUpdate() {
     // The speed from which the car still stops a metre and a half short.
     const float stoppable = std::sqrt(2 * braking * std::max(0.0f, gap - 1.5f));
     const float target = std::min(want, stoppable);
-    if (gap < -1.5f && !byCar) {
-        // The player (or someone) stands against the bumper: make room,
-        // back along the lane, so that they can get round.
-        speed_ = -1.5f;
+    // The player stands against the bumper, or has stood in the way a
+    // while: make room, back along the lane until there is a car's length
+    // to get round in, and never creep into them meanwhile.
+    const float front = manager->PlayerFront(*this, 0.4f, 6);
+    if (front < 1.2f || (front < 3.5f && stillFor_ > 3)) backing_ = true;
+    if (front > 4.5f) backing_ = false;
+    if (backing_) {
+        speed_ = manager->RoomBehind(*this) > 0.5f ? -1.5f : 0;
     } else if (target < speed_) {
         speed_ = std::max(target, speed_ - 2 * braking * dt);
     } else {

@@ -52,6 +52,7 @@ private:
     // waited long enough for a car goes on through.
     float blockedFor_ = 0, ignoreCarsFor_ = 0;
     float stillFor_ = 0;
+    bool backing_ = false;  // away from a player in the way
 };
 
 }  // namespace siren

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/physics/physics_components.h"
 #include "platform/render/render.h"
 #include "platform/spline/spline.h"
 
@@ -43,6 +44,9 @@ Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
 // step, so a car the grid has where it stood is still found.
 constexpr float kCarDrift = 2;
 constexpr float kGridCell = 25;
+
+// A traffic car's, as the city gives its collider.
+constexpr float kCarHalfWidth = 0.95f;
 
 constexpr const char* kSceneTags[] = {"StarUpAnimPos", "RescueAnimPos", "Final_AnimPos"};
 constexpr const char* kMarkerTags[] = {"Marker_Target_1", "Marker_Target_2"};
@@ -112,8 +116,13 @@ void TrafficManager::Look() {
     players_.clear();
     people_.clear();
     for (const char* tag : {"Player"})
-        for (GameObject* o : world().FindGameObjectsWithTag(tag))
-            players_.push_back({Flat(o->transform().position()), Flat(o->transform().forward())});
+        for (GameObject* o : world().FindGameObjectsWithTag(tag)) {
+            const Vec2 fwd = Flat(o->transform().forward());
+            const auto* box = o->GetComponent<BoxCollider>();
+            players_.push_back({Flat(o->transform().position()),
+                                glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1},
+                                box ? Vec2{box->size.x, box->size.z} / 2.0f : Vec2{1.1f, 2.3f}});
+        }
     for (const char* tag : {"Citizens", "Actor"})
         for (GameObject* o : world().FindGameObjectsWithTag(tag))
             people_.push_back({Flat(o->transform().position()), {0, 0}});
@@ -176,7 +185,7 @@ void TrafficManager::TrySpawn() {
         copy.SetActive(true);
         if (auto* car = copy.GetComponent<TrafficCar>()) {
             car->Place(*this, a, b, along);
-            cars_.emplace_back(car);
+            Add(*car);
         }
         --pending_;
     }
@@ -195,6 +204,40 @@ float TrafficManager::StopLine(const TrafficCar& car) const {
     if (light == SignalLight::Amber && left < car.speed() * car.speed() / (2 * car.braking) + 1)
         return INFINITY;
     return left + 1.4f;  // stands at the line, not over it
+}
+
+float TrafficManager::PlayerFront(const TrafficCar& car, float margin, float look) const {
+    const Vec2 at = car.position(), dir = car.heading();
+    float front = INFINITY;
+    for (const Thing& p : players_) {
+        // Its corners and middle: one standing across the lane at an angle
+        // is in the way where its nose is, not where its middle is.
+        const Vec2 along = p.heading * p.half.y, aside = RightOf(p.heading) * p.half.x;
+        for (const Vec2 q : {p.position, p.position + along + aside, p.position + along - aside,
+                             p.position - along + aside, p.position - along - aside}) {
+            const Seen s = Relative(at, dir, q);
+            if (s.ahead > 0 && s.ahead < look && s.side < kCarHalfWidth + margin)
+                front = std::min(front, s.ahead - car.length / 2);
+        }
+    }
+    return front;
+}
+
+float TrafficManager::RoomBehind(const TrafficCar& car) const {
+    const Vec2 at = car.position(), dir = car.heading();
+    float room = car.along();  // a lane's start is as far as a car backs
+    for (const Ref<TrafficCar>& ref : cars_) {
+        const TrafficCar* other = ref.get();
+        if (!other || other == &car) continue;
+        const Seen s = Relative(at, dir, other->position());
+        if (s.ahead < 0 && s.side < 2.2f) room = std::min(room, -s.ahead - car.length);
+    }
+    for (const std::vector<Thing>* things : {&players_, &people_})
+        for (const Thing& p : *things) {
+            const Seen s = Relative(at, dir, p.position);
+            if (s.ahead < 0 && s.side < 2.2f) room = std::min(room, -s.ahead - car.length);
+        }
+    return room;
 }
 
 float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {
@@ -218,27 +261,19 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
                 byCar = true;
             }
         }
-    // Police come first: a car stops for the player's vehicle anywhere
-    // across the road ahead, its own lane or the middle.
-    // Close by, in a junction or across one, it simply waits.
-    for (const Thing& p : players_) {
-        const Seen s = Relative(at, dir, p.position);
-        float g = INFINITY;
-        // A car in a junction clears it, unless the player is right in front.
-        const bool crossing = car.piece().curve;
-        // Waiting beside a player who does not come past is no use either.
-        const bool waiting = !crossing && car.stillFor() < 4;
-        if (s.ahead > (waiting ? -1.0f : 1.0f) && s.ahead < look + 10 &&
-            s.side < (waiting ? 4.2f : 2.5f)) {
-            g = s.ahead - 4.5f;
-            // Only one right in front is backed away from.
-            if (s.side > 2.5f || s.ahead < 1) g = std::max(g, 0.0f);
-        }
-        if (waiting && s.ahead > -2 && glm::length(p.position - at) < 9) g = std::min(g, 0.0f);
-        if (g < gap) {
-            gap = g;
-            byCar = false;
-        }
+    // Police come first: a car stands two metres short of the player's
+    // vehicle wherever it is in the car's path, and for a few seconds also
+    // for one close by across the road, so that it can come past.
+    const bool crossing = car.piece().curve;
+    const bool waiting = !crossing && car.stillFor() < 4;
+    const float front = PlayerFront(car, waiting ? 2.0f : 0.7f, look + 10);
+    float g = front - 0.5f;
+    for (const Thing& p : players_)
+        if (waiting && Relative(at, dir, p.position).ahead > -2 && glm::length(p.position - at) < 9)
+            g = std::min(g, 0.0f);
+    if (g < gap) {
+        gap = g;
+        byCar = false;
     }
     for (const uint32_t i : peopleGrid_.Near(at, reach, people_.size())) {
         const Thing& p = people_[i];

@@ -37,15 +37,23 @@ public:
     // car was the nearest.
     [[nodiscard]] float GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const;
 
+    // From the front bumper of `car` to the nearest part of a player's
+    // vehicle in its path (its width and `margin` each side) within `look`.
+    [[nodiscard]] float PlayerFront(const TrafficCar& car, float margin, float look) const;
+    // How far `car` can back along its lane before it meets anyone.
+    [[nodiscard]] float RoomBehind(const TrafficCar& car) const;
+
     [[nodiscard]] const TrafficLanes* lanes() const { return lanes_ ? &*lanes_ : nullptr; }
     [[nodiscard]] int Pick(int count);  // from the world's generator
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
+    void Add(TrafficCar& car) { cars_.emplace_back(&car); }  // one placed on a lane
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
     struct Thing {
         Vec2 position;
         Vec2 heading;
+        Vec2 half{0};  // a vehicle's half width and half length
     };
     void Setup();
     void CloseScenes();

@@ -199,11 +199,7 @@ def city(nodes, edges, citizens_out):
         people.append(citizen(f"Walker {len(people) + 1}", pp, b, "walking", citizens_out))
 
     # Parked cars and barriers: crash objects along the long south avenue.
-    for i, x in enumerate((-120, -95, 75, 105)):
-        env.append(obj("Parked Car", pos=(x, 0.8, -160 - 4.6), rot=(0, 90, 0), tag="EnvObjs",
-                       comps=[box((1.9, 1.5, 4.2))],
-                       children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
-                                      prop="car", pos=(0, -0.8, 0))]))
+    env.extend(parked_cars())
     for i, z in enumerate((-130, -100)):
         env.append(obj("Barrier", pos=(-160 - 5.2, 0.5, z), tag="EnvObjs",
                        comps=[box((0.8, 1, 2.5))],
@@ -251,6 +247,18 @@ def city(nodes, edges, citizens_out):
             obj("Street Furniture", children=env),
             obj("River", children=water),
             obj("Citizens", children=people)]
+
+
+def parked_cars():
+    """Parked along the south edge of the south avenue, two wheels up on the
+    kerb: a car fits nowhere between the eastbound lane and the kerb, and one
+    standing in the lane is a wall the traffic would queue behind for good.
+    Half a metre clear of the lane's cars, and clear of the walker on the pavement."""
+    z = -160 - ROAD_W / 2 + 0.1
+    return [obj("Parked Car", pos=(x, 0.8, z), rot=(0, 90, 0), tag="EnvObjs", comps=[box((1.9, 1.5, 4.2))],
+                children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
+                               prop="car", pos=(0, -0.8, 0))])
+            for i, x in enumerate((-120, -95, 75, 105))]
 
 
 def citizen(name, pos, walk, state, out):
