@@ -8,6 +8,7 @@ namespace siren {
 void PointGrid::SetArea(Vec2 min, Vec2 max, float cell) {
     min_ = min;
     cell_ = cell > 0 ? cell : 1;
+    perCell_ = 1 / cell_;
     columns_ = std::max(1, int(std::ceil((max.x - min.x) / cell_)));
     rows_ = std::max(1, int(std::ceil((max.y - min.y) / cell_)));
     start_.assign(size_t(columns_ * rows_) + 1, 0);
@@ -18,11 +19,11 @@ void PointGrid::SetArea(Vec2 min, Vec2 max, float cell) {
 // Clamped, so a point or a query beyond the area still maps to a cell in
 // order: a point within reach is never outside the cells a query scans.
 int PointGrid::Column(float x) const {
-    const float c = std::floor((x - min_.x) / cell_);
+    const float c = std::floor((x - min_.x) * perCell_);
     return c <= 0 ? 0 : c >= float(columns_ - 1) ? columns_ - 1 : int(c);
 }
 int PointGrid::Row(float z) const {
-    const float r = std::floor((z - min_.y) / cell_);
+    const float r = std::floor((z - min_.y) * perCell_);
     return r <= 0 ? 0 : r >= float(rows_ - 1) ? rows_ - 1 : int(r);
 }
 

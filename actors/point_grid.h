@@ -31,7 +31,7 @@ private:
     [[nodiscard]] int Row(float z) const;
 
     Vec2 min_{0};
-    float cell_ = 1;
+    float cell_ = 1, perCell_ = 1;
     int columns_ = 1, rows_ = 1;
     size_t built_ = 0;
     std::vector<uint32_t> start_{0, 0};  // by cell, row by row; one past the end last

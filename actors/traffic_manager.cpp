@@ -43,7 +43,7 @@ Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
 // A car drives on after the step's look at the city: never this far in a
 // step, so a car the grid has where it stood is still found.
 constexpr float kCarDrift = 2;
-constexpr float kGridCell = 25;
+constexpr float kGridCell = 40;
 
 // A traffic car's, as the city gives its collider.
 constexpr float kCarHalfWidth = 0.95f;
