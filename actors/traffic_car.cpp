@@ -24,6 +24,7 @@ void TrafficCar::Place(TrafficManager& manager, int from, int to, float distance
     piece_ = manager.lanes()->Lane(from, to);
     along_ = std::clamp(distance, 0.0f, piece_.length);
     speed_ = 0;
+    posed_.valid = false;
     Pose();
 }
 
@@ -92,9 +93,16 @@ bool TrafficCar::Advance() {
 void TrafficCar::Pose() {
     position_ = piece_.PointAt(along_);
     heading_ = piece_.HeadingAt(along_);
-    transform().SetPosition({position_.x, kCarY, position_.y});
-    const float yaw = glm::degrees(std::atan2(heading_.x, heading_.y));
-    transform().SetRotation(QuatFromEuler({0, yaw, 0}));
+    Transform& t = transform();
+    // Setting what is set already gives the same transform, bit for bit,
+    // but costs the yaw's trigonometry and the physics a sync.
+    const bool kept = posed_.valid && t.changeCount() == posed_.changes;
+    if (!kept || position_ != posed_.position) t.SetPosition({position_.x, kCarY, position_.y});
+    if (!kept || heading_ != posed_.heading) {
+        const float yaw = glm::degrees(std::atan2(heading_.x, heading_.y));
+        t.SetRotation(QuatFromEuler({0, yaw, 0}));
+    }
+    posed_ = {true, t.changeCount(), position_, heading_};
 }
 
 }  // namespace siren

@@ -40,6 +40,11 @@ Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
     return {glm::dot(d, dir), std::abs(Cross(dir, d))};
 }
 
+// A car drives on after the step's look at the city: never this far in a
+// step, so a car the grid has where it stood is still found.
+constexpr float kCarDrift = 2;
+constexpr float kGridCell = 40;
+
 // A traffic car's, as the city gives its collider.
 constexpr float kCarHalfWidth = 0.95f;
 
@@ -62,6 +67,15 @@ void TrafficManager::FixedUpdate() {
 
 void TrafficManager::Setup() {
     lanes_.emplace(nodes, edges, laneOffset, junctionHalf);
+    if (!nodes.empty()) {
+        Vec2 low = nodes.front(), high = nodes.front();
+        for (Vec2 n : nodes) {
+            low = glm::min(low, n);
+            high = glm::max(high, n);
+        }
+        carGrid_.SetArea(low, high, kGridCell);
+        peopleGrid_.SetArea(low, high, kGridCell);
+    }
     CloseScenes();
     open_ = lanes_->OpenLanes();
     float total = 0;
@@ -112,6 +126,15 @@ void TrafficManager::Look() {
     for (const char* tag : {"Citizens", "Actor"})
         for (GameObject* o : world().FindGameObjectsWithTag(tag))
             people_.push_back({Flat(o->transform().position()), {0, 0}});
+    gridPoints_.clear();
+    for (const Thing& p : people_) gridPoints_.push_back(p.position);
+    peopleGrid_.Build(gridPoints_);
+    gridPoints_.clear();
+    for (const Ref<TrafficCar>& c : cars_) {
+        const TrafficCar* car = c.get();
+        gridPoints_.push_back(car ? car->position() : Vec2{0});
+    }
+    carGrid_.Build(gridPoints_);
 }
 
 bool TrafficManager::InView(Vec2 at) const {
@@ -220,11 +243,13 @@ float TrafficManager::RoomBehind(const TrafficCar& car) const {
 float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {
     const Vec2 at = car.position(), dir = car.heading();
     const float look = 8 + car.speed() * 2.5f;
+    // Anyone within `look` ahead and 2.2 m aside is within this square.
+    const float reach = look + 3;
     float gap = StopLine(car);
     byCar = false;
     if (!ignoreCars)
-        for (const Ref<TrafficCar>& ref : cars_) {
-            const TrafficCar* other = ref.get();
+        for (const uint32_t i : carGrid_.Near(at, reach + kCarDrift, cars_.size())) {
+            const TrafficCar* other = cars_[i].get();
             if (!other || other == &car) continue;
             const Seen s = Relative(at, dir, other->position());
             // An oncoming car passes on its own side.
@@ -250,7 +275,8 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
         gap = g;
         byCar = false;
     }
-    for (const Thing& p : people_) {
+    for (const uint32_t i : peopleGrid_.Near(at, reach, people_.size())) {
+        const Thing& p = people_[i];
         const Seen s = Relative(at, dir, p.position);
         if (s.ahead > 0 && s.ahead < look && s.side < 2.2f && s.ahead - 3.5f < gap) {
             gap = s.ahead - 3.5f;

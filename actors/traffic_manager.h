@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "actors/point_grid.h"
 #include "actors/traffic_car.h"
 #include "actors/traffic_lanes.h"
 #include "actors/traffic_signal.h"
@@ -67,6 +68,9 @@ private:
     std::vector<Ref<TrafficSignal>> signals_;  // by junction
     std::vector<Ref<TrafficCar>> cars_;
     std::vector<Thing> players_, people_;  // seen this step
+    // Cars and people by where they stood this step, for the gaps ahead.
+    PointGrid carGrid_, peopleGrid_;
+    std::vector<Vec2> gridPoints_;
     int pending_ = 0;
 };
 

@@ -7,7 +7,8 @@ graph the bot plans on). Standard library only; run from anywhere:
     python3 scripts/gen-city.py
 
 The city: a grid of 12 m roads with 3 m sidewalks south of a river, a
-bridge on the road x = 40 to a smaller grid north of it. Every number that
+bridge on the road x = 40 to a smaller grid north of it, whose north-east
+block is a park (scripts/city_park.py). Every number that
 a mission depends on (markers, targets, zones) is in MISSIONS below.
 """
 
@@ -20,6 +21,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_dressing  # noqa: E402  (the city's look, apart from the missions)
+import city_park  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -216,6 +218,8 @@ def city(nodes, edges, citizens_out):
     def fill(xs, zs, tagline):
         for xa, xb in zip(xs, xs[1:]):
             for za, zb in zip(zs, zs[1:]):
+                if (xa, za, xb, zb) == city_park.BLOCK:
+                    continue
                 inset = ROAD_W / 2 + WALK_W + 1
                 w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
                 h = 12 + ((xa * 7 + za * 3) % 5) * 4
@@ -247,6 +251,11 @@ def city(nodes, edges, citizens_out):
             obj("Street Furniture", children=env),
             obj("River", children=water),
             obj("Citizens", children=people)]
+
+
+def park(citizens_out):
+    """The park, on the block whose building fill() leaves out."""
+    return city_park.build(obj, comp, citizen, citizens_out, ROOT)
 
 
 def parked_cars():
@@ -923,6 +932,7 @@ def main():
                           ambience, siren_switch]
              + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
+    scene["objects"].append(park(citizens))
     city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
     with open(out, "w") as f:
