@@ -24,6 +24,7 @@ void TrafficCar::Place(TrafficManager& manager, int from, int to, float distance
     piece_ = manager.lanes()->Lane(from, to);
     along_ = std::clamp(distance, 0.0f, piece_.length);
     speed_ = 0;
+    posed_.valid = false;
     Pose();
 }
 
@@ -43,10 +44,14 @@ void TrafficCar::FixedUpdate() {
     // The speed from which the car still stops a metre and a half short.
     const float stoppable = std::sqrt(2 * braking * std::max(0.0f, gap - 1.5f));
     const float target = std::min(want, stoppable);
-    if (gap < -1.5f && !byCar) {
-        // The player (or someone) stands against the bumper: make room,
-        // back along the lane, so that they can get round.
-        speed_ = -1.5f;
+    // The player stands against the bumper, or has stood in the way a
+    // while: make room, back along the lane until there is a car's length
+    // to get round in, and never creep into them meanwhile.
+    const float front = manager->PlayerFront(*this, 0.4f, 6);
+    if (front < 1.2f || (front < 3.5f && stillFor_ > 3)) backing_ = true;
+    if (front > 4.5f) backing_ = false;
+    if (backing_) {
+        speed_ = manager->RoomBehind(*this) > 0.5f ? -1.5f : 0;
     } else if (target < speed_) {
         speed_ = std::max(target, speed_ - 2 * braking * dt);
     } else {
@@ -90,9 +95,16 @@ bool TrafficCar::Advance() {
 void TrafficCar::Pose() {
     position_ = piece_.PointAt(along_);
     heading_ = piece_.HeadingAt(along_);
-    transform().SetPosition({position_.x, kCarY, position_.y});
-    const float yaw = glm::degrees(std::atan2(heading_.x, heading_.y));
-    transform().SetRotation(QuatFromEuler({0, yaw, 0}));
+    Transform& t = transform();
+    // Setting what is set already gives the same transform, bit for bit,
+    // but costs the yaw's trigonometry and the physics a sync.
+    const bool kept = posed_.valid && t.changeCount() == posed_.changes;
+    if (!kept || position_ != posed_.position) t.SetPosition({position_.x, kCarY, position_.y});
+    if (!kept || heading_ != posed_.heading) {
+        const float yaw = glm::degrees(std::atan2(heading_.x, heading_.y));
+        t.SetRotation(QuatFromEuler({0, yaw, 0}));
+    }
+    posed_ = {true, t.changeCount(), position_, heading_};
 }
 
 }  // namespace siren

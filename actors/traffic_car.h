@@ -41,10 +41,18 @@ private:
     LanePiece piece_;
     float along_ = 0, speed_ = 0;
     Vec2 position_{0}, heading_{0, 1};
+    // The pose last put on the transform, and its change count after: a car
+    // standing, or on a straight, sets nothing (or only its position).
+    struct Posed {
+        bool valid = false;
+        uint32_t changes = 0;
+        Vec2 position{0}, heading{0};
+    } posed_;
     // Two cars can each stand in the other's way in a junction: one that
     // waited long enough for a car goes on through.
     float blockedFor_ = 0, ignoreCarsFor_ = 0;
     float stillFor_ = 0;
+    bool backing_ = false;  // away from a player in the way
 };
 
 }  // namespace siren

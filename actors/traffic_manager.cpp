@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/physics/physics_components.h"
 #include "platform/render/render.h"
 #include "platform/spline/spline.h"
 
@@ -39,6 +40,14 @@ Seen Relative(Vec2 at, Vec2 dir, Vec2 thing) {
     return {glm::dot(d, dir), std::abs(Cross(dir, d))};
 }
 
+// A car drives on after the step's look at the city: never this far in a
+// step, so a car the grid has where it stood is still found.
+constexpr float kCarDrift = 2;
+constexpr float kGridCell = 40;
+
+// A traffic car's, as the city gives its collider.
+constexpr float kCarHalfWidth = 0.95f;
+
 constexpr const char* kSceneTags[] = {"StarUpAnimPos", "RescueAnimPos", "Final_AnimPos"};
 constexpr const char* kMarkerTags[] = {"Marker_Target_1", "Marker_Target_2"};
 
@@ -58,6 +67,15 @@ void TrafficManager::FixedUpdate() {
 
 void TrafficManager::Setup() {
     lanes_.emplace(nodes, edges, laneOffset, junctionHalf);
+    if (!nodes.empty()) {
+        Vec2 low = nodes.front(), high = nodes.front();
+        for (Vec2 n : nodes) {
+            low = glm::min(low, n);
+            high = glm::max(high, n);
+        }
+        carGrid_.SetArea(low, high, kGridCell);
+        peopleGrid_.SetArea(low, high, kGridCell);
+    }
     CloseScenes();
     open_ = lanes_->OpenLanes();
     float total = 0;
@@ -99,12 +117,25 @@ void TrafficManager::Look() {
     people_.clear();
     // Every frame: visited in place, so the look allocates nothing.
     world().VisitObjectsWithTag("Player", [&](GameObject& o) {
-        players_.push_back({Flat(o.transform().position()), Flat(o.transform().forward())});
+        const Vec2 fwd = Flat(o.transform().forward());
+        const auto* box = o.GetComponent<BoxCollider>();
+        players_.push_back({Flat(o.transform().position()),
+                            glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1},
+                            box ? Vec2{box->size.x, box->size.z} / 2.0f : Vec2{1.1f, 2.3f}});
     });
     for (const char* tag : {"Citizens", "Actor"})
         world().VisitObjectsWithTag(tag, [&](GameObject& o) {
             people_.push_back({Flat(o.transform().position()), {0, 0}});
         });
+    gridPoints_.clear();
+    for (const Thing& p : people_) gridPoints_.push_back(p.position);
+    peopleGrid_.Build(gridPoints_);
+    gridPoints_.clear();
+    for (const Ref<TrafficCar>& c : cars_) {
+        const TrafficCar* car = c.get();
+        gridPoints_.push_back(car ? car->position() : Vec2{0});
+    }
+    carGrid_.Build(gridPoints_);
 }
 
 bool TrafficManager::InView(Vec2 at) const {
@@ -155,7 +186,7 @@ void TrafficManager::TrySpawn() {
         copy.SetActive(true);
         if (auto* car = copy.GetComponent<TrafficCar>()) {
             car->Place(*this, a, b, along);
-            cars_.emplace_back(car);
+            Add(*car);
         }
         --pending_;
     }
@@ -176,14 +207,50 @@ float TrafficManager::StopLine(const TrafficCar& car) const {
     return left + 1.4f;  // stands at the line, not over it
 }
 
+float TrafficManager::PlayerFront(const TrafficCar& car, float margin, float look) const {
+    const Vec2 at = car.position(), dir = car.heading();
+    float front = INFINITY;
+    for (const Thing& p : players_) {
+        // Its corners and middle: one standing across the lane at an angle
+        // is in the way where its nose is, not where its middle is.
+        const Vec2 along = p.heading * p.half.y, aside = RightOf(p.heading) * p.half.x;
+        for (const Vec2 q : {p.position, p.position + along + aside, p.position + along - aside,
+                             p.position - along + aside, p.position - along - aside}) {
+            const Seen s = Relative(at, dir, q);
+            if (s.ahead > 0 && s.ahead < look && s.side < kCarHalfWidth + margin)
+                front = std::min(front, s.ahead - car.length / 2);
+        }
+    }
+    return front;
+}
+
+float TrafficManager::RoomBehind(const TrafficCar& car) const {
+    const Vec2 at = car.position(), dir = car.heading();
+    float room = car.along();  // a lane's start is as far as a car backs
+    for (const Ref<TrafficCar>& ref : cars_) {
+        const TrafficCar* other = ref.get();
+        if (!other || other == &car) continue;
+        const Seen s = Relative(at, dir, other->position());
+        if (s.ahead < 0 && s.side < 2.2f) room = std::min(room, -s.ahead - car.length);
+    }
+    for (const std::vector<Thing>* things : {&players_, &people_})
+        for (const Thing& p : *things) {
+            const Seen s = Relative(at, dir, p.position);
+            if (s.ahead < 0 && s.side < 2.2f) room = std::min(room, -s.ahead - car.length);
+        }
+    return room;
+}
+
 float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {
     const Vec2 at = car.position(), dir = car.heading();
     const float look = 8 + car.speed() * 2.5f;
+    // Anyone within `look` ahead and 2.2 m aside is within this square.
+    const float reach = look + 3;
     float gap = StopLine(car);
     byCar = false;
     if (!ignoreCars)
-        for (const Ref<TrafficCar>& ref : cars_) {
-            const TrafficCar* other = ref.get();
+        for (const uint32_t i : carGrid_.Near(at, reach + kCarDrift, cars_.size())) {
+            const TrafficCar* other = cars_[i].get();
             if (!other || other == &car) continue;
             const Seen s = Relative(at, dir, other->position());
             // An oncoming car passes on its own side.
@@ -195,29 +262,22 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
                 byCar = true;
             }
         }
-    // Police come first: a car stops for the player's vehicle anywhere
-    // across the road ahead, its own lane or the middle.
-    // Close by, in a junction or across one, it simply waits.
-    for (const Thing& p : players_) {
-        const Seen s = Relative(at, dir, p.position);
-        float g = INFINITY;
-        // A car in a junction clears it, unless the player is right in front.
-        const bool crossing = car.piece().curve;
-        // Waiting beside a player who does not come past is no use either.
-        const bool waiting = !crossing && car.stillFor() < 4;
-        if (s.ahead > (waiting ? -1.0f : 1.0f) && s.ahead < look + 10 &&
-            s.side < (waiting ? 4.2f : 2.5f)) {
-            g = s.ahead - 4.5f;
-            // Only one right in front is backed away from.
-            if (s.side > 2.5f || s.ahead < 1) g = std::max(g, 0.0f);
-        }
-        if (waiting && s.ahead > -2 && glm::length(p.position - at) < 9) g = std::min(g, 0.0f);
-        if (g < gap) {
-            gap = g;
-            byCar = false;
-        }
+    // Police come first: a car stands two metres short of the player's
+    // vehicle wherever it is in the car's path, and for a few seconds also
+    // for one close by across the road, so that it can come past.
+    const bool crossing = car.piece().curve;
+    const bool waiting = !crossing && car.stillFor() < 4;
+    const float front = PlayerFront(car, waiting ? 2.0f : 0.7f, look + 10);
+    float g = front - 0.5f;
+    for (const Thing& p : players_)
+        if (waiting && Relative(at, dir, p.position).ahead > -2 && glm::length(p.position - at) < 9)
+            g = std::min(g, 0.0f);
+    if (g < gap) {
+        gap = g;
+        byCar = false;
     }
-    for (const Thing& p : people_) {
+    for (const uint32_t i : peopleGrid_.Near(at, reach, people_.size())) {
+        const Thing& p = people_[i];
         const Seen s = Relative(at, dir, p.position);
         if (s.ahead > 0 && s.ahead < look && s.side < 2.2f && s.ahead - 3.5f < gap) {
             gap = s.ahead - 3.5f;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "actors/point_grid.h"
 #include "actors/traffic_car.h"
 #include "actors/traffic_lanes.h"
 #include "actors/traffic_signal.h"
@@ -36,15 +37,23 @@ public:
     // car was the nearest.
     [[nodiscard]] float GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const;
 
+    // From the front bumper of `car` to the nearest part of a player's
+    // vehicle in its path (its width and `margin` each side) within `look`.
+    [[nodiscard]] float PlayerFront(const TrafficCar& car, float margin, float look) const;
+    // How far `car` can back along its lane before it meets anyone.
+    [[nodiscard]] float RoomBehind(const TrafficCar& car) const;
+
     [[nodiscard]] const TrafficLanes* lanes() const { return lanes_ ? &*lanes_ : nullptr; }
     [[nodiscard]] int Pick(int count);  // from the world's generator
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
+    void Add(TrafficCar& car) { cars_.emplace_back(&car); }  // one placed on a lane
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
     struct Thing {
         Vec2 position;
         Vec2 heading;
+        Vec2 half{0};  // a vehicle's half width and half length
     };
     void Setup();
     void CloseScenes();
@@ -59,6 +68,9 @@ private:
     std::vector<Ref<TrafficSignal>> signals_;  // by junction
     std::vector<Ref<TrafficCar>> cars_;
     std::vector<Thing> players_, people_;  // seen this step
+    // Cars and people by where they stood this step, for the gaps ahead.
+    PointGrid carGrid_, peopleGrid_;
+    std::vector<Vec2> gridPoints_;
     int pending_ = 0;
 };
 

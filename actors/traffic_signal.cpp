@@ -52,7 +52,13 @@ SignalLight TrafficSignal::ForAt(bool alongX, double time) const {
     const double half = double(greenTime + amberTime + clearTime);
     double t = std::fmod(time + offset_, 2 * half);
     // The first half of the cycle belongs to the roads along x.
-    if (!alongX) t = std::fmod(t + half, 2 * half);
+    if (!alongX) {
+        // Below twice the cycle one subtraction is the remainder, and exact:
+        // cheaper than fmod, which every car asks for every step.
+        const double u = t + half;
+        t = half > 0 && u >= 0 && u < 4 * half ? (u >= 2 * half ? u - 2 * half : u)
+                                               : std::fmod(u, 2 * half);
+    }
     if (t < greenTime) return SignalLight::Green;
     if (t < double(greenTime + amberTime)) return SignalLight::Amber;
     return SignalLight::Red;

@@ -1,6 +1,7 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "mission/arrow_head.h"
 #include "mission/game_manager.h"
 #include "platform/core/reflect.h"
+#include "platform/physics/physics_components.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -52,7 +54,10 @@ Bot::Bot(World& world, BotMode mode, RoadGraph roads)
     : world_(world),
       mode_(mode),
       roads_(std::move(roads)),
-      debug_(std::getenv("SIREN_BOT_DEBUG") != nullptr) {}
+      debug_(std::getenv("SIREN_BOT_DEBUG") != nullptr) {
+    if (debug_) debugEvery_ = std::max(0.0, std::atof(std::getenv("SIREN_BOT_DEBUG")));
+    if (debugEvery_ <= 0) debugEvery_ = 1;
+}
 
 void Bot::Apply(const Drive& d) {
     Input& in = world_.input();
@@ -168,13 +173,14 @@ void Bot::Update() {
     }
     Follow(*car, goal, ram, d);
     if (debug_ && now >= debugAt_) {
-        debugAt_ = now + 1;
+        debugAt_ = now + debugEvery_;
         const Vec3 at = car->transform().position();
         std::fprintf(stderr,
                      "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu "
-                     "in=(%.2f,%.2f,%d)\n",
+                     "in=(%.2f,%.2f,%d) fwd=(%.2f,%.2f) traffic front %.1f behind %.1f\n",
                      now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
-                     d.throttle, d.steer, int(d.brake));
+                     d.throttle, d.steer, int(d.brake), car->transform().forward().x,
+                     car->transform().forward().z, trafficFront_, trafficBehind_);
         if (const TrafficManager* traffic = traffic_.get()) {
             const TrafficCar* near = nullptr;
             for (const Ref<TrafficCar>& ref : traffic->cars())
@@ -204,8 +210,11 @@ void Bot::Update() {
                 const TrafficCar* other = ref.get();
                 if (!other || glm::length(other->position() - at) > 7) continue;
                 const float side = glm::dot(other->position() - at, Vec2{fwd.y, -fwd.x});
-                reverseUntil_ = now + 1.2;
-                reverseSteer_ = side > 0 ? 1.0f : -1.0f;
+                // One hit from behind is driven away from, not backed into.
+                if (glm::dot(other->position() - at, fwd) > 0) {
+                    reverseUntil_ = now + 1.2;
+                    reverseSteer_ = side > 0 ? 1.0f : -1.0f;
+                }
                 wideUntil_ = now + 4;
                 break;
             }
@@ -234,6 +243,8 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     if (glm::length(fwd) < 1e-3f) fwd = {0, 1};
     fwd = glm::normalize(fwd);
     auto* controller = car.GetComponent<VehicleController>();
+    if (const auto* box = car.GetComponent<BoxCollider>())
+        half_ = Vec2{box->size.x, box->size.z} / 2.0f;
     const float speed = controller ? controller->speedKmh() / 3.6f : 0;
 
     // Way points passed are dropped; a point counts as passed within 5 m.
@@ -294,15 +305,34 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
         AvoidTraffic(p, fwd, speed, from, aim, steerAngle, want);
     }
 
-    // Stuck: wanting to move, hardly moving, for a second and a half.
+    // Nose to nose with a traffic car, or waiting for one that waits too:
+    // back off, the nose swinging to the side it is to be passed on, and
+    // try again.
+    if (want >= 0.3f || trafficFront_ > 3)
+        waitingSince_ = -1;
+    else if (waitingSince_ < 0)
+        waitingSince_ = now;
+    const bool waitedLong = waitingSince_ >= 0 && now - waitingSince_ > 2;
+    if (now >= reverseUntil_ && (trafficFront_ < 1.2f || waitedLong) && speed < 1.5f &&
+        trafficBehind_ > 1.5f) {
+        waitingSince_ = -1;
+        reverseUntil_ = now + 1.5;
+        reverseSteer_ = steerAngle > 0 ? -1.0f : 1.0f;
+    }
     if (now < reverseUntil_) {
+        if (trafficBehind_ < 0.4f) {  // not into the one behind
+            reverseUntil_ = now;
+            out.brake = true;
+            return;
+        }
         out.throttle = -0.8f;
         out.steer = reverseSteer_;
         return;
     }
+    // Stuck: wanting to move, hardly moving, for a second and a half.
     if (speed < 1.0f && want > 1) {
         if (slowSince_ < 0) slowSince_ = now;
-        if (now - slowSince_ > 1.5) {
+        if (now - slowSince_ > 1.5 && trafficBehind_ > 1.5f) {
             reverseUntil_ = now + 1.5;
             reverseSteer_ = angle > 0 ? -1.0f : 1.0f;
             slowSince_ = -1;
@@ -318,7 +348,10 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
         return;
     }
     out.steer = std::clamp(steerAngle * 2.0f, -1.0f, 1.0f);
-    if (speed < want) {
+    if (want < 0.3f) {  // wait: no creeping into what stands in the way
+        out.throttle = 0;
+        out.brake = speed > 0.1f;
+    } else if (speed < want) {
         out.throttle = std::clamp((want - speed) * 0.5f + 0.3f, 0.0f, 1.0f);
     } else if (speed > want + 1.5f) {
         out.throttle = 0;
@@ -328,8 +361,23 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     }
 }
 
+namespace {
+
+// A traffic car as five points, its corners and middle, so that one
+// standing at an angle is seen where its nose or tail is.
+std::array<Vec2, 5> Outline(const TrafficCar& car) {
+    // 1.9 m wide: a metre each side.
+    const Vec2 along = car.heading() * (car.length / 2),
+               aside = Vec2{car.heading().y, -car.heading().x};
+    const Vec2 c = car.position();
+    return {c, c + along + aside, c + along - aside, c - along + aside, c - along - aside};
+}
+
+}  // namespace
+
 void Bot::AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineTo, float& angle,
                        float& want) {
+    trafficFront_ = trafficBehind_ = INFINITY;
     const int64_t frame = world_.time().frameCount;
     if (!traffic_ && frame - trafficLookFrame_ >= 60) {
         trafficLookFrame_ = frame;
@@ -340,18 +388,26 @@ void Bot::AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineT
     const Vec2 right{fwd.y, -fwd.x};
     const float look = 8 + speed * 1.8f;
     const TrafficCar* nearest = nullptr;
-    float nearestAhead = look;
     for (const Ref<TrafficCar>& ref : traffic->cars()) {
         const TrafficCar* car = ref.get();
-        if (!car || !car->isActiveAndEnabled()) continue;
-        const Vec2 d = car->position() - at;
-        const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
-        // Two car widths and a little: anything further aside passes.
-        if (ahead <= 0 || ahead >= nearestAhead || std::abs(side) > 2.7f) continue;
-        nearest = car;
-        nearestAhead = ahead;
+        if (!car || !car->isActiveAndEnabled() || glm::length(car->position() - at) > look + 5)
+            continue;
+        for (const Vec2 q : Outline(*car)) {
+            const Vec2 d = q - at;
+            const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
+            // A little wider behind: backing off turns the car too.
+            if (std::abs(side) > half_.x + (ahead < 0 ? 1.0f : 0.7f)) continue;
+            // One alongside, its corner level with the doors, neither blocks
+            // the way on nor the way back.
+            if (std::abs(ahead) < half_.y * 0.6f) continue;
+            if (ahead > 0 && ahead - half_.y < trafficFront_) {
+                trafficFront_ = ahead - half_.y;
+                nearest = car;
+            }
+            if (ahead < 0) trafficBehind_ = std::min(trafficBehind_, -ahead - half_.y);
+        }
     }
-    if (!nearest) return;
+    if (!nearest || trafficFront_ > look) return;
     // Sideways from the road being driven (+ right): the other car keeps to
     // its lane, so the way past it is on the side of the middle.
     Vec2 line = lineTo - lineFrom;
@@ -361,9 +417,10 @@ void Bot::AvoidTraffic(Vec2 at, Vec2 fwd, float speed, Vec2 lineFrom, Vec2 lineT
     const float margin = world_.time().time < wideUntil_ ? 4.2f : 3.3f;
     const float its = glm::dot(nearest->position() - lineFrom, lineRight);
     const float wanted = std::clamp(its >= 0 ? its - margin : its + margin, -4.5f, 4.5f);
-    angle += std::atan2(wanted - mine, std::max(nearestAhead, 4.0f));
+    angle += std::atan2(wanted - mine, std::max(trafficFront_ + half_.y, 4.0f));
+    // Its speed, and a crawl while steering past it that ends a metre short.
     const float itsSpeed = std::max(0.0f, glm::dot(nearest->heading(), fwd) * nearest->speed());
-    want = std::min(want, itsSpeed + 1.5f + std::max(0.0f, nearestAhead - 5) * 0.4f);
+    want = std::min(want, itsSpeed + std::clamp((trafficFront_ - 1.2f) * 0.6f, 0.0f, 20.0f));
 }
 
 }  // namespace siren::app

@@ -7,6 +7,7 @@
 // idle, pause (pauses and resumes during a drive, then wins).
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,16 +56,21 @@ private:
     double reverseUntil_ = 0;
     float reverseSteer_ = 0;
     double slowSince_ = -1;
+    double waitingSince_ = -1;  // for traffic in the way
 
     Ref<TrafficManager> traffic_;  // looked for again while there is none
     int64_t trafficLookFrame_ = -1000;
     double wideUntil_ = 0;  // after a hit, pass the traffic wider
+    // From the bumpers to the nearest traffic in the car's path, this frame.
+    float trafficFront_ = INFINITY, trafficBehind_ = INFINITY;
+    Vec2 half_{1.1f, 2.3f};  // the driven vehicle's half width and length
 
     // crash mode: back off after each hit
     float healthSeen_ = 1;  // the health bar's fill
 
-    // SIREN_BOT_DEBUG=1: one line a second on stderr
+    // SIREN_BOT_DEBUG=N: a line every N seconds (1 for anything else) on stderr
     bool debug_ = false;
+    double debugEvery_ = 1;
     double debugAt_ = 0;
 
     // pause mode

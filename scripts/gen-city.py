@@ -7,7 +7,8 @@ graph the bot plans on). Standard library only; run from anywhere:
     python3 scripts/gen-city.py
 
 The city: a grid of 12 m roads with 3 m sidewalks south of a river, a
-bridge on the road x = 40 to a smaller grid north of it. Every number that
+bridge on the road x = 40 to a smaller grid north of it, whose north-east
+block is a park (scripts/city_park.py). Every number that
 a mission depends on (markers, targets, zones) is in MISSIONS below.
 """
 
@@ -20,6 +21,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_dressing  # noqa: E402  (the city's look, apart from the missions)
+import city_park  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -199,11 +201,7 @@ def city(nodes, edges, citizens_out):
         people.append(citizen(f"Walker {len(people) + 1}", pp, b, "walking", citizens_out))
 
     # Parked cars and barriers: crash objects along the long south avenue.
-    for i, x in enumerate((-120, -95, 75, 105)):
-        env.append(obj("Parked Car", pos=(x, 0.8, -160 - 4.6), rot=(0, 90, 0), tag="EnvObjs",
-                       comps=[box((1.9, 1.5, 4.2))],
-                       children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
-                                      prop="car", pos=(0, -0.8, 0))]))
+    env.extend(parked_cars())
     for i, z in enumerate((-130, -100)):
         env.append(obj("Barrier", pos=(-160 - 5.2, 0.5, z), tag="EnvObjs",
                        comps=[box((0.8, 1, 2.5))],
@@ -220,6 +218,8 @@ def city(nodes, edges, citizens_out):
     def fill(xs, zs, tagline):
         for xa, xb in zip(xs, xs[1:]):
             for za, zb in zip(zs, zs[1:]):
+                if (xa, za, xb, zb) == city_park.BLOCK:
+                    continue
                 inset = ROAD_W / 2 + WALK_W + 1
                 w, d = (xb - xa) - 2 * inset, (zb - za) - 2 * inset
                 h = 12 + ((xa * 7 + za * 3) % 5) * 4
@@ -251,6 +251,23 @@ def city(nodes, edges, citizens_out):
             obj("Street Furniture", children=env),
             obj("River", children=water),
             obj("Citizens", children=people)]
+
+
+def park(citizens_out):
+    """The park, on the block whose building fill() leaves out."""
+    return city_park.build(obj, comp, citizen, citizens_out, ROOT)
+
+
+def parked_cars():
+    """Parked along the south edge of the south avenue, two wheels up on the
+    kerb: a car fits nowhere between the eastbound lane and the kerb, and one
+    standing in the lane is a wall the traffic would queue behind for good.
+    Half a metre clear of the lane's cars, and clear of the walker on the pavement."""
+    z = -160 - ROAD_W / 2 + 0.1
+    return [obj("Parked Car", pos=(x, 0.8, z), rot=(0, 90, 0), tag="EnvObjs", comps=[box((1.9, 1.5, 4.2))],
+                children=[look("Car", ("#b03a2e", "#2e6db0", "#e0c040", "#4a4a4a")[i], kind="Prop",
+                               prop="car", pos=(0, -0.8, 0))])
+            for i, x in enumerate((-120, -95, 75, 105))]
 
 
 def citizen(name, pos, walk, state, out):
@@ -915,6 +932,7 @@ def main():
                           ambience, siren_switch]
              + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
+    scene["objects"].append(park(citizens))
     city_dressing.dress(scene, new_id, ROOT, SOUTH_X, SOUTH_Z, NORTH_X, NORTH_Z, RIVER_Z, BRIDGE_X)
     out = os.path.join(ROOT, "content", "scenes", "GamePlay.scene.json")
     with open(out, "w") as f:

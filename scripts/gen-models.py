@@ -354,6 +354,69 @@ def tree():
     return Node("root", geo=g), {"Bark": {"color": rgb("#5a3e28")}, "Leaves": {"color": rgb("#3f7d34")}}
 
 
+def lathe(g, mat, profile, sides=8, center=(0, 0, 0)):
+    """A solid of revolution from (y, radius) pairs, bottom to top; closed at
+    both ends where the radius is not zero."""
+    cx, cy, cz = center
+    p = lambda r, a, y: (cx + r * math.sin(a), cy + y, cz + r * math.cos(a))
+    for (y0, r0), (y1, r1) in zip(profile, profile[1:]):
+        for i in range(sides):
+            a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+            g.quad(mat, p(r0, a0, y0), p(r0, a1, y0), p(r1, a1, y1), p(r1, a0, y1))
+    for (y, r), up in ((profile[0], False), (profile[-1], True)):
+        if r <= 0:
+            continue
+        mid = (cx, cy + y, cz)
+        for i in range(sides):
+            a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+            a, b = (p(r, a0, y), p(r, a1, y)) if up else (p(r, a1, y), p(r, a0, y))
+            g.quad(mat, a, b, mid, mid)
+
+
+def park_tree():
+    """A broad-leaved tree with a round crown; the crown is "Paint", so each
+    tree in the scene takes its own green."""
+    g = Geo()
+    g.cylinder_y("Bark", (0, 0, 0), 0.22, 2.6, 6, 0.14)
+    g.box("Bark", (0.35, 2.3, 0), (0.7, 0.12, 0.12))  # a bough into the crown
+    lathe(g, "Paint", [(2.0, 0.9), (2.7, 2.0), (3.9, 2.4), (5.0, 1.9), (5.7, 0.9), (5.9, 0.0)], 9)
+    lathe(g, "Paint", [(3.6, 0.6), (4.1, 1.3), (4.9, 1.2), (5.3, 0.0)], 7, center=(1.3, 0, 0.5))
+    return Node("root", geo=g), {"Bark": {"color": rgb("#5e4630")}, "Paint": {"color": rgb("#ffffff")}}
+
+
+def fountain():
+    """A round stone basin (open at the top for the scene's water) with a
+    column, a bowl and the jet; 6 m across."""
+    g = Geo()
+    sides, outer, inner, rim = 16, 3.0, 2.6, 0.6
+    p = lambda r, a, y: (r * math.sin(a), y, r * math.cos(a))
+    for i in range(sides):
+        a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+        g.quad("Stone", p(outer, a0, 0), p(outer, a1, 0), p(outer, a1, rim), p(outer, a0, rim))
+        g.quad("Stone", p(inner, a1, 0), p(inner, a0, 0), p(inner, a0, rim), p(inner, a1, rim))
+        g.quad("Stone", p(outer, a0, rim), p(outer, a1, rim), p(inner, a1, rim), p(inner, a0, rim))
+    lathe(g, "Stone", [(0.0, 0.45), (1.5, 0.3), (1.6, 0.5), (1.9, 1.3), (2.0, 1.3)], 12)
+    lathe(g, "Stone", [(2.0, 0.2), (2.5, 0.15), (2.6, 0.25), (2.7, 0.0)], 8)
+    lathe(g, "Spray", [(2.0, 1.2), (2.05, 1.25), (2.1, 0.0)], 12)
+    lathe(g, "Spray", [(2.6, 0.12), (3.4, 0.05), (3.5, 0.0)], 6)
+    return Node("root", geo=g), {"Stone": {"color": rgb("#bdb6a6")},
+                                 "Spray": {"color": rgb("#cfe8f4"), "emissive": [0.25, 0.35, 0.4]}}
+
+
+def pond():
+    """The stone rim of a pond, 1 across and open inside: the scene scales it
+    to the pond's shape and lays its water within."""
+    g = Geo()
+    sides, inner, rim = 20, 0.9, 0.22
+    p = lambda r, a, y: (r * math.sin(a), y, r * math.cos(a))
+    for i in range(sides):
+        a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+        g.quad("Stone", p(1.0, a0, 0), p(1.0, a1, 0), p(1.0, a1, rim), p(1.0, a0, rim))
+        g.quad("Stone", p(inner, a1, 0), p(inner, a0, 0), p(inner, a0, rim), p(inner, a1, rim))
+        g.quad("Stone", p(1.0, a0, rim), p(1.0, a1, rim), p(inner, a1, rim), p(inner, a0, rim))
+    return Node("root", geo=g), {"Stone": {"color": rgb("#9c9688")}}
+
+
 def lamp():
     g = Geo()
     g.cylinder_y("Metal", (0, 0, 0), 0.09, 5.0, 6, 0.06)
@@ -500,6 +563,9 @@ MODELS = {
     "police_van": police_van,
     "car": civilian_car,
     "tree": tree,
+    "park_tree": park_tree,
+    "fountain": fountain,
+    "pond": pond,
     "lamp": lamp,
     "bench": bench,
     "bin": bin_,

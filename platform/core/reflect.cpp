@@ -199,8 +199,9 @@ Json FieldInfo::save(const void* owner) const {
 
 const FieldInfo* FindFieldFrom(const std::vector<FieldInfo>& fields, std::string_view key,
                                size_t& hint) {
-    for (size_t n = 0; n < fields.size(); ++n) {
-        const size_t i = (hint + n) % fields.size();
+    // From the field after the last one found: files list them in order.
+    size_t i = hint < fields.size() ? hint : 0;
+    for (size_t n = 0; n < fields.size(); ++n, i = i + 1 < fields.size() ? i + 1 : 0) {
         if (fields[i].name == key) {
             hint = i + 1;
             return &fields[i];

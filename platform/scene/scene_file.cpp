@@ -266,14 +266,23 @@ private:
         errors_.push_back(std::move(e));
     }
 
-    // Scene files name the same few classes over and over.
+    // Scene files name the same few classes over and over, often two in
+    // turn (an object's and its child's).
     const ClassInfo* FindClass(std::string_view name) {
-        if (lastClass_ && lastClass_->name == name) return lastClass_;
-        auto it = load_.classes.find(name);
-        if (it != load_.classes.end()) return lastClass_ = it->second;
-        const ClassInfo* type = ClassRegistry::Find(name);
-        if (type) load_.classes.emplace(type->name, type);
-        return lastClass_ = type;
+        for (const ClassInfo* c : recentClasses_)
+            if (c && c->name == name) return c;
+        const ClassInfo* type = nullptr;
+        if (auto it = load_.classes.find(name); it != load_.classes.end()) {
+            type = it->second;
+        } else {
+            type = ClassRegistry::Find(name);
+            if (type) load_.classes.emplace(type->name, type);
+        }
+        if (type) {
+            recentClasses_[1] = recentClasses_[0];
+            recentClasses_[0] = type;
+        }
+        return type;
     }
 
     std::string SuggestClass(std::string_view name) const {
@@ -384,7 +393,10 @@ private:
             return;
         }
         if (id >= 0 && id < kDenseIds) {
-            if (denseIds_.size() <= size_t(id)) denseIds_.resize(size_t(id) + 1);
+            // Ids mostly count up: grow ahead rather than by one each.
+            if (denseIds_.size() <= size_t(id))
+                denseIds_.resize(
+                    std::clamp(denseIds_.size() * 2, size_t(id) + 1, size_t(kDenseIds)));
             denseIds_[size_t(id)] = {&o, v.begin};
         } else {
             sparseIds_.emplace(id, IdEntry{&o, v.begin});
@@ -425,7 +437,8 @@ private:
             tag ? std::string(doc_.String(*tag)) : std::string("Untagged"), parent);
         Created(o, parent);
         for (const Node& m : doc_.children(e)) {
-            if (Is(doc_.Key(m), "name")) continue;
+            // Name and tag were given at birth.
+            if (&m == n || &m == tag) continue;
             if (!ReadObjectKey(o, e, m))
                 Error(&m, "",
                       Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
@@ -810,7 +823,7 @@ private:
     std::vector<SceneError>& errors_;
 
     GameObject* buildParent_ = nullptr;
-    const ClassInfo* lastClass_ = nullptr;
+    const ClassInfo* recentClasses_[2] = {nullptr, nullptr};
     bool truncated_ = false;
     std::vector<GameObject*> roots_;  // this file's top objects
     GameObject* templateRoot_ = nullptr;

@@ -110,6 +110,7 @@ struct Street {
         copy.SetActive(true);
         auto* car = copy.GetComponent<TrafficCar>();
         car->Place(*manager, from, to, along);
+        manager->Add(*car);
         return *car;
     }
 };
@@ -128,6 +129,61 @@ TEST(TrafficCar, StopsShortOfThePlayerInItsLaneAndGoesOnWhenTheWayIsClear) {
     player.SetActive(false);
     s.h.Advance(3);
     EXPECT_GT(car.position().y, stoppedAt + 5);
+}
+
+// From the car's front bumper to the nearest corner of a player's car (no
+// collider: 2.2 m wide, 4.6 m long) standing in its lane.
+float BumperToCorner(const TrafficCar& car, const GameObject& player) {
+    const Vec3 f = player.transform().forward();
+    const Vec2 fwd = glm::normalize(Vec2{f.x, f.z}), right{fwd.y, -fwd.x};
+    const Vec2 c{player.transform().position().x, player.transform().position().z};
+    float nearest = INFINITY;
+    for (const Vec2 q : {c + fwd * 2.3f + right * 1.1f, c + fwd * 2.3f - right * 1.1f,
+                         c - fwd * 2.3f + right * 1.1f, c - fwd * 2.3f - right * 1.1f})
+        if (std::abs(q.x - car.position().x) < 1.5f)
+            nearest =
+                std::min(nearest, glm::dot(q - car.position(), car.heading()) - car.length / 2);
+    return nearest;
+}
+
+TEST(TrafficCar, NeverDrivesIntoAPlayerStandingAcrossItsLaneHoweverLongItWaits) {
+    Street s(1);
+    TrafficCar& car = s.Spawn(0, 1, 10);  // northward on x = 3.5
+    GameObject& player = s.h.Object("player");
+    player.SetTag("Player");
+    // Beside the lane with its nose turned into it: the middle is clear of
+    // the lane, the front corner is in it.
+    player.transform().SetPosition({6.6f, 1, -140});
+    player.transform().SetEulerAngles({0, -60, 0});
+    float closest = INFINITY;
+    for (int i = 0; i < 60 * 20; ++i) {
+        s.h.Step();
+        closest = std::min(closest, BumperToCorner(car, player));
+    }
+    EXPECT_GT(closest, 0.5f);
+    EXPECT_LT(closest, 4.0f);  // it came up to the player, and waited
+}
+
+TEST(TrafficCar, BacksAwayFromAPlayerAgainstItsBumperButNotIntoTheCarBehind) {
+    for (const bool carBehind : {false, true}) {
+        SCOPED_TRACE(carBehind ? "a car behind" : "a clear lane behind");
+        Street s(1);
+        TrafficCar& car = s.Spawn(0, 1, 60);  // standing at z = -134
+        TrafficCar* behind = carBehind ? &s.Spawn(0, 1, 53) : nullptr;
+        s.h.Step();
+        GameObject& player = s.h.Object("player");
+        player.SetTag("Player");
+        player.transform().SetPosition({3.5f, 1, car.position().y + car.length / 2 + 2.3f + 0.5f});
+        player.transform().SetEulerAngles({0, 180, 0});  // nose to nose
+        s.h.Advance(6);
+        if (behind) {
+            EXPECT_GT(car.position().y - behind->position().y, car.length + 0.4f);
+            EXPECT_GT(BumperToCorner(car, player), 1.5f);  // what room there was
+        } else {
+            EXPECT_GT(BumperToCorner(car, player), 3.0f);
+            EXPECT_NEAR(car.speed(), 0, 0.05f);  // room made, and waiting
+        }
+    }
 }
 
 TEST(TrafficCar, WaitsAtTheLineWhileItsLightIsRedAndNeverRunsIt) {

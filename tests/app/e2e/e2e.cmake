@@ -51,9 +51,10 @@ siren_e2e(validate 0 "checked; no problems" validate)
 siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 # The traffic draws from the seed, so each seed is another city to get
-# through; with the default seed of e2e.campaign, ten of them, each its own
-# test so that they run side by side.
-foreach(seed 3 4 5 6 7 8 9 10 15)
+# through: with the default seed of e2e.campaign, seeds 1 to 20, each its own
+# test so that they run side by side (several once stood the police car nose
+# to nose with a traffic car until it wrecked).
+foreach(seed RANGE 2 20)
   siren_e2e(campaign.seed.${seed} 0 "8 of 8 missions complete" campaign --seed ${seed})
 endforeach()
 add_test(NAME e2e.seed_changes_the_run
