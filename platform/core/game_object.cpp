@@ -57,9 +57,20 @@ void Transform::SetRotation(Quat world) {
     Changed();
 }
 
+namespace {
+// Most organising parents neither turn nor scale. Skipping the turn and the
+// scale then gives the very sum the full arithmetic gives.
+bool OnlyOffsets(Quat rotation, Vec3 scale) {
+    return rotation.w == 1 && rotation.x == 0 && rotation.y == 0 && rotation.z == 0 &&
+           scale == Vec3(1);
+}
+}  // namespace
+
 Vec3 Transform::TransformPoint(Vec3 local) const {
     // Parent chains are short; composing directly avoids building matrices.
-    Vec3 p = localRotation_ * (localScale_ * local) + localPosition_;
+    Vec3 p = OnlyOffsets(localRotation_, localScale_)
+                 ? local + localPosition_
+                 : localRotation_ * (localScale_ * local) + localPosition_;
     if (const Transform* parentT = parent()) return parentT->TransformPoint(p);
     return p;
 }
@@ -67,6 +78,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = world;
     if (const Transform* parentT = parent()) p = parentT->InverseTransformPoint(world);
+    if (OnlyOffsets(localRotation_, localScale_)) return p - localPosition_;
     const Vec3 s{localScale_.x == 0 ? 0 : 1 / localScale_.x,
                  localScale_.y == 0 ? 0 : 1 / localScale_.y,
                  localScale_.z == 0 ? 0 : 1 / localScale_.z};
