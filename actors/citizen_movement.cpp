@@ -55,10 +55,13 @@ void CitizenMovement::Leg(float sign, const char* next) {
     Transform& t = transform();
     tweens.MoveX(t, to.x, deltaTime).SetEase(Ease::Linear);
     tweens.MoveY(t, to.y, deltaTime).SetEase(Ease::Linear);
-    // The three end in the same frame; one of them reports the end.
+    // The three end in the same frame; one of them reports the end. The
+    // callback holds the handle alone, small enough to be kept without an
+    // allocation; the next leg's name waits on the component.
+    nextLeg_ = next;
     Ref<CitizenMovement> self(this);
-    tweens.MoveZ(t, to.z, deltaTime).SetEase(Ease::Linear).OnComplete([self, next] {
-        if (CitizenMovement* me = self.get()) me->LegEnded(next);
+    tweens.MoveZ(t, to.z, deltaTime).SetEase(Ease::Linear).OnComplete([self] {
+        if (CitizenMovement* me = self.get()) me->LegEnded(me->nextLeg_);
     });
 }
 

@@ -34,6 +34,7 @@ private:
     // next enable begins. Only the call due at legDue_ starts a leg.
     static constexpr double kNoLeg = std::numeric_limits<double>::infinity();
     double legDue_ = kNoLeg;
+    const char* nextLeg_ = nullptr;  // the call that follows the leg walking now
 };
 
 }  // namespace siren

@@ -129,13 +129,18 @@ void PlayerOnCollision::CallingLevelFail() {
 void PlayerOnTriggerStay::OnTriggerStay(const Collider& other) {
     gm = world().FindWithTag("GameManager");
     if (!other.CompareTag("Player") && !other.CompareTag("PlayerBody")) return;
-    Component* manager = Manager(gm.get(), "PlayerOnTriggerStay on \"" + name() + "\"");
+    // This repeats in every physics step while the player is inside: the
+    // error's text is made only when there is an error.
+    Component* manager = ManagerOn(gm.get());
+    if (!manager) manager = Manager(gm.get(), "PlayerOnTriggerStay on \"" + name() + "\"");
     if (!manager) return;
     Call(*manager, "OnFadeAnimation");
     const int level = ReadInt(*manager, "levelNum");
-    if (level == 4 || level == 5 || (level == 7 && ReadInt(*manager, "task") == 4)) {
-        // Stays on: this repeats in every physics step while the player is inside.
-        WriteInt(*manager, "task", 5);
+    const int task = ReadInt(*manager, "task");
+    if (level == 4 || level == 5 || (level == 7 && task == 4)) {
+        // Stays on. A write through the field's loader costs a parse, so
+        // only a change is written.
+        if (task != 5) WriteInt(*manager, "task", 5);
     } else {
         gameObject().SetActive(false);  // fires once
     }

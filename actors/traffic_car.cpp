@@ -79,7 +79,9 @@ bool TrafficCar::Advance() {
         piece_ = lanes.Lane(piece_.toNode, piece_.nextNode);
         return true;
     }
-    const std::vector<int> exits = lanes.Exits(piece_.toNode, piece_.fromNode);
+    // One buffer for every car's turns: a turn allocates nothing once warm.
+    thread_local std::vector<int> exits;
+    lanes.Exits(piece_.toNode, piece_.fromNode, exits);
     if (exits.empty()) {  // every road out is closed: wait at the line
         along_ = piece_.length;
         speed_ = 0;

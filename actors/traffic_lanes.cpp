@@ -92,6 +92,12 @@ void TrafficLanes::CloseNear(Vec2 point, float radius) {
 
 std::vector<int> TrafficLanes::Exits(int node, int from) const {
     std::vector<int> out;
+    Exits(node, from, out);
+    return out;
+}
+
+void TrafficLanes::Exits(int node, int from, std::vector<int>& out) const {
+    out.clear();
     bool back = false;
     for (const Link& l : links_[size_t(node)]) {
         if (!l.open) continue;
@@ -101,7 +107,6 @@ std::vector<int> TrafficLanes::Exits(int node, int from) const {
             out.push_back(l.node);
     }
     if (out.empty() && back) out.push_back(from);
-    return out;
 }
 
 LanePiece TrafficLanes::Lane(int a, int b) const {

@@ -36,6 +36,7 @@ public:
     // Open roads out of `node`, without the one back to `from` unless it is
     // the only one (a dead end turns the car about).
     [[nodiscard]] std::vector<int> Exits(int node, int from) const;
+    void Exits(int node, int from, std::vector<int>& out) const;  // into a buffer kept warm
     // How many roads meet at a node, open or not.
     [[nodiscard]] int Degree(int node) const { return int(links_[size_t(node)].size()); }
 

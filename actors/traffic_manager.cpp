@@ -115,17 +115,18 @@ void TrafficManager::CloseScenes() {
 void TrafficManager::Look() {
     players_.clear();
     people_.clear();
-    for (const char* tag : {"Player"})
-        for (GameObject* o : world().FindGameObjectsWithTag(tag)) {
-            const Vec2 fwd = Flat(o->transform().forward());
-            const auto* box = o->GetComponent<BoxCollider>();
-            players_.push_back({Flat(o->transform().position()),
-                                glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1},
-                                box ? Vec2{box->size.x, box->size.z} / 2.0f : Vec2{1.1f, 2.3f}});
-        }
+    // Every frame: visited in place, so the look allocates nothing.
+    world().VisitObjectsWithTag("Player", [&](GameObject& o) {
+        const Vec2 fwd = Flat(o.transform().forward());
+        const auto* box = o.GetComponent<BoxCollider>();
+        players_.push_back({Flat(o.transform().position()),
+                            glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1},
+                            box ? Vec2{box->size.x, box->size.z} / 2.0f : Vec2{1.1f, 2.3f}});
+    });
     for (const char* tag : {"Citizens", "Actor"})
-        for (GameObject* o : world().FindGameObjectsWithTag(tag))
-            people_.push_back({Flat(o->transform().position()), {0, 0}});
+        world().VisitObjectsWithTag(tag, [&](GameObject& o) {
+            people_.push_back({Flat(o.transform().position()), {0, 0}});
+        });
     gridPoints_.clear();
     for (const Thing& p : people_) gridPoints_.push_back(p.position);
     peopleGrid_.Build(gridPoints_);

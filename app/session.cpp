@@ -124,6 +124,8 @@ public:
         Log::SetEchoToStderr(true);
     }
 
+    void WatchFrames(const FrameEdges* edges) { edges_ = edges; }
+
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
         if (!RegisterContentScenes(world_, content)) {
@@ -376,7 +378,9 @@ private:
     bool Step() {
         if (player_) return player_->Step(world_);
         bot_->Update();
+        if (edges_ && edges_->begin) edges_->begin();
         RunAppFrame(world_, kFrame);
+        if (edges_ && edges_->end) edges_->end();
         return true;
     }
 
@@ -604,6 +608,7 @@ private:
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Bot> bot_;
+    const FrameEdges* edges_ = nullptr;
     std::string lastLine_;
     static constexpr double kLookTime = 0.5;  // seconds a scene is up before a press
     struct {
@@ -726,6 +731,17 @@ int RunPlay(const Options& options) {
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
     return PlayWith(session, options);
+}
+
+MissionRun PlayLevelHeadless(const Options& options, const FrameEdges& edges) {
+    std::optional<ScratchPrefs> scratch;
+    if (options.dataDir.empty()) scratch.emplace();
+    Session session(options);
+    MissionRun run;
+    run.level = options.level;
+    if (!session.Setup(run.setupError)) return run;
+    session.WatchFrames(&edges);
+    return session.PlayLevel(options.level);
 }
 
 CampaignResult PlayCampaign(const Options& options) {

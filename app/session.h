@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ CampaignResult PlayCampaign(const Options& options);
 
 // Exit code of `play`: 0 complete, 10 fail, 1 nothing ended in time, 2 bad setup.
 int RunPlay(const Options& options);
+
+// Called around each game frame of a headless mission, the bot's turn left
+// out: benchmarks count what the game's own frames do.
+struct FrameEdges {
+    std::function<void()> begin, end;
+};
+// One mission headless as `play` runs it; the setup error, if any, is the
+// run's setupError.
+MissionRun PlayLevelHeadless(const Options& options, const FrameEdges& edges);
 // One mission in a window as `play --window` runs it, with the figures of
 // its frames (the desktop benchmark). Exit code as RunPlay's.
 int PlayLevelInWindowMeasured(const Options& options, const RenderQuality& quality,

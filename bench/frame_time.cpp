@@ -1,14 +1,17 @@
 // Frame time of the desktop game: mission 1 played by the bot in a
 // 1280x720 window, every frame drawn (world step, scene, UI, swap). Meant
 // for Xvfb with software GL, the slowest machine the game supports: the
-// goal is a p95 within 33 ms (30 frames a second). Prints p50, p95 and draw
-// calls, and `ratio frame_p95_budget <p95/33ms> target <=1`. Without a
-// display it prints the ratio as missing.
+// goal is a p95 within 33 ms (30 frames a second). Prints the quality the
+// frames were drawn with (the machine's choice unless the settings file
+// picks one), p50, p95 and draw calls, and
+// `ratio frame_p95_budget <p95/33ms> target <=1`. Without a display it
+// prints the ratio as missing. Other work on the machine moves the figure.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_frame_time
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/session.h"
@@ -25,6 +28,9 @@ struct Result {
     int maxDrawCalls = 0;
     double meanDrawCalls = 0;
     bool ok = false;
+    RenderQuality quality;
+    int samples = 0;
+    std::string renderer;
 };
 Result result;
 
@@ -58,8 +64,10 @@ void BM_Mission1InWindow(benchmark::State& state) {
         std::vector<float> frames(
             stats.frameMs.begin() + std::min<ptrdiff_t>(30, std::ptrdiff_t(stats.frameMs.size())),
             stats.frameMs.end());
-        result = {Percentile(frames, 0.5), Percentile(frames, 0.95), stats.maxDrawCalls,
-                  stats.meanDrawCalls, !frames.empty()};
+        result = {Percentile(frames, 0.5), Percentile(frames, 0.95),
+                  stats.maxDrawCalls,      stats.meanDrawCalls,
+                  !frames.empty(),         stats.quality,
+                  stats.samples,           stats.renderer};
         state.counters["p50_ms"] = result.p50;
         state.counters["p95_ms"] = result.p95;
         state.counters["draw_calls_max"] = result.maxDrawCalls;
@@ -74,7 +82,15 @@ int main(int argc, char** argv) {
     siren::Log::SetEchoToStderr(false);
     const int rc = siren::bench::RunAndReport(argc, argv, {});
     const auto& r = siren::result;
+    using siren::RenderQuality;
     if (r.ok) {
+        // The figure holds for this quality only: the machine's choice, or the settings file's.
+        const RenderQuality& q = r.quality;
+        std::printf(
+            "info frame_time quality: %s; 3D at %.0f%% of 1280x720; shadows %s (%d texels, %s); "
+            "%d samples\n",
+            r.renderer.c_str(), double(q.resolutionScale) * 100, q.shadows ? "on" : "off",
+            q.shadowMapSize, q.softShadows ? "four taps" : "one tap", r.samples);
         std::printf("frame time p50 %.1f ms p95 %.1f ms; draw calls max %d mean %.0f\n", r.p50,
                     r.p95, r.maxDrawCalls, r.meanDrawCalls);
         std::printf("ratio frame_p95_budget %.3f target <=1\n", r.p95 / siren::kBudgetMs);

@@ -54,6 +54,11 @@ struct FrameHooks {
     bool update = false, lateUpdate = false, fixedUpdate = false;
 };
 
+// Runs one frame hook (0 Update, 1 LateUpdate, 2 FixedUpdate) over the
+// entries [begin, end) of a frame list, all of one class or holes: the call
+// is direct, so the compiler can inline the hook into the loop.
+using FramePass = void (*)(const std::vector<Component*>& list, size_t begin, size_t end);
+
 class ClassInfo {
 public:
     std::string name;
@@ -61,6 +66,7 @@ public:
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     FrameHooks hooks;
+    FramePass passes[3] = {};
     std::function<std::unique_ptr<ComponentPool>()> makePool;
     int index = 0;  // dense, for per-world pool tables
     bool registered = false;

@@ -10,6 +10,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/reflect.h"
 #include "platform/core/routine.h"
+#include "platform/core/transform.h"
 
 namespace siren {
 
@@ -36,11 +37,11 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+    [[nodiscard]] GameObject& gameObject() const { return transform_->gameObject(); }
     [[nodiscard]] Transform& transform() const { return *transform_; }
     [[nodiscard]] World& world() const { return *world_; }
-    [[nodiscard]] const ClassInfo& classInfo() const { return *class_; }
-    [[nodiscard]] SlotId slot() const { return slot_; }
+    [[nodiscard]] const ClassInfo& classInfo() const;
+    [[nodiscard]] SlotId slot() const;
 
     [[nodiscard]] bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -66,22 +67,17 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    GameObject* owner_ = nullptr;
-    Transform* transform_ = nullptr;  // the owner's, cached for the per-frame hooks
+    // Only what the per-frame passes and hooks read lives here: 32 bytes,
+    // so a small component's Update touches one cache line of it. The rest
+    // (class, owner's bookkeeping, list places) sits in the world's slot
+    // table, and the owner is the transform's.
+    Transform* transform_ = nullptr;
     World* world_ = nullptr;
-    const ClassInfo* class_ = nullptr;
-    SlotId slot_;
+    uint32_t index_ = 0;  // in the world's slot table
     bool enabled_ = true;
     bool activeAndEnabled_ = false;
-    bool awoken_ = false;
     bool started_ = false;
-    bool startQueued_ = false;
     bool destroying_ = false;
-    uint32_t routines_ = 0;  // running routines it owns; most own none
-    // Where it sits in the world's update, late-update and fixed-update
-    // lists, so destroying many in one frame never searches them.
-    uint32_t frameListAt_[3] = {0, 0, 0};
-    uint32_t classListAt_ = 0;  // where it sits in the world's list of its class
 };
 
 template <class T>

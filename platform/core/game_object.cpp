@@ -224,17 +224,17 @@ void Component::StopAllCoroutines() {
 }
 
 const std::string& Component::name() const {
-    return owner_->name();
+    return gameObject().name();
 }
 const std::string& Component::tag() const {
-    return owner_->tag();
+    return gameObject().tag();
 }
 bool Component::CompareTag(std::string_view t) const {
-    return owner_->CompareTag(t);
+    return gameObject().CompareTag(t);
 }
 
 void Component::SendMessage(std::string_view op, Arg arg, bool requireReceiver) {
-    owner_->SendMessage(op, arg, requireReceiver);
+    gameObject().SendMessage(op, arg, requireReceiver);
 }
 
 }  // namespace siren

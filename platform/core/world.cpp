@@ -25,6 +25,14 @@ GameObject* World::ResolveObjectSlot(SlotId id) const {
     return s.generation == id.generation ? s.object : nullptr;
 }
 
+SlotId Component::slot() const {
+    return {index_, world_->componentSlots_[index_].generation};
+}
+
+const ClassInfo& Component::classInfo() const {
+    return *world_->componentSlots_[index_].type;
+}
+
 Component* World::ResolveComponentSlot(SlotId id) const {
     if (id.index == 0 || id.index >= componentSlots_.size()) return nullptr;
     const ComponentSlot& s = componentSlots_[id.index];
@@ -163,20 +171,23 @@ void World::RefreshActive(GameObject& object) {
         // Children may still be catching up after a build.
         if (!active) return;
         bool anyPending = false;
-        for (Component* c : object.components_) anyPending |= !c->awoken_;
+        for (Component* c : object.components_) anyPending |= !Meta(*c).awoken;
         if (!anyPending) {
-            std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
-            for (ObjectRef& k : kids)
-                if (GameObject* child = k.get()) RefreshActive(*child);
+            RefreshChildren(object);
             return;
         }
     }
     object.activeInHierarchy_ = active;
-    // Hooks may create, destroy or move objects: walk copies, check liveness.
+    // Hooks may create, destroy or move objects: walk copies, check
+    // liveness. The copies sit on a stack that nested calls share, read by
+    // index since those calls may grow it.
     ObjectRef self(&object);
-    std::vector<Ref<Component>> comps(object.components_.begin(), object.components_.end());
-    for (Ref<Component>& ref : comps) {
-        Component* c = ref.get();
+    const size_t base = refreshComponents_.size();
+    refreshComponents_.insert(refreshComponents_.end(), object.components_.begin(),
+                              object.components_.end());
+    const size_t end = refreshComponents_.size();
+    for (size_t i = base; i < end; ++i) {
+        Component* c = refreshComponents_[i].get();
         if (!c || !self) continue;
         if (active && object.activeInHierarchy_) {
             EnableComponent(*c);
@@ -185,17 +196,26 @@ void World::RefreshActive(GameObject& object) {
             StopRoutinesOf(*c);
         }
     }
+    refreshComponents_.resize(base);
     if (!self) return;
-    std::vector<ObjectRef> kids(object.children_.begin(), object.children_.end());
-    for (ObjectRef& k : kids)
-        if (GameObject* child = k.get()) RefreshActive(*child);
+    RefreshChildren(object);
+}
+
+void World::RefreshChildren(GameObject& object) {
+    const size_t base = refreshChildren_.size();
+    refreshChildren_.insert(refreshChildren_.end(), object.children_.begin(),
+                            object.children_.end());
+    const size_t end = refreshChildren_.size();
+    for (size_t i = base; i < end; ++i)
+        if (GameObject* child = refreshChildren_[i].get()) RefreshActive(*child);
+    refreshChildren_.resize(base);
 }
 
 void World::EnableComponent(Component& c) {
-    if (!c.awoken_) {
-        c.awoken_ = true;
+    if (ComponentSlot& meta = Meta(c); !meta.awoken) {
+        meta.awoken = true;
         c.Awake();
-        if (!c.owner_->activeInHierarchy_) return;
+        if (!c.gameObject().activeInHierarchy_) return;
     }
     if (c.enabled_ && !c.activeAndEnabled_ && !c.destroying_) {
         c.activeAndEnabled_ = true;
@@ -212,9 +232,10 @@ void World::DisableComponent(Component& c) {
 }
 
 void World::QueueStart(Component& c) {
-    if (c.started_ || c.startQueued_) return;
-    c.startQueued_ = true;
-    startQueue_.push_back(c.slot_);
+    ComponentSlot& meta = Meta(c);
+    if (c.started_ || meta.startQueued) return;
+    meta.startQueued = true;
+    startQueue_.push_back({c.index_, meta.generation});
 }
 
 void World::RunStarts() {
@@ -222,7 +243,7 @@ void World::RunStarts() {
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = ResolveComponentSlot(startQueue_[i]);
         if (!c) continue;
-        c->startQueued_ = false;
+        Meta(*c).startQueued = false;
         if (c->started_ || !c->activeAndEnabled_) continue;  // re-queued on its next OnEnable
         c->started_ = true;
         c->Start();
@@ -239,7 +260,7 @@ void World::SetObjectActive(GameObject& object, bool active) {
 void World::SetComponentEnabled(Component& c, bool enabled) {
     if (c.enabled_ == enabled) return;
     c.enabled_ = enabled;
-    if (!c.owner_->activeInHierarchy_ || !c.awoken_ || building()) return;
+    if (!c.gameObject().activeInHierarchy_ || !Meta(c).awoken || building()) return;
     if (enabled)
         EnableComponent(c);
     else
@@ -257,25 +278,25 @@ void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& t
         index = uint32_t(componentSlots_.size());
         componentSlots_.emplace_back();
     }
-    componentSlots_[index].component = &c;
-    c.owner_ = &object;
+    ComponentSlot& meta = componentSlots_[index];
+    meta.component = &c;
+    meta.type = &type;
+    meta.routines = 0;
+    meta.awoken = meta.startQueued = false;
     c.transform_ = object.transform_;
     c.world_ = this;
-    c.class_ = &type;
-    c.slot_ = {index, componentSlots_[index].generation};
-    c.activeAndEnabled_ = c.awoken_ = c.started_ = c.startQueued_ = c.destroying_ = false;
-    c.routines_ = 0;
+    c.index_ = index;
+    c.activeAndEnabled_ = c.started_ = c.destroying_ = false;
     object.components_.push_back(&c);
     if (byClass_.size() <= size_t(type.index)) byClass_.resize(size_t(type.index) + 1);
     std::vector<Component*>& same = byClass_[size_t(type.index)];
-    c.classListAt_ = uint32_t(same.size());
+    meta.classListAt = uint32_t(same.size());
     same.push_back(&c);
     const bool joins[3] = {type.hooks.update, type.hooks.lateUpdate, type.hooks.fixedUpdate};
-    std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
     for (int k = 0; k < 3; ++k) {
         if (!joins[k]) continue;
-        c.frameListAt_[k] = uint32_t(lists[k]->size());
-        lists[k]->push_back(&c);
+        meta.frameListAt[k] = uint32_t(frameLists_[k].entries.size());
+        frameLists_[k].Push(&c, type.passes[k]);
     }
 }
 
@@ -341,8 +362,9 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
         map.objects[&from] = &copy;
         for (Component* c : from.components_) {
             if (c->destroying_) continue;
-            Component* cc = PoolFor(*c->class_).Clone(*c);
-            AttachComponent(*cc, copy, *c->class_);
+            const ClassInfo& type = c->classInfo();
+            Component* cc = PoolFor(type).Clone(*c);
+            AttachComponent(*cc, copy, type);
             map.components[c] = cc;
         }
         for (GameObject* child : from.children_)
@@ -350,7 +372,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
         return copy;
     };
     GameObject& root = copyTree(original, parent);
-    for (auto& [from, to] : map.components) RemapFields(to, to->class_->fields, map);
+    for (auto& [from, to] : map.components) RemapFields(to, to->classInfo().fields, map);
     root.transform_->SetPosition(position);
     root.transform_->SetRotation(rotation);
     EndBuild();
@@ -367,7 +389,7 @@ void World::Destroy(GameObject& object) {
 
 void World::Destroy(Component& component) {
     if (component.destroying_) return;
-    componentDestroyQueue_.push_back(component.slot_);
+    componentDestroyQueue_.push_back(component.slot());
 }
 
 void World::DisableTree(GameObject& object) {
@@ -403,28 +425,29 @@ void World::DestroyComponentNow(Component& c) {
     DisableComponent(c);
     c.destroying_ = true;
     StopRoutinesOf(c);
-    if (c.awoken_) c.OnDestroy();
-    const bool joined[3] = {c.class_->hooks.update, c.class_->hooks.lateUpdate,
-                            c.class_->hooks.fixedUpdate};
-    std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
+    if (Meta(c).awoken) c.OnDestroy();
+    // OnDestroy may grow the slot table: look the entry up again.
+    ComponentSlot& meta = Meta(c);
+    const ClassInfo& type = *meta.type;
+    const bool joined[3] = {type.hooks.update, type.hooks.lateUpdate, type.hooks.fixedUpdate};
     for (int k = 0; k < 3; ++k) {
-        std::vector<Component*>& list = *lists[k];
-        if (!joined[k] || c.frameListAt_[k] >= list.size()) continue;
-        if (Component*& at = list[c.frameListAt_[k]]; at == &c) {
+        std::vector<Component*>& list = frameLists_[k].entries;
+        if (!joined[k] || meta.frameListAt[k] >= list.size()) continue;
+        if (Component*& at = list[meta.frameListAt[k]]; at == &c) {
             at = nullptr;
             listsDirty_ = true;
         }
     }
-    std::erase(c.owner_->components_, &c);
-    std::vector<Component*>& same = byClass_[size_t(c.class_->index)];
-    same[c.classListAt_] = same.back();
-    same[c.classListAt_]->classListAt_ = c.classListAt_;
+    std::erase(c.gameObject().components_, &c);
+    std::vector<Component*>& same = byClass_[size_t(type.index)];
+    same[meta.classListAt] = same.back();
+    Meta(*same[meta.classListAt]).classListAt = meta.classListAt;
     same.pop_back();
-    ComponentSlot& slot = componentSlots_[c.slot_.index];
-    slot.component = nullptr;
-    ++slot.generation;
-    freeComponentSlots_.push_back(c.slot_.index);
-    pools_[size_t(c.class_->index)]->Release(&c);
+    meta.component = nullptr;
+    meta.type = nullptr;
+    ++meta.generation;
+    freeComponentSlots_.push_back(c.index_);
+    pools_[size_t(type.index)]->Release(&c);
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
@@ -653,7 +676,7 @@ void World::Invoke(Component& target, std::string_view opName, float seconds) {
                    "\"; register it with c.op(...).");
         return;
     }
-    invokes_.push({time_.time + double(std::max(0.0f, seconds)), invokeSeq_++, target.slot_, op});
+    invokes_.push({time_.time + double(std::max(0.0f, seconds)), invokeSeq_++, target.slot(), op});
 }
 
 void World::RunInvokes() {
@@ -683,7 +706,7 @@ void Routine::promise_type::unhandled_exception() {
 RoutineId World::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    if (!owner.owner_->activeInHierarchy_) {
+    if (!owner.gameObject().activeInHierarchy_) {
         Log::Error("StartCoroutine on \"" + owner.name() +
                    "\" while its object is inactive; activate the object first.");
         h.destroy();
@@ -692,10 +715,10 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     RoutineId id{nextRoutineId_++};
     RunningRoutine entry;
     entry.id = id;
-    entry.owner = owner.slot_;
+    entry.owner = owner.slot();
     entry.handle = h;
     routines_.push_back(entry);
-    ++owner.routines_;
+    ++Meta(owner).routines;
     ResumeRoutine(routines_.size() - 1);
     return id;
 }
@@ -711,7 +734,6 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     it->running = false;
     const RoutineWait& wait = h.promise().wait;
     it->kind = wait.kind;
-    it->sinceFrame = time_.frameCount;
     it->until = time_.time + wait.seconds;
     if (h.done() || it->stopped) {
         if (!it->stopped) Release(*it);
@@ -723,16 +745,16 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
 }
 
 void World::RunRoutines() {
-    const size_t count = routines_.size();
-    const int64_t frame = time_.frameCount;
+    const size_t count = routinesBeforeFrame_;
     const double now = time_.time;
     for (size_t i = 0; i < count; ++i) {
-        // The coroutine frames lie apart in the heap: ask for one a few
-        // routines ahead while this one runs.
-        if (i + 8 < count)
-            if (void* ahead = routines_[i + 8].handle.address()) __builtin_prefetch(ahead);
+        // The coroutine frames lie apart in the heap: ask for one some
+        // routines ahead while this one runs (16 hides a miss on a busy
+        // machine better than 8).
+        if (i + 16 < count)
+            if (void* ahead = routines_[i + 16].handle.address()) __builtin_prefetch(ahead);
         const RunningRoutine& r = routines_[i];
-        if (r.stopped || r.sinceFrame >= frame) continue;
+        if (r.stopped) continue;
         bool ready = false;
         switch (r.kind) {
             case RoutineWait::Kind::None:
@@ -772,17 +794,20 @@ void World::Stop(RunningRoutine& r) {
 }
 
 void World::Release(const RunningRoutine& r) {
-    if (Component* c = ResolveComponentSlot(r.owner); c && c->routines_ > 0) --c->routines_;
+    if (Component* c = ResolveComponentSlot(r.owner); c && Meta(*c).routines > 0)
+        --Meta(*c).routines;
 }
 
 void World::StopRoutinesOf(const Component& owner) {
     // Most components own no routine; skip the scan for them, or unloading
     // a scene of many would cost the square of its size. One pass stops
     // them all: going through StopRoutine would scan again for each.
-    if (owner.routines_ == 0) return;
+    const ComponentSlot& meta = Meta(owner);
+    if (meta.routines == 0) return;
+    const SlotId id = owner.slot();
     for (RunningRoutine& r : routines_) {
-        if (r.owner == owner.slot_ && !r.stopped) Stop(r);
-        if (owner.routines_ == 0) break;
+        if (r.owner == id && !r.stopped) Stop(r);
+        if (meta.routines == 0) break;
     }
 }
 
@@ -876,30 +901,25 @@ void World::InsertService(WorldService& service) {
     serviceOrder_.insert(at, &service);
 }
 
-namespace {
-
-// A pass over many components is bound by memory, not by the calls: ask
-// for the components a few places ahead, and for the transforms of nearer
-// ones (most hooks move their object), while the current one runs.
-inline void PrefetchAhead(const std::vector<Component*>& list, size_t i, size_t count) {
-    constexpr size_t kComponentsAhead = 16, kTransformsAhead = 8;
-    if (i + kComponentsAhead < count)
-        if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
-    if (i + kTransformsAhead < count)
-        if (const Component* c = list[i + kTransformsAhead]) __builtin_prefetch(&c->transform());
+void World::RunFrameList(int hook) {
+    FrameList& list = frameLists_[hook];
+    // Components added during the pass wait for the next frame. A run may
+    // grow meanwhile, and the runs may move: read each afresh, up to count.
+    const size_t count = list.entries.size();
+    size_t begin = 0;
+    for (size_t r = 0; begin < count; ++r) {
+        const FrameList::Run run = list.runs[r];
+        const size_t end = std::min<size_t>(run.end, count);
+        run.pass(list.entries, begin, end);
+        begin = end;
+    }
 }
-
-}  // namespace
 
 void World::RunFixedStep() {
     time_.inFixedStep = true;
     const float saved = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    const size_t count = fixedUpdateList_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = fixedUpdateList_[i];
-        if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
-    }
+    RunFrameList(2);
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep();
     time_.deltaTime = saved;
     time_.inFixedStep = false;
@@ -927,27 +947,15 @@ void World::Frame(float unscaledDelta) {
     time_.time = target;
 
     RunStarts();
-    {
-        // Components added during the pass wait for the next frame.
-        const size_t count = updateList_.size();
-        for (size_t i = 0; i < count; ++i) {
-            PrefetchAhead(updateList_, i, count);
-            Component* c = updateList_[i];
-            if (c && c->activeAndEnabled_ && c->started_) c->Update();
-        }
-    }
+    RunFrameList(0);
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->Update();
     RunInvokes();
     RunRoutines();
-    {
-        const size_t count = lateUpdateList_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = lateUpdateList_[i];
-            if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
-        }
-    }
+    RunFrameList(1);
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->LateUpdate();
     EndOfFrame();
+    // A routine started from here on, even between frames, began in the next frame.
+    routinesBeforeFrame_ = routines_.size();
     ++time_.frameCount;
     input_.EndFrame();
 }
@@ -986,16 +994,19 @@ void World::EndOfFrame() {
             if (load.framesLeft == 0 && !load.done) load.done = true;
     }
     if (listsDirty_) {
-        std::vector<Component*>* lists[3] = {&updateList_, &lateUpdateList_, &fixedUpdateList_};
         for (int k = 0; k < 3; ++k) {
-            std::vector<Component*>& list = *lists[k];
+            FrameList& list = frameLists_[k];
+            std::vector<Component*>& entries = list.entries;
+            list.runs.clear();
             size_t kept = 0;
-            for (Component* c : list) {
+            for (Component* c : entries) {
                 if (!c) continue;
-                c->frameListAt_[k] = uint32_t(kept);
-                list[kept++] = c;
+                ComponentSlot& meta = Meta(*c);
+                meta.frameListAt[k] = uint32_t(kept);
+                entries[kept++] = c;
+                list.EndRunAt(kept, meta.type->passes[k]);
             }
-            list.resize(kept);
+            entries.resize(kept);
         }
         listsDirty_ = false;
     }

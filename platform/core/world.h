@@ -122,6 +122,13 @@ public:
     [[nodiscard]] GameObject* FirstActive(std::string_view key,
                                           bool (*accept)(const GameObject&) = nullptr) const;
     [[nodiscard]] std::vector<GameObject*> AllActive(std::string_view key) const;
+    template <class F>
+    void VisitActive(std::string_view key, F& fn) const {
+        auto it = lists_.find(key);
+        if (it == lists_.end()) return;
+        for (const auto& [order, o] : it->second.entries)
+            if (o && o->activeInHierarchy()) fn(*o);
+    }
 
 private:
     struct List {
@@ -189,6 +196,13 @@ public:
     // ---- Finding: active objects only, first in creation order.
     [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
     [[nodiscard]] std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Calls fn(GameObject&) for each active object with the tag, in creation
+    // order, without allocating: for lookups that run every frame. fn must
+    // not create or retag objects.
+    template <class F>
+    void VisitObjectsWithTag(std::string_view tag, F&& fn) const {
+        tagIndex_.VisitActive(tag, fn);
+    }
     [[nodiscard]] GameObject* Find(std::string_view name) const;
     // The first active object of that name that `accept` takes (a plain name, no path).
     [[nodiscard]] GameObject* FindNamed(std::string_view name,
@@ -256,6 +270,8 @@ public:
     [[nodiscard]] const std::vector<WorldService*>& services() const { return serviceOrder_; }
 
     // ---- Internals used by GameObject and Component
+    template <class T, int kHook>
+    static void FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end);
     Component& AddComponentTo(GameObject& object, const ClassInfo& type);
     void SetObjectActive(GameObject& object, bool active);
     void SetComponentEnabled(Component& c, bool enabled);
@@ -268,13 +284,47 @@ public:
     [[nodiscard]] float AsyncProgress(uint32_t id) const;
 
 private:
+    friend class Component;
     struct ObjectSlot {
         GameObject* object = nullptr;
         uint32_t generation = 1;
     };
+    // A component's bookkeeping that the per-frame passes never read.
     struct ComponentSlot {
         Component* component = nullptr;
         uint32_t generation = 1;
+        uint32_t routines = 0;  // running routines it owns; most own none
+        const ClassInfo* type = nullptr;
+        // Where it sits in the update, late-update and fixed-update lists
+        // and in the list of its class, so destroying many in one frame
+        // never searches them.
+        uint32_t frameListAt[3] = {0, 0, 0};
+        uint32_t classListAt = 0;
+        bool awoken = false;
+        bool startQueued = false;
+    };
+    // Per-frame list: creation order, holes filled with nullptr until the
+    // end of the frame so passes can run while components are destroyed.
+    // Its runs split it into stretches of one class each, whose hook each
+    // pass calls directly.
+    struct FrameList {
+        struct Run {
+            uint32_t end;  // a run begins where the one before it ends
+            FramePass pass;
+        };
+        std::vector<Component*> entries;
+        std::vector<Run> runs;
+        void Push(Component* c, FramePass pass) {
+            entries.push_back(c);
+            EndRunAt(entries.size(), pass);
+        }
+        // The entry before `end` is of the class `pass` runs.
+        void EndRunAt(size_t end, FramePass pass) {
+            if (runs.empty() || runs.back().pass != pass)
+                runs.push_back({uint32_t(end), pass});
+            else
+                runs.back().end = uint32_t(end);
+        }
     };
     struct PendingInvoke {
         double due;
@@ -287,7 +337,8 @@ private:
     };
     // The wait is copied out of the coroutine after each step, so the
     // per-frame check reads this dense array, not every coroutine frame.
-    // The small fields share the id's word: 40 bytes, not 48, per routine.
+    // The small fields share the id's word: 32 bytes per routine, two to a
+    // cache line.
     struct RunningRoutine {
         RoutineId id;
         RoutineWait::Kind kind = RoutineWait::Kind::None;
@@ -296,7 +347,6 @@ private:
         SlotId owner;
         Routine::Handle handle;
         double until = 0;
-        int64_t sinceFrame = 0;
     };
     struct AsyncLoad {
         std::string scene;
@@ -307,6 +357,7 @@ private:
 
     void Activate(GameObject& object);
     void RefreshActive(GameObject& object);
+    void RefreshChildren(GameObject& object);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void QueueStart(Component& c);
@@ -320,6 +371,11 @@ private:
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& c);
     void ReplaceScene(const std::string& name);
+    void RunFrameList(int hook);
+    [[nodiscard]] ComponentSlot& Meta(const Component& c) { return componentSlots_[c.index_]; }
+    [[nodiscard]] const ComponentSlot& Meta(const Component& c) const {
+        return componentSlots_[c.index_];
+    }
     void ResumeRoutine(size_t index);
     void Release(const RunningRoutine& r);
     void Stop(RunningRoutine& r);
@@ -349,11 +405,13 @@ private:
     std::vector<std::vector<Component*>> byClass_;
     uint64_t nextOrder_ = 1;
 
-    // Per-frame lists: creation order, holes filled with nullptr until the
-    // end of the frame so passes can run while components are destroyed.
-    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
+    FrameList frameLists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
     std::vector<SlotId> startQueue_;
+    // What RefreshActive walks, kept as stacks that nested calls grow and
+    // shrink, so switching objects on and off allocates nothing once warm.
+    std::vector<Ref<Component>> refreshComponents_;
+    std::vector<ObjectRef> refreshChildren_;
 
     ObjectIndex tagIndex_, nameIndex_;
 
@@ -363,6 +421,10 @@ private:
     std::vector<RunningRoutine> routines_;
     uint32_t nextRoutineId_ = 1;
     bool routinesEnded_ = false;  // entries to sweep after the pass
+    // Routines past this index began in this frame (or between it and the
+    // last) and wait for the next: new ones are appended, and entries move
+    // only after a pass.
+    size_t routinesBeforeFrame_ = 0;
 
     std::vector<SceneDef> scenes_;
     std::string activeScene_;
@@ -381,6 +443,37 @@ private:
     std::vector<WorldService*> serviceOrder_;
     bool tearingDown_ = false;
 };
+
+// ---- Frame passes
+
+template <class T, int kHook>
+void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end) {
+    // Bound by memory, not by the calls: ask for the components far ahead,
+    // and for the transforms of nearer ones (most hooks move their object),
+    // while the current one runs. On a busy machine a miss outlasts dozens
+    // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
+    // as long.
+    constexpr size_t kComponentsAhead = 128, kTransformsAhead = 64;
+    const size_t size = list.size();
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kComponentsAhead < size)
+            if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
+        if (i + kTransformsAhead < size)
+            if (const Component* c = list[i + kTransformsAhead]) __builtin_prefetch(c->transform_);
+        Component* c = list[i];
+        if (!c || !c->activeAndEnabled_ || !c->started_) continue;
+        // Every component of this class's pool is a T itself, never a
+        // subclass (those have their own class), so the qualified call is
+        // the one the vtable would make.
+        T& t = static_cast<T&>(*c);
+        if constexpr (kHook == 0)
+            t.T::Update();
+        else if constexpr (kHook == 1)
+            t.T::LateUpdate();
+        else
+            t.T::FixedUpdate();
+    }
+}
 
 // ---- Class registration
 
@@ -477,6 +570,9 @@ ClassInfo& MutableClassOf() {
         i.hooks.update = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         i.hooks.lateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
         i.hooks.fixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+        i.passes[0] = &World::FramePassOf<T, 0>;
+        i.passes[1] = &World::FramePassOf<T, 1>;
+        i.passes[2] = &World::FramePassOf<T, 2>;
         return i;
     }();
     return info;
@@ -530,7 +626,7 @@ void World::VisitObjectsOfType(F&& fn) const {
     for (const std::vector<Component*>& list : byClass_) {
         if (list.empty() || !IsKindOf<T>(*list.front())) continue;
         for (Component* c : list)
-            if (c->owner_->activeInHierarchy()) fn(*dynamic_cast<T*>(c));
+            if (c->gameObject().activeInHierarchy()) fn(*dynamic_cast<T*>(c));
     }
 }
 
@@ -542,7 +638,7 @@ T* World::FindObjectOfType() const {
     for (const std::vector<Component*>& list : byClass_) {
         if (list.empty() || !IsKindOf<T>(*list.front())) continue;
         for (const Component* c : list) {
-            const GameObject* o = c->owner_;
+            const GameObject* o = &c->gameObject();
             if (!c->destroying_ && o->activeInHierarchy() && (!best || o->order_ < best->order_))
                 best = o;
         }
@@ -559,7 +655,7 @@ std::vector<T*> World::FindObjectsOfType() const {
     for (const std::vector<Component*>& list : byClass_) {
         if (list.empty() || !IsKindOf<T>(*list.front())) continue;
         for (const Component* c : list)
-            if (c->owner_->activeInHierarchy()) holders.push_back(c->owner_);
+            if (c->gameObject().activeInHierarchy()) holders.push_back(&c->gameObject());
     }
     // Creation order of the objects; an object's own components stay in order.
     std::sort(holders.begin(), holders.end(),

@@ -170,6 +170,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
+    RenderQuality machine_;  // the options' quality, fitted to this machine's GL
     std::unique_ptr<UiRenderer> ui_;
     bool audioSet_ = false;
     std::unordered_map<SDL_JoystickID, SDL_GameController*> pads_;
@@ -252,7 +253,17 @@ int DesktopLoop::Open() {
     FitWindowToDpi();
     try {
         scene_ = std::make_unique<SceneRenderer>();
-        scene_->quality = options_.quality;
+        machine_ = options_.quality;
+        if (SoftwareGl()) {
+            // The CPU shades every pixel: fewer of them, a smaller shadow map
+            // and one shadow tap keep a frame near 30 a second. The player's
+            // resolution setting, when not "auto", still wins.
+            machine_.resolutionScale = std::min(machine_.resolutionScale, 0.75f);
+            machine_.shadowMapSize = std::min(machine_.shadowMapSize, 768);
+            machine_.softShadows = false;
+            Log::Info("Desktop: software OpenGL; the picture at 75%, one shadow tap");
+        }
+        scene_->quality = machine_;
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
         ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
     } catch (const std::exception& e) {
@@ -558,7 +569,8 @@ void DesktopLoop::OpenSettings() {
 void DesktopLoop::ApplySettings(const Settings& s) {
     if (scene_) {
         scene_->quality.shadows = s.shadows;
-        scene_->quality.resolutionScale = s.resolutionScale;
+        scene_->quality.resolutionScale =
+            s.resolutionScale > 0 ? s.resolutionScale : machine_.resolutionScale;
     }
     if (!window_) return;  // the window opens with them
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -748,6 +760,10 @@ int DesktopLoop::Run() {
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
     if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
+    if (scene_) stats.quality = scene_->quality;
+    glGetIntegerv(GL_SAMPLES, &stats.samples);
+    if (const GLubyte* r = glGetString(GL_RENDERER))
+        stats.renderer.assign(reinterpret_cast<const char*>(r));
     char line[128];
     std::snprintf(line, sizeof line, "Desktop: %lld frames in %.2f s (%.1f fps)",
                   static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);

@@ -30,6 +30,10 @@ struct DesktopStats {
     std::vector<float> frameMs;  // each frame's world step, drawing and swap
     int maxDrawCalls = 0;
     double meanDrawCalls = 0;
+    // What the frames were drawn with, as the loop ended.
+    RenderQuality quality;
+    int samples = 0;
+    std::string renderer;  // GL_RENDERER
 };
 
 struct DesktopOptions {

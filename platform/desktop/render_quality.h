@@ -11,6 +11,7 @@ namespace siren {
 struct RenderQuality {
     bool shadows = true;
     int shadowMapSize = 1024;   // texels per side, 256..4096
+    bool softShadows = true;    // four filtered taps a pixel; off: one, a harder edge
     float resolutionScale = 1;  // the 3D picture's share of the window, 0.25..1
 };
 

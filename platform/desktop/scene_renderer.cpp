@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"
 #include "platform/desktop/body_motion.h"
 #include "platform/desktop/meshes.h"
+#include "platform/desktop/view_planes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
 #include "platform/vehicle/chase_camera.h"
@@ -36,7 +38,11 @@ out vec4 vShadow;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    // The cofactors: the inverse transpose up to a scale the fragment's
+    // normalize removes, without an inverse per vertex.
+    mat3 m = mat3(iModel);
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cof * aNormal * sign(dot(m[0], cof[0]));
     vUV = aUV * iUV.xy + iUV.zw;
     vColor = iColor;
     vParams = iParams;
@@ -54,7 +60,7 @@ in vec4 vParams;  // emission, texture mode (0 none, 1 picture, 2 detail), specu
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
+uniform int uShadows;  // 0 off, 1 one filtered tap, 4 four
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -77,12 +83,14 @@ float Sun(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDir)));
+    float z = p.z - bias;
+    if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, z));
     float lit = 0.0;
     // Four bilinear-filtered taps: sixteen texels of soft edge.
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, z));
     return lit * 0.25;
 }
 
@@ -92,7 +100,7 @@ void main() {
     int texMode = int(vParams.y + 0.5);
     if (texMode == 1) {
         vec4 t = texture(uTex, vUV);
-        base *= vec4(pow(t.rgb, vec3(2.2)), t.a);
+        base *= vec4(ToLinear(t.rgb), t.a);
     } else if (texMode == 2) {
         // Moving water and worn asphalt: two detail layers drifting apart.
         float a = texture(uTex, vUV * 4.0).r;
@@ -120,9 +128,27 @@ void main() {
     float fogDepth = length(vWorld - uCamPos) * uFogDensity;
     float fog = 1.0 - exp(-fogDepth * fogDepth);
     c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
-    oColor = vec4(pow(c, vec3(1.0 / 2.2)), base.a);
+    oColor = vec4(ToScreen(c), base.a);
 }
 )";
+
+// Gamma 2.2 both ways without pow: a software rasteriser spends a log and
+// an exp on every pow, per channel and pixel. Off the true curve by a
+// couple of levels in 255 in the darkest shades, by less elsewhere.
+const char* const kGamma = R"(
+vec3 ToLinear(vec3 c) { return c * c * (0.741 + 0.259 * c); }
+vec3 ToScreen(vec3 c) {
+    vec3 s = sqrt(max(c, vec3(0.0)));
+    return 0.847 * s + 0.153 * sqrt(s);
+}
+)";
+
+// The gamma helpers go in after the version line.
+std::string WithGamma(const char* source) {
+    std::string s(source);
+    const size_t line = s.find('\n') + 1;
+    return s.insert(line, kGamma);
+}
 
 const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -156,11 +182,12 @@ void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.5))
+    vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, sqrt(d.y))
                        : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
     float s = max(dot(d, -uSunDir), 0.0);
-    c += vec3(1.0, 0.85, 0.6) * (smoothstep(0.9993, 0.9996, s) * 6.0 + pow(s, 16.0) * 0.35);
-    oColor = vec4(pow(c, vec3(1.0 / 2.2)), 1.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    c += vec3(1.0, 0.85, 0.6) * (smoothstep(0.9993, 0.9996, s) * 6.0 + s8 * s8 * 0.35);
+    oColor = vec4(ToScreen(c), 1.0);
 }
 )";
 
@@ -226,8 +253,25 @@ T* InParents(const GameObject* o) {
     return nullptr;
 }
 
-void UploadMesh(GLuint& vao, GLuint& vbo, GLuint& ebo, const void* vertices, size_t vertexBytes,
-                const uint32_t* indices, size_t indexCount, GLuint instanceVbo) {
+}  // namespace
+
+void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCount,
+                               const uint32_t* indices, size_t indexCount) {
+    static_assert(sizeof(MeshVertex) == sizeof(ModelVertex));
+    const auto* v = static_cast<const MeshVertex*>(vertices);
+    // A bounding sphere for culling: the box's centre and farthest corner.
+    Vec3 lo(0), hi(0);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        lo = i ? glm::min(lo, v[i].position) : v[i].position;
+        hi = i ? glm::max(hi, v[i].position) : v[i].position;
+    }
+    m.center = (lo + hi) * 0.5f;
+    m.radius = glm::length(hi - lo) * 0.5f;
+    m.count = GLsizei(indexCount);
+    const size_t vertexBytes = vertexCount * sizeof(MeshVertex);
+    GLuint& vao = m.vao;
+    GLuint& vbo = m.vbo;
+    GLuint& ebo = m.ebo;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -237,7 +281,6 @@ void UploadMesh(GLuint& vao, GLuint& vbo, GLuint& ebo, const void* vertices, siz
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(uint32_t)), indices,
                  GL_STATIC_DRAW);
-    static_assert(sizeof(MeshVertex) == sizeof(ModelVertex));
     const auto stride = GLsizei(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -248,18 +291,17 @@ void UploadMesh(GLuint& vao, GLuint& vbo, GLuint& ebo, const void* vertices, siz
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint i = 3; i <= 9; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
     }
 }
 
-}  // namespace
-
 struct SceneRenderer::Frame {
     Mat4 viewProj;
     Mat4 shadowMat{1};
+    ViewPlanes view, shadow;  // what the camera sees; what can throw a shadow it sees
     Vec3 camPos;
     Vec3 camForward;
     Vec3 sunDir;
@@ -277,8 +319,8 @@ struct SceneRenderer::Frame {
 };
 
 SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
-    litProgram_ = gl::MakeProgram(kLitVertex, kLitFragment, "scene");
-    skyProgram_ = gl::MakeProgram(kSkyVertex, kSkyFragment, "sky");
+    litProgram_ = gl::MakeProgram(kLitVertex, WithGamma(kLitFragment).c_str(), "scene");
+    skyProgram_ = gl::MakeProgram(kSkyVertex, WithGamma(kSkyFragment).c_str(), "sky");
     depthProgram_ = gl::MakeProgram(kDepthVertex, kDepthFragment, "shadow depth");
     presentProgram_ = gl::MakeProgram(kPresentVertex, kPresentFragment, "scaled scene");
     glGenVertexArrays(1, &emptyVao_);
@@ -286,10 +328,8 @@ SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
     for (size_t k = 0; k < meshes_.size(); ++k) {
         const MeshData data = BuildPrimitive(MeshKind(k));
         GpuMesh& m = meshes_[k];
-        UploadMesh(m.vao, m.vbo, m.ebo, data.vertices.data(),
-                   data.vertices.size() * sizeof(MeshVertex), data.indices.data(),
-                   data.indices.size(), instanceVbo_);
-        m.count = GLsizei(data.indices.size());
+        UploadMesh(m, data.vertices.data(), data.vertices.size(), data.indices.data(),
+                   data.indices.size());
     }
     glBindVertexArray(0);
     const std::vector<unsigned char> detail = DetailPixels(64);
@@ -339,10 +379,7 @@ SceneRenderer::GpuModel* SceneRenderer::Upload(const std::shared_ptr<const Model
     g.model = model;
     for (const ModelMesh& mm : model->meshes) {
         GpuMesh m;
-        UploadMesh(m.vao, m.vbo, m.ebo, mm.vertices.data(),
-                   mm.vertices.size() * sizeof(ModelVertex), mm.indices.data(), mm.indices.size(),
-                   instanceVbo_);
-        m.count = GLsizei(mm.indices.size());
+        UploadMesh(m, mm.vertices.data(), mm.vertices.size(), mm.indices.data(), mm.indices.size());
         g.meshes.push_back(m);
     }
     glBindVertexArray(0);
@@ -505,8 +542,10 @@ void SceneRenderer::Draw(World& world, int width, int height) {
         }
     }
 
+    f.view = ViewPlanes(f.viewProj);
+    f.shadows = quality.shadows && shadowSize_ > 0;
+    if (f.shadows) PlaceShadowBox(f);
     Collect(f, world);
-    f.shadows = quality.shadows;
     if (f.shadows) DrawShadowPass(f);
 
     const bool scaled = scale < 0.99f && sceneReady_;
@@ -528,6 +567,7 @@ void SceneRenderer::Collect(const Frame& f, World& world) {
     for (Batch& b : batches_) {
         b.instances.clear();
         b.nearness.clear();
+        b.casters.clear();
     }
     transparent_.clear();
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
@@ -566,18 +606,26 @@ void SceneRenderer::SortNearFirst() {
 
 void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
                         bool castsShadow, Vec3 at, const Frame& f) {
+    // Culled by bounding sphere: whole meshes, never parts of one, so a
+    // building is drawn while any of it can show.
+    const float size = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                 glm::length(Vec3(inst.model[2]))});
+    const Vec3 center(inst.model * Vec4(mesh->center, 1));
+    const float radius = mesh->radius * size;
+    const bool seen = f.view.Touches(center, radius);
+    const bool casts = castsShadow && f.shadows && f.shadow.Touches(center, radius);
+    if (!seen && !casts) return;
     const BatchKey key{mesh, texture};
     if (transparent) {
-        transparent_.push_back({key, inst, glm::length(at - f.camPos)});
+        if (seen) transparent_.push_back({key, inst, glm::length(at - f.camPos)});
         return;
     }
     auto [it, fresh] = batchIndex_.try_emplace(key, batches_.size());
-    if (fresh) batches_.push_back({key, {}, {}, castsShadow});
+    if (fresh) batches_.push_back({key, {}, {}, {}});
     Batch& b = batches_[it->second];
-    b.castsShadow = b.castsShadow || castsShadow;
+    if (casts) b.casters.push_back(inst);
+    if (!seen) return;
     b.instances.push_back(inst);
-    const float size = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                 glm::length(Vec3(inst.model[2]))});
     b.nearness.push_back(glm::length(at - f.camPos) + size);
 }
 
@@ -734,7 +782,7 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, const Instance* first, si
     stats_.triangles += int64_t(mesh.count / 3) * int64_t(count);
 }
 
-void SceneRenderer::DrawShadowPass(Frame& f) {
+void SceneRenderer::PlaceShadowBox(Frame& f) const {
     // An orthographic box from the sun over the ground around the camera,
     // reaching further ahead than behind. Snapped to whole texels so the
     // edges do not crawl as the camera moves.
@@ -748,8 +796,13 @@ void SceneRenderer::DrawShadowPass(Frame& f) {
     const Vec2 snap = glm::round(Vec2(origin) / texel) * texel - Vec2(origin);
     lightView = glm::translate(Mat4(1), Vec3(snap, 0)) * lightView;
     const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f);
-    const Mat4 lightViewProj = lightProj * lightView;
-    f.shadowMat = lightViewProj;
+    f.shadowMat = lightProj * lightView;
+    // Its sides and far end; whatever stands between it and the sun casts into it.
+    f.shadow = ViewPlanes(f.shadowMat, 5);
+}
+
+void SceneRenderer::DrawShadowPass(const Frame& f) {
+    const Mat4& lightViewProj = f.shadowMat;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -761,8 +814,7 @@ void SceneRenderer::DrawShadowPass(Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(Loc(depthProgram_, "uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
-    for (const Batch& b : batches_)
-        if (b.castsShadow) DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
+    for (const Batch& b : batches_) DrawInstances(*b.key.mesh, b.casters.data(), b.casters.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -772,7 +824,7 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     glUseProgram(p);
     glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
     glUniformMatrix4fv(Loc(p, "uShadowMat"), 1, GL_FALSE, &f.shadowMat[0][0]);
-    glUniform1i(Loc(p, "uShadows"), f.shadows ? 1 : 0);
+    glUniform1i(Loc(p, "uShadows"), !f.shadows ? 0 : quality.softShadows ? 4 : 1);
     glUniform1f(Loc(p, "uShadowTexel"), shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
     glUniform3fv(Loc(p, "uSunDir"), 1, &f.sunDir[0]);
     glUniform3fv(Loc(p, "uSunColor"), 1, &f.sunColor[0]);

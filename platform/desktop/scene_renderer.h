@@ -47,6 +47,8 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
+        Vec3 center{0};  // bounding sphere, in the mesh's own space
+        float radius = 0;
     };
     struct GpuModel {
         std::weak_ptr<const Model> model;
@@ -74,8 +76,8 @@ private:
     struct Batch {
         BatchKey key;
         std::vector<Instance> instances;
-        std::vector<float> nearness;  // per instance: distance to its far side, for the order
-        bool castsShadow = true;
+        std::vector<float> nearness;    // per instance: distance to its far side, for the order
+        std::vector<Instance> casters;  // into the shadow map: those in the sun's box
     };
     struct Transparent {
         BatchKey key;
@@ -90,10 +92,13 @@ private:
     void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
-    void DrawShadowPass(Frame& f);
+    void PlaceShadowBox(Frame& f) const;
+    void DrawShadowPass(const Frame& f);
     void DrawOpaque(const Frame& f);
     void DrawTransparent(const Frame& f);
     void DrawSky(const Frame& f);
+    void UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCount, const uint32_t* indices,
+                    size_t indexCount);
     void DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count);
     void SetFrameUniforms(const Frame& f);
     GpuModel* Upload(const std::shared_ptr<const Model>& model);

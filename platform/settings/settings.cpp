@@ -46,7 +46,15 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
     if (key == "masterVolume") return number(s.masterVolume, 0, 1);
     if (key == "musicVolume") return number(s.musicVolume, 0, 1);
     if (key == "effectsVolume") return number(s.effectsVolume, 0, 1);
-    if (key == "resolutionScale") return number(s.resolutionScale, 0.5f, 1);
+    if (key == "resolutionScale") {
+        if (n.isString() && doc.String(n) == "auto") {
+            s.resolutionScale = 0;
+            return {};
+        }
+        if (number(s.resolutionScale, 0.5f, 1).empty()) return {};
+        return "\"resolutionScale\" must be \"auto\" or a number from 0.5 to 1, not " +
+               doc.Source(n);
+    }
     if (key == "shadows") return flag(s.shadows);
     if (key == "fullscreen") return flag(s.fullscreen);
     if (key == "multisampling") {
@@ -102,7 +110,10 @@ std::string SettingsJson(const Settings& s) {
     j["controls"] = ControlSchemeName(s.controls);
     j["shadows"] = s.shadows;
     j["multisampling"] = s.multisampling;
-    j["resolutionScale"] = s.resolutionScale;
+    if (s.resolutionScale > 0)
+        j["resolutionScale"] = s.resolutionScale;
+    else
+        j["resolutionScale"] = "auto";
     j["fullscreen"] = s.fullscreen;
     return j.dump(2) + "\n";
 }

@@ -4,7 +4,7 @@
 //
 //   { "masterVolume": 0.8, "musicVolume": 0.5, "effectsVolume": 1,
 //     "controls": "touch", "shadows": true, "multisampling": 4,
-//     "resolutionScale": 1, "fullscreen": false }
+//     "resolutionScale": "auto", "fullscreen": false }
 //
 // Entries left out keep their defaults. A file that cannot be used is
 // refused whole: the defaults apply, the file is left as it is (so nothing
@@ -31,8 +31,10 @@ struct Settings {
     float masterVolume = 1, musicVolume = 0.7f, effectsVolume = 1;  // 0..1
     ControlScheme controls = ControlScheme::Keyboard;
     bool shadows = true;
-    int multisampling = 4;      // 0, 2, 4 or 8 samples; from the next start
-    float resolutionScale = 1;  // 0.5..1 of the window's pixels
+    int multisampling = 4;  // 0, 2, 4 or 8 samples; from the next start
+    // 0.5..1 of the window's pixels; 0 ("auto"): the machine's choice, less
+    // than 1 on a software rasteriser.
+    float resolutionScale = 0;
     bool fullscreen = false;
 
     friend bool operator==(const Settings&, const Settings&) = default;

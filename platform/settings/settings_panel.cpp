@@ -173,7 +173,13 @@ void SettingsPanel::Step(int row, int direction) {
             break;
         }
         case 6:
-            s.resolutionScale = Tenth(s.resolutionScale, direction, 0.5f);
+            // 50% .. 100%, then auto at the top.
+            if (s.resolutionScale <= 0)
+                s.resolutionScale = direction < 0 ? 1.0f : 0.0f;
+            else if (s.resolutionScale >= 0.99f && direction > 0)
+                s.resolutionScale = 0;
+            else
+                s.resolutionScale = Tenth(s.resolutionScale, direction, 0.5f);
             break;
         case 7:
             s.fullscreen = !s.fullscreen;
@@ -188,11 +194,14 @@ void SettingsPanel::Step(int row, int direction) {
 void SettingsPanel::Refresh() {
     const SettingsService& service = world().Service<SettingsService>();
     const Settings& s = service.settings();
-    const std::string texts[] = {
-        Percent(s.masterVolume),    Percent(s.musicVolume),
-        Percent(s.effectsVolume),   std::string(ControlSchemeName(s.controls)),
-        s.shadows ? "on" : "off",   s.multisampling ? std::to_string(s.multisampling) + "x" : "off",
-        Percent(s.resolutionScale), s.fullscreen ? "on" : "off"};
+    const std::string texts[] = {Percent(s.masterVolume),
+                                 Percent(s.musicVolume),
+                                 Percent(s.effectsVolume),
+                                 std::string(ControlSchemeName(s.controls)),
+                                 s.shadows ? "on" : "off",
+                                 s.multisampling ? std::to_string(s.multisampling) + "x" : "off",
+                                 s.resolutionScale > 0 ? Percent(s.resolutionScale) : "auto",
+                                 s.fullscreen ? "on" : "off"};
     for (size_t i = 0; i < values_.size(); ++i)
         if (Text* t = values_[i].get()) t->text = texts[i];
     for (size_t i = 0; i < keys_.size(); ++i)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,11 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
                 static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);
     EXPECT_GT(stats.frames, 12);
     EXPECT_GT(stats.framesPerSecond, 0);
+    if (stats.renderer.find("llvmpipe") != std::string::npos) {
+        // No scale in the settings: a CPU rasteriser gets fewer pixels to shade.
+        EXPECT_FLOAT_EQ(stats.quality.resolutionScale, 0.75f);
+        EXPECT_FALSE(stats.quality.softShadows);
+    }
     EXPECT_EQ(stats.screenshotsWritten, 2);
     EXPECT_EQ(city.presses, 2) << "one click and one Tab + Enter on the pause button";
     EXPECT_EQ(city.escape->downs, 1);
@@ -352,6 +358,11 @@ TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
     options.samplesOnSoftwareGl = true;
     options.controlsFile = folder / "controls.json";
     options.settingsFile = folder / "settings.json";
+    // The player's full size wins over the machine's choice.
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.json") << R"({"resolutionScale": 1})";
+    DesktopStats stats;
+    options.stats = &stats;
     int frames = 0;
     options.onFrame = [&](World& w) {
         if (++frames == 4) {
@@ -367,6 +378,7 @@ TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
     };
     options.stop = [&](World&, int&) { return frames >= 6; };
     ASSERT_EQ(RunDesktop(world, options), kDesktopOk);
+    EXPECT_FLOAT_EQ(stats.quality.resolutionScale, 0.5f);
 
     const Picture full = LoadPicture(folder / "full.png");
     const Picture half = LoadPicture(folder / "half.png");

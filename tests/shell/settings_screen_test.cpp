@@ -81,6 +81,24 @@ TEST_F(SettingsScreenTest, EachStepIsAppliedAndSavedAtOnce) {
     EXPECT_EQ(Get("Music").transform().GetChild(2).gameObject().GetComponent<Text>()->text, "50%");
 }
 
+TEST_F(SettingsScreenTest, TheResolutionStepsFromAutoThroughPercentagesBackToAuto) {
+    Press("btn_Settings");
+    h.Step();
+    auto shown = [&] {
+        h.Step();
+        return Get("Resolution").transform().GetChild(2).gameObject().GetComponent<Text>()->text;
+    };
+    EXPECT_EQ(shown(), "auto");
+    Press("Resolution/-");
+    EXPECT_FLOAT_EQ(service().settings().resolutionScale, 1.0f);
+    Press("Resolution/-");
+    EXPECT_EQ(shown(), "90%");
+    Press("Resolution/+");
+    Press("Resolution/+");
+    EXPECT_EQ(service().settings().resolutionScale, 0);
+    EXPECT_EQ(shown(), "auto");
+}
+
 TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     Press("btn_Settings");
     h.Step();

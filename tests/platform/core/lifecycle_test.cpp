@@ -77,6 +77,48 @@ TEST_F(LifecycleTest, OrderFromCreationThroughDestruction) {
                                                 "b.OnDestroy", "a.OnDestroy"}));
 }
 
+// A class of its own whose Update differs from its base's: a pass must call
+// each class's own hook.
+struct Echo : Recorder {
+    void Update() override { Note("Echo"); }
+};
+
+// Adds a recorder on its first Update.
+struct Spawner : Recorder {
+    bool spawned = false;
+    void Update() override {
+        Note("Update");
+        if (std::exchange(spawned, true)) return;
+        gameObject().AddComponent<Recorder>().label = "new";
+    }
+};
+
+TEST_F(LifecycleTest, UpdatesKeepCreationOrderAcrossClassesAndDestructions) {
+    GameObject& o = h.Object("o");
+    Add(o, "a");
+    o.AddComponent<Echo>().label = "e";
+    Recorder& b = Add(o, "b");
+    o.AddComponent<Echo>().label = "f";
+    o.AddComponent<Spawner>().label = "s";
+    auto updates = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : Take())
+            if (e.ends_with(".Update") || e.ends_with(".Echo")) out.push_back(e);
+        return out;
+    };
+    h.Step();
+    EXPECT_EQ(updates(),
+              (std::vector<std::string>{"a.Update", "e.Echo", "b.Update", "f.Echo", "s.Update"}))
+        << "one added during the pass waits for the next frame";
+    h.world.Destroy(b);
+    h.Step();
+    EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "e.Echo", "b.Update", "f.Echo",
+                                                   "s.Update", "new.Update"}));
+    h.Step();
+    EXPECT_EQ(updates(),
+              (std::vector<std::string>{"a.Update", "e.Echo", "f.Echo", "s.Update", "new.Update"}));
+}
+
 template <int N, int Order>
 struct OrderedService : WorldService {
     explicit OrderedService(World&) { order = Order; }

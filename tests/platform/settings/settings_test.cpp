@@ -32,6 +32,7 @@ TEST(Settings, AChangeIsAppliedAtOnceAndSurvivesARestart) {
     changed.musicVolume = 0.2f;
     changed.controls = ControlScheme::Touch;
     changed.multisampling = 0;
+    changed.resolutionScale = 1;  // chosen, not the machine's "auto"
     changed.fullscreen = true;
     {
         Harness h;
@@ -64,6 +65,17 @@ TEST(Settings, AnEntryLeftOutKeepsItsDefault) {
     EXPECT_EQ(*s, expected);
 }
 
+TEST(Settings, TheResolutionIsTheMachinesUntilThePlayerPicksOne) {
+    EXPECT_EQ(Settings{}.resolutionScale, 0) << "auto by default";
+    std::string error;
+    const auto picked = ParseSettings(R"({"resolutionScale": 0.8})", "s.json", &error);
+    ASSERT_TRUE(picked) << error;
+    EXPECT_FLOAT_EQ(picked->resolutionScale, 0.8f);
+    const auto automatic = ParseSettings(SettingsJson(Settings{}), "s.json", &error);
+    ASSERT_TRUE(automatic) << error;
+    EXPECT_EQ(automatic->resolutionScale, 0);
+}
+
 TEST(Settings, AFileThatCannotBeUsedIsRefusedWholeWithItsPlace) {
     struct Case {
         const char* text;
@@ -76,6 +88,8 @@ TEST(Settings, AFileThatCannotBeUsedIsRefusedWholeWithItsPlace) {
         {"{\n\n \"volume\": 1\n}", "settings.json:3: unknown entry \"volume\"; the entries are"},
         {"{\"multisampling\": 3}", "settings.json:1: \"multisampling\" must be 0, 2, 4 or 8"},
         {"{\"fullscreen\": \"yes\"}", "\"fullscreen\" must be true or false"},
+        {"{\"resolutionScale\": 0.2}",
+         "\"resolutionScale\" must be \"auto\" or a number from 0.5 to 1, not 0.2"},
         {"{\n \"shadows\": true,\n", "settings.json:3: not valid JSON"},
         {"[1]", "settings.json:1: expected an object"},
     };

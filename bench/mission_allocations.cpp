@@ -1,0 +1,120 @@
+// Allocations in the game's own frames: each of the eight missions played
+// headless by the bot, as `siren-city play --level N` plays it, with every
+// allocation of the process counted between the start and the end of each
+// frame (the bot's turn is outside). The first seconds load the scene and
+// fill the pools; after them a frame should allocate nothing. Prints an
+// info line per mission and the largest count per frame over them.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/session.h"
+#include "bench/ratio.h"
+#include "platform/core/log.h"
+
+namespace {
+
+std::atomic<long long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace siren {
+namespace {
+
+constexpr int kMissions = 8;
+constexpr int kWarmupFrames = 300;  // five seconds of game time
+
+struct MissionCount {
+    long long allocations = 0;
+    long long frames = 0;  // counted frames, after the warm-up
+    long long framesAllocating = 0;
+    long long firstFrame = -1;  // the first counted frame that allocated
+    bool played = false;
+    std::string error;
+};
+MissionCount counts[kMissions];
+
+void BM_MissionFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int level = 1; level <= kMissions; ++level) {
+            MissionCount& m = counts[level - 1];
+            m = {};
+            app::Options options;
+            options.command = app::Command::Play;
+            options.level = level;
+            long long frame = 0, before = 0;
+            app::FrameEdges edges;
+            edges.begin = [&] { before = allocations.load(std::memory_order_relaxed); };
+            edges.end = [&] {
+                const long long made = allocations.load(std::memory_order_relaxed) - before;
+                if (frame++ < kWarmupFrames) return;
+                ++m.frames;
+                m.allocations += made;
+                if (made > 0) {
+                    ++m.framesAllocating;
+                    if (m.firstFrame < 0) m.firstFrame = frame - 1;
+                }
+            };
+            const app::MissionRun run = app::PlayLevelHeadless(options, edges);
+            m.error = run.setupError;
+            m.played = run.setupError.empty();
+        }
+    }
+}
+BENCHMARK(BM_MissionFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace siren
+
+int main(int argc, char** argv) {
+    siren::Log::SetEchoToStderr(false);
+    const int rc = siren::bench::RunAndReport(argc, argv, {});
+    double worst = 0;
+    bool allPlayed = true;
+    for (int i = 0; i < siren::kMissions; ++i) {
+        const siren::MissionCount& m = siren::counts[i];
+        if (!m.played || m.frames == 0) {
+            std::printf("info mission_allocations level %d: not played%s%s\n", i + 1,
+                        m.error.empty() ? "" : ": ", m.error.c_str());
+            allPlayed = false;
+            continue;
+        }
+        const double perFrame = double(m.allocations) / double(m.frames);
+        std::printf(
+            "info mission_allocations level %d: %lld allocations in %lld frames after the first "
+            "%d (%lld frames allocate, the first at frame %lld)\n",
+            i + 1, m.allocations, m.frames, siren::kWarmupFrames, m.framesAllocating, m.firstFrame);
+        worst = std::max(worst, perFrame);
+    }
+    if (!allPlayed)
+        std::printf("ratio mission_allocations_per_frame missing target <=0\n");
+    else
+        std::printf("ratio mission_allocations_per_frame %.4f target <=0\n", worst);
+    return rc;
+}
