@@ -64,6 +64,10 @@ PhysicsWorld::Impl::Impl(const WorldDef& def) : gravity(def.gravity) {
     configuration->setPlaneConvexMultipointIterations();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Moving bounds are stretched ahead by half their size, so a walker or a
+    // car re-enters the tree every few steps rather than every step: each
+    // re-entry is a search of both trees.
+    broadphase->m_prediction = 0.5f;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
