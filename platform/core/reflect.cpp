@@ -1,6 +1,5 @@
 #include "platform/core/reflect.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -65,10 +64,20 @@ std::string PointerStep(std::string_view key) {
 
 namespace {
 
-// Two hex digits; sscanf's %2x would also take signs and spaces, which
-// from_chars into an unsigned does not.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Exactly two hex digits: no sign, no spaces. By hand, as scenes are full
+// of colours.
 bool HexByte(const char* p, unsigned& out) {
-    return std::from_chars(p, p + 2, out, 16).ptr == p + 2;
+    const int hi = HexDigit(p[0]), lo = HexDigit(p[1]);
+    if (hi < 0 || lo < 0) return false;
+    out = unsigned(hi * 16 + lo);
+    return true;
 }
 
 }  // namespace
@@ -200,9 +209,16 @@ Json FieldInfo::save(const void* owner) const {
 const FieldInfo* FindFieldFrom(const std::vector<FieldInfo>& fields, std::string_view key,
                                size_t& hint) {
     // From the field after the last one found: files list them in order.
+    // Field names are short; a byte loop beats a call to memcmp.
+    auto same = [key](const std::string& name) {
+        if (name.size() != key.size()) return false;
+        for (size_t k = 0; k < key.size(); ++k)
+            if (name[k] != key[k]) return false;
+        return true;
+    };
     size_t i = hint < fields.size() ? hint : 0;
     for (size_t n = 0; n < fields.size(); ++n, i = i + 1 < fields.size() ? i + 1 : 0) {
-        if (fields[i].name == key) {
+        if (same(fields[i].name)) {
             hint = i + 1;
             return &fields[i];
         }

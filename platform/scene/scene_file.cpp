@@ -119,11 +119,16 @@ public:
     // Json from codecs that read only Json.
 
     ObjectRef ReadObject(const Json& v) override { return ReadObjectAny(v); }
-    ObjectRef ReadObject(const JsonValue& v) override { return ReadObjectAny(v); }
+    ObjectRef ReadObject(const JsonValue& v) override {
+        // Most references are plain ids of objects already made.
+        if (const IdEntry* entry = MadeId(v.node())) return entry->object;
+        return ReadObjectAny(v);
+    }
     Component* ReadComponent(const Json& v, const ClassInfo& type) override {
         return ReadComponentAny(v, type);
     }
     Component* ReadComponent(const JsonValue& v, const ClassInfo& type) override {
+        if (const IdEntry* entry = MadeId(v.node())) return FirstOf(*entry->object, type, type, 0);
         return ReadComponentAny(v, type);
     }
 
@@ -401,6 +406,15 @@ private:
         } else {
             sparseIds_.emplace(id, IdEntry{&o, v.begin});
         }
+    }
+
+    // A small non-negative id this file has made; null for anything else,
+    // which the general path then reads (and reports).
+    const IdEntry* MadeId(const Node& v) const {
+        // Ids from 0 up parse as unsigned.
+        if (v.kind != JsonKind::Unsigned || v.unsignedInteger >= denseIds_.size()) return nullptr;
+        const IdEntry& entry = denseIds_[size_t(v.unsignedInteger)];
+        return entry.object ? &entry : nullptr;
     }
 
     // Ids are usually small counts, so most live in a plain table.
