@@ -12,37 +12,9 @@
 #include <string>
 
 #include "app/session.h"
+#include "bench/count_allocations.h"
 #include "bench/ratio.h"
 #include "platform/core/log.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace siren {
 namespace {
@@ -70,9 +42,9 @@ void BM_MissionFrames(benchmark::State& state) {
             options.level = level;
             long long frame = 0, before = 0;
             app::FrameEdges edges;
-            edges.begin = [&] { before = allocations.load(std::memory_order_relaxed); };
+            edges.begin = [&] { before = bench::allocations.load(std::memory_order_relaxed); };
             edges.end = [&] {
-                const long long made = allocations.load(std::memory_order_relaxed) - before;
+                const long long made = bench::allocations.load(std::memory_order_relaxed) - before;
                 if (frame++ < kWarmupFrames) return;
                 ++m.frames;
                 m.allocations += made;

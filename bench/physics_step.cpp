@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/count_allocations.h"
 #include "bench/ratio.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -40,38 +41,6 @@
 #include "platform/physics/physics_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/vehicle/vehicle_controller.h"
-
-// GCC takes the counting operators below for a mismatched pair once inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation of the process is counted, to show that a warmed-up
-// engine step makes none.
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -711,9 +680,9 @@ template <class Engine>
 double AllocationsPerStep(Engine& engine) {
     for (int i = 0; i < 2 * kWarmUpSteps; ++i) engine.Step();
     constexpr int kSteps = 500;
-    const long long before = allocations.load();
+    const long long before = siren::bench::allocations.load();
     for (int i = 0; i < kSteps; ++i) engine.Step();
-    return static_cast<double>(allocations.load() - before) / kSteps;
+    return static_cast<double>(siren::bench::allocations.load() - before) / kSteps;
 }
 
 }  // namespace
