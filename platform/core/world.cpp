@@ -503,10 +503,8 @@ GameObject* ObjectIndex::FirstActive(std::string_view key,
 
 std::vector<GameObject*> ObjectIndex::AllActive(std::string_view key) const {
     std::vector<GameObject*> out;
-    auto it = lists_.find(key);
-    if (it == lists_.end()) return out;
-    for (const auto& [order, o] : it->second.entries)
-        if (o && o->activeInHierarchy()) out.push_back(o);
+    auto add = [&out](GameObject& o) { out.push_back(&o); };
+    VisitActive(key, add);
     return out;
 }
 
