@@ -36,6 +36,10 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Once a scene or template copy is built, on every component of it,
+    // active or not: reserves what later hooks fill, so that a switch-on
+    // mid-mission allocates nothing. Changes nothing another hook can see.
+    virtual void Prepare() {}
 
     [[nodiscard]] GameObject& gameObject() const { return transform_->gameObject(); }
     [[nodiscard]] Transform& transform() const { return *transform_; }
