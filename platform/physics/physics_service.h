@@ -129,6 +129,14 @@ private:
     // By component class index: 0 not known yet, 1 no listener, 2 listener.
     std::vector<uint8_t> listenerClass_;
     PhysicsStepStats stats_;
+    // BuildRigidBody's buffers, kept so that a rebuild mid-mission reuses them.
+    struct BodyPart {
+        const Collider* collider;
+        ShapeDef shape;
+    };
+    std::vector<BodyPart> solids_, triggers_;
+    BodyDef bodyDef_;
+    const BodyDef freshBodyDef_;
 };
 
 }  // namespace siren

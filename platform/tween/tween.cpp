@@ -108,8 +108,17 @@ void TweenRef::Kill() {
 
 // ---------------------------------------------------------------- service
 
+// Room made at the start, so that the tweens of a mission reuse it.
+constexpr size_t kSlotsAtStart = 256;
+constexpr size_t kSpareShakes = 8;
+constexpr size_t kShakeOffsets = 128;
+
 Tweens::Tweens(World& world) : world_(world) {
+    tweens_.reserve(kSlotsAtStart);
+    free_.reserve(kSlotsAtStart);
     tweens_.emplace_back();  // slot 0 is null
+    spareShakes_.reserve(kSpareShakes);
+    for (size_t i = 0; i < kSpareShakes; ++i) spareShakes_.emplace_back().reserve(kShakeOffsets);
 }
 
 Tweens::~Tweens() = default;
@@ -122,6 +131,8 @@ Tweens::TweenData& Tweens::Create(ObjectRef target, int kind, float duration) {
     } else {
         index = uint32_t(tweens_.size());
         tweens_.emplace_back();
+        // Every slot fits on the free list, so a release never grows it.
+        free_.reserve(tweens_.capacity());
     }
     TweenData& t = tweens_[index];
     const uint32_t generation = t.generation;
@@ -159,6 +170,10 @@ void Tweens::Release(uint32_t index) {
     ++t.generation;
     t.setter = nullptr;
     t.onComplete = nullptr;
+    if (t.shake.capacity() > 0 && spareShakes_.size() < spareShakes_.capacity()) {
+        t.shake.clear();
+        spareShakes_.push_back(std::move(t.shake));
+    }
     t.shake.clear();
     free_.push_back(index);
     --live_;
@@ -232,6 +247,11 @@ void Tweens::BuildShake(TweenData& tween, const ShakeSettings& s) {
         return Vec3(r * std::cos(a), r * std::sin(a), z);
     };
     Vec3 dir = randomUnit();
+    if (!spareShakes_.empty()) {
+        tween.shake = std::move(spareShakes_.back());
+        spareShakes_.pop_back();
+    }
+    tween.shake.clear();
     tween.shake.reserve(size_t(count));
     for (int k = 0; k < count - 1; ++k) {
         if (k > 0) {

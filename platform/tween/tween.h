@@ -126,6 +126,7 @@ private:
     World& world_;
     std::vector<TweenData> tweens_;  // index 0 unused: a zero id is null
     std::vector<uint32_t> free_;
+    std::vector<std::vector<Vec3>> spareShakes_;  // offset buffers of ended shakes
     size_t live_ = 0;
 };
 

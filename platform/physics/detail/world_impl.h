@@ -53,6 +53,7 @@ struct SlotTable {
         } else {
             slot = static_cast<uint32_t>(records.size());
             records.emplace_back();
+            free.reserve(records.capacity());  // a release never grows it
         }
         records[slot].alive = true;
         return slot;
