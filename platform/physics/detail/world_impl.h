@@ -230,6 +230,33 @@ private:
     bool hitTriggers_;
 };
 
+// The library's world, with its kinematic bookkeeping cut to the bodies
+// that need it. The library visits every object of the world (all the
+// static boxes) and works out each kinematic body's turn from two matrices,
+// though a walker or a car on a straight keeps its turn for many steps.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::addRigidBody;
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Bodies change kind only out of the world, so the kinematic ones are
+    // known as they come and go.
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    std::vector<btRigidBody*> kinematic_;
+    // What the library made of a step that kept `basis`, by body slot.
+    struct SteadyTurn {
+        btMatrix3x3 basis;
+        btVector3 angularVelocity;
+        btScalar timeStep = 0;
+    };
+    std::vector<SteadyTurn> steady_;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -268,7 +295,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<physics_detail::StepWorld> world;
 
     physics_detail::SlotTable<physics_detail::BodyRecord> bodies;
     physics_detail::SlotTable<physics_detail::CharacterRecord> characters;
