@@ -306,19 +306,25 @@ void PhysicsWorld::Step(float dt) {
                    "; the step was skipped");
         return;
     }
-    const auto start = Clock::now();
+    const auto now = [&] { return w.timing ? Clock::now() : Clock::time_point{}; };
+    const auto start = now();
     w.ForgetTriggerContacts();
     w.DriveVehicles(dt);
     // No substeps: the frame loop already steps at a fixed rate.
     w.world->stepSimulation(dt, 0, dt);
-    const auto simulated = Clock::now();
+    const auto simulated = now();
     w.HoldFrozenAxes();
-    const auto held = Clock::now();
+    const auto held = now();
     w.GatherTouching();
     w.EmitEvents();
-    const auto done = Clock::now();
+    const auto done = now();
     w.profile = {Seconds(done - start), Seconds(simulated - start), Seconds(held - simulated),
                  Seconds(done - held)};
+}
+
+void PhysicsWorld::SetTiming(bool on) {
+    impl_->timing = on;
+    impl_->profile = {};
 }
 
 CollisionEvents PhysicsWorld::GetCollisionEvents() const {

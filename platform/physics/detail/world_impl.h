@@ -312,6 +312,7 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerStay> triggerStay;
     std::vector<TriggerExit> triggerExit;
     StepProfile profile;
+    bool timing = false;
 };
 
 }  // namespace siren
