@@ -155,6 +155,7 @@ BodyId PhysicsWorld::Impl::CreateBody(const BodyDef& def, Owner owner) {
     const uint32_t slot = bodies.Acquire();
     BodyRecord& r = bodies.records[slot];
     r.type = def.type;
+    r.turnKnown = false;
     r.trigger = def.isTrigger;
     r.enabled = def.enabled;
     r.owner = owner;
@@ -217,6 +218,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodyRecord& r) {
 
 void PhysicsWorld::Impl::Teleport(BodyRecord& r, const btTransform& t) {
     r.body->setWorldTransform(t);
+    r.turnKnown = false;
     // Same previous pose: a kinematic body reads no velocity from a teleport.
     r.body->setInterpolationWorldTransform(t);
     r.frozenOrigin = ToGlm(t.getOrigin());
@@ -452,7 +454,16 @@ void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotati
         return;
     }
     // Only the target pose: the step reads the velocity from the last one.
+    if (r->turnKnown && rotation == r->givenTurn) {
+        btTransform t = r->body->getWorldTransform();
+        t.setOrigin(ToBt(position + r->placedTurn * r->centerOfMass));
+        r->body->setWorldTransform(t);
+        return;
+    }
     r->body->setWorldTransform(CenterOfMassTransform(position, rotation, r->centerOfMass));
+    r->turnKnown = true;
+    r->givenTurn = rotation;
+    r->placedTurn = glm::normalize(rotation);
 }
 
 glm::vec3 PhysicsWorld::GetLinearVelocity(BodyId id) const {

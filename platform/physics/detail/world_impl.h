@@ -111,6 +111,11 @@ struct BodyRecord {
     // Values that frozen axes are held at, in mass-centre coordinates.
     glm::vec3 frozenOrigin{0};
     glm::mat3 frozenBasis{1};
+    // A kinematic body's last target turn, as given and as placed: a walker
+    // keeps its turn for whole legs, so only its origin needs moving.
+    bool turnKnown = false;
+    glm::quat givenTurn{1, 0, 0, 0};
+    glm::quat placedTurn{1, 0, 0, 0};
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
