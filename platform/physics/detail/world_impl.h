@@ -131,17 +131,26 @@ struct CharacterRecord {
     CharacterHits lastHits = CharacterHits::None;
 };
 
-// Wheel rays that skip the own chassis and triggers.
+// Wheel rays that skip the own chassis and triggers. The four rays of a
+// step test what one broadphase query round the chassis found, rather than
+// walking the broadphase trees four times.
 class VehicleRaycaster final : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld* world, const btCollisionObject* chassis)
         : world_(world), chassis_(chassis) {}
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override;
+    // The chassis may have moved: the next ray gathers afresh.
+    void NewStep() { gathered_ = false; }
 
 private:
+    void Gather(btScalar reach);
+
     btCollisionWorld* world_;
     const btCollisionObject* chassis_;
+    bool gathered_ = false;
+    btVector3 nearMin_, nearMax_;
+    std::vector<btBroadphaseProxy*> near_;
 };
 
 struct VehicleRecord {
