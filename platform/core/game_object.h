@@ -93,7 +93,7 @@ private:
 template <class T>
 T* GameObject::GetComponent() const {
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) return t;
+        if (!c->destroying_ && IsKindOf<T>(*c)) return AsKind<T>(c);
     return nullptr;
 }
 
@@ -117,7 +117,7 @@ template <class T, class F>
 void GameObject::VisitComponentsInChildren(bool includeInactive, F&& fn) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) fn(*t);
+        if (!c->destroying_ && IsKindOf<T>(*c)) fn(*AsKind<T>(c));
     for (GameObject* child : children_) child->VisitComponentsInChildren<T>(includeInactive, fn);
 }
 
