@@ -138,7 +138,9 @@ struct CharacterRecord {
 class VehicleRaycaster final : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld* world, const btCollisionObject* chassis)
-        : world_(world), chassis_(chassis) {}
+        : world_(world), chassis_(chassis) {
+        near_.reserve(512);  // far more than stand round a car: a step never grows it
+    }
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override;
     // The chassis may have moved: the next ray gathers afresh.
