@@ -1,8 +1,9 @@
 // Counts every allocation of the process, to show that warmed-up frames and
 // steps make none. Replaces the global operator new, so include it in
 // exactly one file of a benchmark binary. While `tracing` is set, each
-// allocation also writes its stack to stderr ("ALLOC size", frames, "END");
-// read the frames with addr2line -f -C -e BINARY OFFSET.
+// allocation also writes its stack to stderr ("ALLOC size", frames, "END"),
+// after `traceWhere` the first time; read the frames with
+// addr2line -f -C -e BINARY OFFSET.
 #pragma once
 
 #include <execinfo.h>
@@ -19,10 +20,16 @@
 namespace siren::bench {
 inline std::atomic<long long> allocations{0};
 inline std::atomic<bool> tracing{false};
+inline char traceWhere[64];  // e.g. "level 3 frame 931"; written once per tracing
+inline bool traceWhereWritten = false;
 
 // Off while it writes: backtrace() may allocate the first time.
 inline void TraceAllocation(std::size_t size) {
     if (!tracing.exchange(false, std::memory_order_relaxed)) return;
+    if (!traceWhereWritten) {
+        traceWhereWritten = true;
+        std::fprintf(stderr, "AT %s\n", traceWhere);
+    }
     void* frames[40];
     const int n = backtrace(frames, 40);
     char line[48];

@@ -5,7 +5,7 @@
 // fill the pools; after them a frame should allocate nothing. Prints an
 // info line per mission and the largest count per frame over them. With
 // SIREN_ALLOC_STACKS set, every counted allocation writes its stack to
-// stderr after a "FRAME level L frame F" line.
+// stderr, under an "AT level L frame F" line.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -48,7 +48,9 @@ void BM_MissionFrames(benchmark::State& state) {
             edges.begin = [&] {
                 before = bench::allocations.load(std::memory_order_relaxed);
                 if (stacks && frame >= kWarmupFrames) {
-                    std::fprintf(stderr, "FRAME level %d frame %lld\n", level, frame);
+                    std::snprintf(bench::traceWhere, sizeof bench::traceWhere,
+                                  "level %d frame %lld", level, frame);
+                    bench::traceWhereWritten = false;
                     bench::tracing = true;
                 }
             };
