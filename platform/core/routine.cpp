@@ -33,7 +33,12 @@ struct FramePool {
 
 constinit FramePool pool;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIREN_HEAP_FRAMES 1  // Clang says it this way
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SIREN_HEAP_FRAMES)
 constexpr bool kPooled = false;
 #else
 constexpr bool kPooled = true;
