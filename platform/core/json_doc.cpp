@@ -198,8 +198,9 @@ public:
         doc_.nodes_.clear();
         doc_.unescaped_.clear();
         // About one node per eight bytes of typical scene text; an unused tail
-        // of the reservation is never touched.
-        doc_.nodes_.reserve(size_t(end_ - begin_) / 8 + 16);
+        // of the reservation is never touched. Streamed elements give their
+        // nodes back, so a hooked parse needs only a few pages.
+        doc_.nodes_.reserve(hook_ ? 4096 : size_t(end_ - begin_) / 8 + 16);
         const bool ok = Parse() != nullptr;
         if (!ok) {
             errorOffset = size_t(errorAt_ - begin_);

@@ -94,25 +94,29 @@ public:
     [[nodiscard]] uint32_t IndexOf(const JsonNode& n) const { return uint32_t(&n - nodes_.data()); }
     [[nodiscard]] std::string_view text() const { return text_; }
 
-    // The children of an array or object, in order.
+    // The children of an array or object, in order. The walk holds the
+    // table's address, not the document's: a loop that calls out (into the
+    // world, say) then reloads one pointer per step rather than a chain.
+    // The table must not grow during the walk (a hook runs between parses).
     class Children {
     public:
         struct Iterator {
-            const JsonDoc* doc;
+            const JsonNode* nodes;
             uint32_t index;
-            const JsonNode& operator*() const { return doc->at(index); }
+            const JsonNode& operator*() const { return nodes[index]; }
             Iterator& operator++() {
-                index = doc->at(index).next;
+                index = nodes[index].next;
                 return *this;
             }
             bool operator!=(const Iterator& o) const { return index != o.index; }
         };
-        Children(const JsonDoc& doc, const JsonNode& n) : doc_(doc), first_(n.first) {}
-        [[nodiscard]] Iterator begin() const { return {&doc_, first_}; }
-        [[nodiscard]] Iterator end() const { return {&doc_, 0}; }
+        Children(const JsonDoc& doc, const JsonNode& n)
+            : nodes_(doc.nodes_.data()), first_(n.first) {}
+        [[nodiscard]] Iterator begin() const { return {nodes_, first_}; }
+        [[nodiscard]] Iterator end() const { return {nodes_, 0}; }
 
     private:
-        const JsonDoc& doc_;
+        const JsonNode* nodes_;
         uint32_t first_;
     };
     [[nodiscard]] Children children(const JsonNode& n) const { return {*this, n}; }

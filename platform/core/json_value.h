@@ -95,6 +95,7 @@ public:
     [[nodiscard]] std::string dump() const;
 
     [[nodiscard]] const JsonNode& node() const { return *node_; }
+    [[nodiscard]] const JsonDoc& doc() const { return *doc_; }
 
 private:
     [[noreturn]] void WrongKind(const char* wanted) const;

@@ -153,11 +153,42 @@ template <class T, JsonLike J>
     return static_cast<T>(v);
 }
 
+// A parsed number that holds as a float as it is: true with the value.
+// Anything else (not a number, out of range) takes the general path and
+// its message.
+[[nodiscard]] inline bool PlainFloat(const JsonNode& n, float& out) {
+    switch (n.kind) {
+        case JsonKind::Float:
+            if (!(std::fabs(n.number) <= double(std::numeric_limits<float>::max()))) return false;
+            out = float(n.number);
+            return true;
+        // Through a double, as FiniteNumber rounds: a large integer straight
+        // to a float can round the other way.
+        case JsonKind::Integer:
+            out = float(double(n.integer));
+            return true;
+        case JsonKind::Unsigned:
+            out = float(double(n.unsignedInteger));
+            return true;
+        default:
+            return false;
+    }
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kType = std::is_integral_v<T> ? "int" : "float";
     template <JsonLike J>
     static void Load(T& out, const J& j, FieldReader&) {
+        if constexpr (std::is_same_v<J, JsonValue> && std::is_same_v<T, float>) {
+            if (PlainFloat(j.node(), out)) return;
+        } else if constexpr (std::is_same_v<J, JsonValue> && std::is_same_v<T, int>) {
+            const JsonNode& n = j.node();
+            if (n.kind == JsonKind::Unsigned && n.unsignedInteger <= uint64_t(INT32_MAX)) {
+                out = int(n.unsignedInteger);
+                return;
+            }
+        }
         if (!j.is_number())
             throw FieldError(std::string("expected a number, found ") + JsonTypeName(j));
         if constexpr (std::is_integral_v<T>) {
@@ -214,6 +245,20 @@ struct FieldCodec<Arg> {
 
 template <JsonLike J>
 void LoadFloats(float* out, int count, const J& j, const char* what) {
+    if constexpr (std::is_same_v<J, JsonValue>) {
+        // Plain numbers straight from the node table; the rest below, for
+        // its messages.
+        if (j.is_array()) {
+            const JsonNode* nodes = &j.doc().at(0);
+            uint32_t i = j.node().first;
+            int k = 0;
+            while (i && k < count && PlainFloat(nodes[i], out[k])) {
+                i = nodes[i].next;
+                ++k;
+            }
+            if (k == count && i == 0) return;
+        }
+    }
     if (!j.is_array() || j.size() != size_t(count))
         throw FieldError(std::string("expected a ") + what + " of " + std::to_string(count) +
                          " numbers, found " + j.dump());

@@ -25,6 +25,46 @@ bool Is(std::string_view key, const char (&literal)[N]) {
     return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
+// The keys of an object entry, told apart by their length and then one
+// compare: objects are most of a scene.
+enum class ObjectKey : uint8_t {
+    Unknown,
+    Id,
+    Name,
+    Tag,
+    Active,
+    Transform,
+    Components,
+    Children,
+    Template,
+    Overrides
+};
+
+[[gnu::always_inline]] inline ObjectKey ObjectKeyOf(std::string_view k) {
+    switch (k.size()) {
+        case 2:
+            return Is(k, "id") ? ObjectKey::Id : ObjectKey::Unknown;
+        case 3:
+            return Is(k, "tag") ? ObjectKey::Tag : ObjectKey::Unknown;
+        case 4:
+            return Is(k, "name") ? ObjectKey::Name : ObjectKey::Unknown;
+        case 6:
+            return Is(k, "active") ? ObjectKey::Active : ObjectKey::Unknown;
+        case 8:
+            return Is(k, "children")   ? ObjectKey::Children
+                   : Is(k, "template") ? ObjectKey::Template
+                                       : ObjectKey::Unknown;
+        case 9:
+            return Is(k, "transform")   ? ObjectKey::Transform
+                   : Is(k, "overrides") ? ObjectKey::Overrides
+                                        : ObjectKey::Unknown;
+        case 10:
+            return Is(k, "components") ? ObjectKey::Components : ObjectKey::Unknown;
+        default:
+            return ObjectKey::Unknown;
+    }
+}
+
 std::string Quoted(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
@@ -258,7 +298,8 @@ private:
 
     const char* KindName() const { return kind_ == FileKind::Scene ? "scene" : "template"; }
 
-    void Error(const Node* node, const std::string& below, std::string what) {
+    // Cold: so the paths that build messages move out of the loader's hot loops.
+    [[gnu::cold]] void Error(const Node* node, const std::string& below, std::string what) {
         if (errors_.size() >= kMaxErrors) {
             truncated_ = true;
             return;
@@ -385,6 +426,19 @@ private:
     }
 
     void RegisterId(const Node& e, const Node& v, GameObject& o) {
+        // Most ids are new small counts with room already made for them.
+        if (v.kind == JsonKind::Unsigned && v.unsignedInteger < denseIds_.size()) {
+            IdEntry& entry = denseIds_[size_t(v.unsignedInteger)];
+            if (!entry.object) {
+                entry.object = &o;
+                entry.offset = v.begin;
+                return;
+            }
+        }
+        RegisterIdSlow(e, v, o);
+    }
+
+    [[gnu::noinline]] void RegisterIdSlow(const Node& e, const Node& v, GameObject& o) {
         if (!v.isInteger()) {
             Error(&v, "", Context(e) + "id: expected an integer, found " + JsonDoc::TypeName(v));
             return;
@@ -402,7 +456,9 @@ private:
             if (denseIds_.size() <= size_t(id))
                 denseIds_.resize(
                     std::clamp(denseIds_.size() * 2, size_t(id) + 1, size_t(kDenseIds)));
-            denseIds_[size_t(id)] = {&o, v.begin};
+            IdEntry& entry = denseIds_[size_t(id)];
+            entry.object = &o;
+            entry.offset = v.begin;
         } else {
             sparseIds_.emplace(id, IdEntry{&o, v.begin});
         }
@@ -435,10 +491,17 @@ private:
         }
         const Node* n = nullptr;
         const Node* tag = nullptr;
+        // Each key is told once; the second walk reads the kinds kept here.
+        constexpr size_t kKept = 16;
+        ObjectKey kinds[kKept];
+        size_t count = 0;
         for (const Node& m : doc_.children(e)) {
-            if (Is(doc_.Key(m), "template")) return CreateFromTemplate(m, e, parent);
-            if (Is(doc_.Key(m), "name")) n = &m;
-            if (Is(doc_.Key(m), "tag") && m.isString()) tag = &m;
+            const ObjectKey k = ObjectKeyOf(doc_.Key(m));
+            if (count < kKept) kinds[count] = k;
+            ++count;
+            if (k == ObjectKey::Template) return CreateFromTemplate(m, e, parent);
+            if (k == ObjectKey::Name) n = &m;
+            if (k == ObjectKey::Tag && m.isString()) tag = &m;
         }
         const bool named = n && n->isString();
         if (!n)
@@ -450,10 +513,13 @@ private:
             named ? std::string(doc_.String(*n)) : std::string("GameObject"),
             tag ? std::string(doc_.String(*tag)) : std::string("Untagged"), parent);
         Created(o, parent);
+        size_t i = 0;
         for (const Node& m : doc_.children(e)) {
+            const ObjectKey k = i < kKept ? kinds[i] : ObjectKeyOf(doc_.Key(m));
+            ++i;
             // Name and tag were given at birth.
             if (&m == n || &m == tag) continue;
-            if (!ReadObjectKey(o, e, m))
+            if (!ReadObjectKey(o, e, m, k))
                 Error(&m, "",
                       Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
                           " of an object; it has id, name, tag, active, transform, components, "
@@ -463,46 +529,94 @@ private:
     }
 
     // The keys a plain object and a template copy share; false when unknown.
-    bool ReadObjectKey(GameObject& o, const Node& e, const Node& v) {
-        const std::string_view key = doc_.Key(v);
-        if (Is(key, "id")) {
-            RegisterId(e, v, o);
-        } else if (Is(key, "tag")) {
-            if (v.isString())
-                o.SetTag(std::string(doc_.String(v)));
-            else
-                Error(&v, "", Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
-        } else if (Is(key, "active")) {
-            if (v.kind == JsonKind::Bool)
-                o.SetActive(v.boolean);
-            else
-                Error(&v, "",
-                      Context(e) + "active: expected true or false, found " + JsonDoc::TypeName(v));
-        } else if (Is(key, "transform")) {
-            ReadTransform(o, e, v);
-        } else if (Is(key, "components")) {
-            if (!v.isArray()) {
-                Error(&v, "",
-                      Context(e) + "components: expected an array, found " + JsonDoc::TypeName(v));
+    bool ReadObjectKey(GameObject& o, const Node& e, const Node& v, ObjectKey key) {
+        switch (key) {
+            case ObjectKey::Id:
+                RegisterId(e, v, o);
                 return true;
-            }
-            for (const Node& c : doc_.children(v)) AddComponentEntry(o, e, c);
-        } else if (Is(key, "children")) {
-            if (!v.isArray()) {
-                Error(&v, "",
-                      Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
+            case ObjectKey::Tag:
+                if (v.isString())
+                    o.SetTag(std::string(doc_.String(v)));
+                else
+                    Error(&v, "",
+                          Context(e) + "tag: expected a string, found " + JsonDoc::TypeName(v));
                 return true;
-            }
-            for (const Node& child : doc_.children(v)) CreateTree(child, &o);
-        } else {
-            return false;
+            case ObjectKey::Active:
+                if (v.kind == JsonKind::Bool)
+                    o.SetActive(v.boolean);
+                else
+                    Error(&v, "",
+                          Context(e) + "active: expected true or false, found " +
+                              JsonDoc::TypeName(v));
+                return true;
+            case ObjectKey::Transform:
+                ReadTransform(o, e, v);
+                return true;
+            case ObjectKey::Components:
+                if (!v.isArray()) {
+                    Error(&v, "",
+                          Context(e) + "components: expected an array, found " +
+                              JsonDoc::TypeName(v));
+                    return true;
+                }
+                for (const Node& c : doc_.children(v)) AddComponentEntry(o, e, c);
+                return true;
+            case ObjectKey::Children:
+                if (!v.isArray()) {
+                    Error(
+                        &v, "",
+                        Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
+                    return true;
+                }
+                for (const Node& child : doc_.children(v)) CreateTree(child, &o);
+                return true;
+            default:
+                return false;
         }
-        return true;
     }
 
     // Transforms are in every object, so they are read from the nodes
     // directly; the messages match the vector codecs'.
     bool ReadVec3(const Node& e, const Node& v, Vec3& out) {
+        // Three plain numbers, read into registers: a float array on the
+        // stack was read back whole before its last store had landed.
+        if (v.isArray() && v.first) {
+            const JsonNode* nodes = &doc_.at(0);
+            const Node& a = nodes[v.first];
+            if (a.next && nodes[a.next].next) {
+                const Node& b = nodes[a.next];
+                const Node& c = nodes[b.next];
+                float x, y, z;
+                if (!c.next && FloatOf(a, x) && FloatOf(b, y) && FloatOf(c, z)) {
+                    out = Vec3(x, y, z);
+                    return true;
+                }
+            }
+        }
+        return ReadVec3Slow(e, v, out);
+    }
+
+    // A number that holds as a float; false for anything else.
+    static bool FloatOf(const Node& c, float& out) {
+        switch (c.kind) {
+            case JsonKind::Float:
+                if (!(std::fabs(c.number) <= double(std::numeric_limits<float>::max())))
+                    return false;
+                out = float(c.number);
+                return true;
+            case JsonKind::Integer:
+                out = float(c.integer);
+                return true;
+            case JsonKind::Unsigned:
+                out = float(c.unsignedInteger);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // The general reading, with its messages.
+    [[gnu::noinline]] bool ReadVec3Slow(const Node& e, const Node& v, Vec3& out) {
         float f[3];
         int count = 0;
         bool numbers = v.isArray();
@@ -548,11 +662,13 @@ private:
         Transform& tr = o.transform();
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
-            if (Is(doc_.Key(m), "position")) {
+            const std::string_view key = doc_.Key(m);
+            // "position" and "rotation" are both eight letters.
+            if (key.size() == 8 && key[0] == 'p' && Is(key, "position")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (Is(doc_.Key(m), "rotation")) {
+            } else if (key.size() == 8 && Is(key, "rotation")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
-            } else if (Is(doc_.Key(m), "scale")) {
+            } else if (Is(key, "scale")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
             } else {
                 Error(&m, "",
@@ -573,7 +689,8 @@ private:
         bool enabled = true;
         bool typed = false;
         for (const Node& v : doc_.children(c)) {
-            if (Is(doc_.Key(v), "type")) {
+            const std::string_view key = doc_.Key(v);
+            if (Is(key, "type")) {
                 typed = true;
                 if (!v.isString()) {
                     Error(&v, "",
@@ -586,14 +703,14 @@ private:
                     Error(&v, "",
                           Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
                               SuggestClass(doc_.String(v)));
-            } else if (Is(doc_.Key(v), "enabled")) {
+            } else if (Is(key, "enabled")) {
                 if (v.kind == JsonKind::Bool)
                     enabled = v.boolean;
                 else
                     Error(&v, "",
                           Context(e) + "enabled: expected true or false, found " +
                               JsonDoc::TypeName(v));
-            } else if (Is(doc_.Key(v), "fields")) {
+            } else if (Is(key, "fields")) {
                 if (v.isObject())
                     fields = &v;
                 else
@@ -609,7 +726,16 @@ private:
         if (!type) return;
         Component& comp = o.AddComponent(*type);
         if (!enabled) comp.SetEnabled(false);
-        if (fields) pending_.push_back({&comp, doc_.IndexOf(*fields), doc_.IndexOf(e)});
+        if (fields) AddPending(&comp, *fields, e);
+    }
+
+    void AddPending(Component* component, const Node& fields, const Node& entry) {
+        // Member by member: a record built on the stack and copied whole
+        // waited on its own last stores.
+        PendingFields& p = pending_.emplace_back();
+        p.component = component;
+        p.fields = doc_.IndexOf(fields);
+        p.entry = doc_.IndexOf(entry);
     }
 
     GameObject* CreateFromTemplate(const Node& t, const Node& e, GameObject* parent) {
@@ -651,13 +777,14 @@ private:
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
         for (const Node& v : doc_.children(e)) {
-            if (Is(doc_.Key(v), "template")) continue;
-            if (Is(doc_.Key(v), "name")) {
+            const ObjectKey k = ObjectKeyOf(doc_.Key(v));
+            if (k == ObjectKey::Template) continue;
+            if (k == ObjectKey::Name) {
                 if (v.isString())
                     o.SetName(std::string(doc_.String(v)));
                 else
                     Error(&v, "", "name: expected a string, found " + JsonDoc::TypeName(v));
-            } else if (Is(doc_.Key(v), "overrides")) {
+            } else if (k == ObjectKey::Overrides) {
                 if (!v.isArray()) {
                     Error(
                         &v, "",
@@ -665,7 +792,7 @@ private:
                     continue;
                 }
                 for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
-            } else if (!ReadObjectKey(o, e, v)) {
+            } else if (!ReadObjectKey(o, e, v, k)) {
                 Error(&v, "",
                       Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
                           " of a template copy; it has template, id, name, tag, active, "
@@ -745,8 +872,7 @@ private:
         }
         if (!type) return;
         try {
-            pending_.push_back(
-                {FirstOf(*target, *type, *type, index), doc_.IndexOf(*fields), doc_.IndexOf(e)});
+            AddPending(FirstOf(*target, *type, *type, index), *fields, e);
         } catch (const FieldError& err) {
             Error(component, "", Context(e) + err.what());
         }
@@ -782,9 +908,10 @@ private:
     void LoadEntry(const PendingFields& p) {
         const ClassInfo& type = p.component->classInfo();
         const Node& entry = doc_.at(p.entry);
+        const std::vector<FieldInfo>& fields = type.fields;
         size_t hint = 0;
         for (const Node& v : doc_.children(doc_.at(p.fields))) {
-            const FieldInfo* field = FindFieldFrom(type.fields, doc_.Key(v), hint);
+            const FieldInfo* field = FindFieldFrom(fields, doc_.Key(v), hint);
             if (!field) {
                 Error(&v, "",
                       Context(entry) + "unknown field " + Quoted(doc_.Key(v)) + " of " + type.name +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -85,6 +86,9 @@ TEST(JsonValueTest, CodecsReadParsedNodesExactlyAsJson) {
         R"({"label": ["a"]})",
         R"({"offset": [1, 2]})",
         R"({"offset": [1, "2", 3]})",
+        R"({"offset": [1, 2, 3, 4]})",
+        R"({"offset": []})",
+        R"({"laps": [2147483647, -2147483648], "count": 2147483648})",
         R"({"tint": "#zz0000"})",
         R"({"tint": [1, 0]})",
         R"({"key": "Spacebar"})",
@@ -110,6 +114,43 @@ TEST(JsonValueTest, CodecsReadParsedNodesExactlyAsJson) {
             LoadFields(&fromNodes, fields, JsonValue(doc, doc.root()), refs, "x");
         });
         EXPECT_EQ(viaNodes, viaJson);
+    }
+}
+
+// Codecs read parsed numbers straight from their nodes; what they make must
+// be what the same number as Json makes, to the last bit.
+TEST(JsonValueTest, NumbersFromNodesRoundAsFromJson) {
+    const char* numbers[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "2.5",
+        "1e-45",
+        "3.4e38",
+        "16777217",
+        "-9223372036854775808",
+        "18446744073709551615",
+        "1152921573326323713",  // 2^60 + 2^36 + 1: rounds one way via a double, the other not
+    };
+    NoReferences refs;
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string array = std::string("[") + number + ", 0, " + number + "]";
+        JsonDoc one, three;
+        size_t offset = 0;
+        std::string error;
+        ASSERT_TRUE(one.Parse(number, offset, error)) << error;
+        ASSERT_TRUE(three.Parse(array, offset, error)) << error;
+        float fromNode = 1, fromJson = 2;
+        FieldCodec<float>::Load(fromNode, JsonValue(one, one.root()), refs);
+        FieldCodec<float>::Load(fromJson, Json::parse(number), refs);
+        EXPECT_EQ(std::bit_cast<uint32_t>(fromNode), std::bit_cast<uint32_t>(fromJson));
+        Vec3 vecNode{1}, vecJson{2};
+        FieldCodec<Vec3>::Load(vecNode, JsonValue(three, three.root()), refs);
+        FieldCodec<Vec3>::Load(vecJson, Json::parse(array), refs);
+        EXPECT_EQ(std::bit_cast<uint32_t>(vecNode.x), std::bit_cast<uint32_t>(vecJson.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(vecNode.z), std::bit_cast<uint32_t>(vecJson.z));
     }
 }
 

@@ -241,6 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
                 Scene("  { \"name\": \"Car\", \"transform\": {\n"
                       "    \"position\": [1, 2] } } // <-"),
                 "<-", "transform.position: expected a vector3 of 3 numbers"},
+        BadFile{"TransformTooManyNumbers",
+                Scene("  { \"name\": \"Car\", \"transform\": {\n"
+                      "    \"scale\": [1, 2, 3, 4] } } // <-"),
+                "<-", "transform.scale: expected a vector3 of 3 numbers"},
+        BadFile{"TransformNumberBeyondAFloat",
+                Scene("  { \"name\": \"Car\", \"transform\": {\n"
+                      "    \"rotation\": [0, 1e39, 0] } } // <-"),
+                "<-", "transform.rotation[1]: the number 1e39 is out of range"},
         BadFile{"MissingTemplate", Scene(Patrol("      \"spawn\": \"NoSuchSmoke\" // <-")), "<-",
                 "no template \"NoSuchSmoke\""},
         BadFile{"TemplateNameIsAPath", Scene(Patrol("      \"spawn\": \"../secrets\" // <-")), "<-",
