@@ -384,7 +384,14 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
 void World::Destroy(GameObject& object) {
     if (object.destroyQueued_) return;
     destroyQueue_.push_back(object.slot_);
+    Doom(object);
+}
+
+void World::Doom(GameObject& object) {
+    if (object.destroyQueued_) return;
     object.destroyQueued_ = true;
+    objectSlots_[object.slot_.index].doomed = true;
+    ++goneCount_;
 }
 
 void World::Destroy(Component& component) {
@@ -399,7 +406,7 @@ void World::DisableTree(GameObject& object) {
         c->destroying_ = true;
     }
     object.activeInHierarchy_ = false;
-    object.destroyQueued_ = true;
+    Doom(object);
 }
 
 void World::DestroyTree(GameObject& object) {
@@ -409,6 +416,8 @@ void World::DestroyTree(GameObject& object) {
     UnindexObject(object);
     ObjectSlot& slot = objectSlots_[object.slot_.index];
     ++slot.generation;
+    slot.doomed = false;
+    ++goneCount_;
     freeObjectSlots_.push_back(object.slot_.index);
     slot.object = nullptr;
     transformPool_.Delete(object.transform_);

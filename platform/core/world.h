@@ -279,6 +279,16 @@ public:
     void RenameObject(GameObject& object, const std::string& oldName);
     void ReparentObject(GameObject& object, GameObject* parent);
     [[nodiscard]] GameObject* ResolveObjectSlot(SlotId id) const;
+    // Whether the object resolves and is not queued for destruction, read
+    // from the slot table alone: for services that check many every frame.
+    [[nodiscard]] bool ObjectLive(SlotId id) const {
+        if (id.index == 0 || id.index >= objectSlots_.size()) return false;
+        const ObjectSlot& s = objectSlots_[id.index];
+        return s.generation == id.generation && !s.doomed;
+    }
+    // Rises whenever an object is queued for destruction or destroyed: a
+    // holder of many references that saw it unchanged knows all still live.
+    [[nodiscard]] uint64_t goneCount() const { return goneCount_; }
     [[nodiscard]] Component* ResolveComponentSlot(SlotId id) const;
     [[nodiscard]] bool AsyncDone(uint32_t id) const;
     [[nodiscard]] float AsyncProgress(uint32_t id) const;
@@ -288,6 +298,7 @@ private:
     struct ObjectSlot {
         GameObject* object = nullptr;
         uint32_t generation = 1;
+        bool doomed = false;  // the object's destroyed()
     };
     // A component's bookkeeping that the per-frame passes never read.
     struct ComponentSlot {
@@ -367,6 +378,7 @@ private:
     void RunRoutines();
     void EndOfFrame();
     void DestroyNow(GameObject& object);
+    void Doom(GameObject& object);
     void DisableTree(GameObject& object);
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& c);
@@ -394,9 +406,10 @@ private:
     std::mt19937_64 random_{0};
 
     ChunkPool<GameObject> objectPool_;
-    ChunkPool<Transform, 1024> transformPool_;
+    TransformPool transformPool_;
     std::vector<ObjectSlot> objectSlots_;
     std::vector<uint32_t> freeObjectSlots_;
+    uint64_t goneCount_ = 0;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<std::unique_ptr<ComponentPool>> pools_;  // by class index
