@@ -40,11 +40,6 @@ void TransformPool::Delete(Transform* t) {
     free_.push_back(t);
 }
 
-Transform* Transform::parent() const {
-    const GameObject* owner = pose().owner;
-    return owner->parent_ ? owner->parent_->transform_ : nullptr;
-}
-
 Mat4 Transform::localToWorld() const {
     const Pose& p = pose();
     Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(p.localRotation) *
@@ -55,9 +50,9 @@ Mat4 Transform::localToWorld() const {
 
 void Transform::MarkSubtreeStale() {
     state_ |= 1;
-    const GameObject* owner = pose().owner;
-    if (!owner) return;
-    for (GameObject* child : owner->children_) child->transform_->Changed();
+    const Pose& pose = this->pose();
+    if (pose.children == 0) return;
+    for (GameObject* child : pose.owner->children_) child->transform_->Changed();
 }
 
 void Transform::RefreshWorld() const {
@@ -234,14 +229,17 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         }
     if (object.parent_) {
         std::erase(object.parent_->children_, &object);
+        NoteChildren(*object.parent_);
     } else if (object.builtNoted_) {
         std::erase(builtRoots_, &object);
         object.builtNoted_ = false;
     }
     const SceneId scene = object.scene();
     object.parent_ = parent;
+    object.transform_->pose().parent = parent ? parent->transform_ : nullptr;
     if (parent) {
         parent->children_.push_back(&object);
+        NoteChildren(*parent);
     } else {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
         if (building()) NoteBuiltTree(object);

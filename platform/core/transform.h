@@ -80,7 +80,7 @@ public:
     void LookAt(Vec3 worldTarget, Vec3 worldUp = kUp);
 
     [[nodiscard]] GameObject& gameObject() const { return *pose().owner; }
-    [[nodiscard]] Transform* parent() const;
+    [[nodiscard]] Transform* parent() const { return pose().parent; }
     // Keeps the world pose when keepWorld is set; nullptr detaches.
     void SetParent(Transform* parent, bool keepWorld = true);
     [[nodiscard]] int childCount() const;
@@ -93,6 +93,10 @@ private:
     friend class TransformPool;
     struct Pose {
         GameObject* owner = nullptr;
+        // The owner's parent's transform and the owner's child count, kept
+        // here by the world, so walks along the hierarchy skip the objects.
+        Transform* parent = nullptr;
+        uint32_t children = 0;
         Quat localRotation{1, 0, 0, 0};
         Vec3 localScale{1};
         Vec3 worldPosition{0};  // the cached world pose

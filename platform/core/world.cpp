@@ -103,7 +103,9 @@ GameObject& World::CreateObject(std::string name, std::string tag, GameObject* p
     IndexObject(object);
     if (parent) {
         object.parent_ = parent;
+        object.transform_->pose().parent = parent->transform_;
         parent->children_.push_back(&object);
+        NoteChildren(*parent);
     }
     if (building()) {
         // A tree without components is visited too, also under a parent that
@@ -412,7 +414,10 @@ void World::DisableTree(GameObject& object) {
 void World::DestroyTree(GameObject& object) {
     while (!object.children_.empty()) DestroyTree(*object.children_.back());
     while (!object.components_.empty()) DestroyComponentNow(*object.components_.back());
-    if (object.parent_) std::erase(object.parent_->children_, &object);
+    if (object.parent_) {
+        std::erase(object.parent_->children_, &object);
+        NoteChildren(*object.parent_);
+    }
     UnindexObject(object);
     ObjectSlot& slot = objectSlots_[object.slot_.index];
     ++slot.generation;

@@ -379,6 +379,10 @@ private:
     void EndOfFrame();
     void DestroyNow(GameObject& object);
     void Doom(GameObject& object);
+    // After every change to the object's list of children.
+    static void NoteChildren(GameObject& object) {
+        object.transform_->pose().children = uint32_t(object.children_.size());
+    }
     void DisableTree(GameObject& object);
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& c);
@@ -461,18 +465,16 @@ private:
 
 template <class T, int kHook>
 void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end) {
-    // Bound by memory, not by the calls: ask for the components far ahead,
-    // and for the transforms of nearer ones (most hooks move their object),
+    // Bound by memory, not by the calls: ask for the components far ahead
     // while the current one runs. On a busy machine a miss outlasts dozens
     // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
-    // as long.
-    constexpr size_t kComponentsAhead = 128, kTransformsAhead = 64;
+    // as long. The transforms' fronts are dense enough to stream without
+    // asking, and asking costs a load of the component.
+    constexpr size_t kComponentsAhead = 128;
     const size_t size = list.size();
     for (size_t i = begin; i < end; ++i) {
         if (i + kComponentsAhead < size)
             if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
-        if (i + kTransformsAhead < size)
-            if (const Component* c = list[i + kTransformsAhead]) __builtin_prefetch(c->transform_);
         Component* c = list[i];
         if (!c || !c->activeAndEnabled_ || !c->started_) continue;
         // Every component of this class's pool is a T itself, never a

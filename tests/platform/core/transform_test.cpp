@@ -15,8 +15,15 @@ void ExpectNear(Vec3 a, Vec3 b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
-Vec3 FromMatrix(const Transform& t) {
-    return Vec3(t.localToWorld() * glm::vec4(0, 0, 0, 1));
+// The world position by matrices along the objects' own parent links.
+Vec3 FromMatrices(const GameObject& o) {
+    Mat4 m(1);
+    for (const GameObject* at = &o; at; at = at->parent()) {
+        const Transform& t = at->transform();
+        m = glm::translate(Mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+            glm::scale(Mat4(1), t.localScale()) * m;
+    }
+    return Vec3(m * glm::vec4(0, 0, 0, 1));
 }
 
 TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
@@ -30,7 +37,7 @@ TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
     arm.transform().SetLocalPosition({1, 0, 0});
     hand.transform().SetLocalPosition({0, 0, 1});
     Transform& t = hand.transform();
-    ExpectNear(t.position(), FromMatrix(t));
+    ExpectNear(t.position(), FromMatrices(hand));
 
     struct Step {
         const char* what;
@@ -67,7 +74,7 @@ TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
         const uint32_t seen = t.changeCount();
         step.change(root, arm, other);
         EXPECT_EQ(t.changeCount() != seen, step.moves);
-        ExpectNear(t.position(), FromMatrix(t));
+        ExpectNear(t.position(), FromMatrices(hand));
         const uint32_t read = t.changeCount();
         const Vec3 cached = t.position();
         EXPECT_EQ(t.changeCount(), read) << "reading moves nothing";
