@@ -28,6 +28,12 @@ int completed = 0;
 void BM_Campaign(benchmark::State& state) {
     app::Options options;
     options.command = app::Command::Campaign;
+    // One campaign untimed first: the process's first one also pays for
+    // faulting in its pages and filling its caches, which no later one does.
+    if (const app::CampaignResult warm = app::PlayCampaign(options); !warm.error.empty()) {
+        state.SkipWithError(warm.error.c_str());
+        return;
+    }
     for (auto _ : state) {
         const double cpuBefore = ProcessCpuSeconds();
         const app::CampaignResult result = app::PlayCampaign(options);

@@ -458,7 +458,9 @@ void BM_EngineStep(benchmark::State& state) {
     EngineCity city(TheCity());
     for (int i = 0; i < kWarmUpSteps; ++i) city.Step();
     const long long before = city.PhysicsSteps();
-    const siren::PhysicsStepStats& stats = city.world.Service<siren::PhysicsService>().lastStep();
+    siren::PhysicsService& service = city.world.Service<siren::PhysicsService>();
+    service.SetTiming(true);
+    const siren::PhysicsStepStats& stats = service.lastStep();
     double sync = 0, dispatch = 0, callbacks = 0;
     for (auto _ : state) {
         city.Step();

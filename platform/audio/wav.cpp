@@ -62,6 +62,24 @@ std::string FourCc(const uint8_t* p) {
     return s;
 }
 
+// SDL sizes a compressed file's samples from its header alone: a 50-byte
+// ADPCM file can ask for 4 GB. Our sounds are plain samples, so only the
+// encodings that decode to at most twice their size get through.
+void CheckEncoding(SDL_RWops* in, Sint64 at, uint32_t size) {
+    uint8_t fmt[26] = {};
+    const size_t wanted = std::min<size_t>(size, sizeof fmt);
+    if (size < 2 || SDL_RWseek(in, at, RW_SEEK_SET) != at || SDL_RWread(in, fmt, wanted, 1) != 1)
+        return;  // SDL names a format chunk it cannot read
+    uint16_t tag = uint16_t(fmt[0] | (fmt[1] << 8));
+    // An extensible header keeps the real encoding in its sub-format.
+    if (tag == 0xFFFE && wanted >= 26) tag = uint16_t(fmt[24] | (fmt[25] << 8));
+    constexpr uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7;
+    if (tag == kPcm || tag == kFloat || tag == kALaw || tag == kMuLaw) return;
+    throw WavError("the sound is stored in encoding " + std::to_string(tag) +
+                   " (compressed); the game reads PCM, float, A-law and mu-law WAV files: "
+                   "export it as 16-bit PCM");
+}
+
 // SDL allocates what a chunk claims before it reads it, so a 3 KB file that
 // claims a 4 GB data chunk would cost 4 GB: every chunk must fit in the file.
 // Anything that is not RIFF/WAVE is left to SDL to name.
@@ -81,6 +99,7 @@ void CheckChunksFit(SDL_RWops* in) {
             throw WavError("the \"" + FourCc(header) + "\" chunk at byte " + std::to_string(pos) +
                            " claims " + std::to_string(size) + " bytes but only " +
                            std::to_string(remain) + " remain; the file is cut short");
+        if (std::memcmp(header, "fmt ", 4) == 0) CheckEncoding(in, pos + 8, size);
         pos += 8 + Sint64(size) + (size & 1);  // chunks are padded to even sizes
     }
 }

@@ -4,8 +4,11 @@
 // them through Ref<T>, which reads as empty once they are destroyed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/core/handle.h"
 #include "platform/core/reflect.h"
@@ -41,6 +44,7 @@ public:
     [[nodiscard]] Transform& transform() const { return *transform_; }
     [[nodiscard]] World& world() const { return *world_; }
     [[nodiscard]] const ClassInfo& classInfo() const;
+    [[nodiscard]] int classIndex() const;  // classInfo().index
     [[nodiscard]] SlotId slot() const;
 
     [[nodiscard]] bool enabled() const { return enabled_; }
@@ -79,6 +83,34 @@ private:
     bool started_ = false;
     bool destroying_ = false;
 };
+
+// Whether a component's class is, or derives from, T: asked of the library
+// once per class, since lookups run every frame (the main camera, a car's
+// own controller).
+namespace detail {
+// `sample` is any component of the class with this index.
+template <class T>
+bool ClassIsKindOf(size_t index, const Component& sample) {
+    static std::vector<uint8_t> known;  // by class index: 0 not asked, 1 no, 2 yes
+    if (index >= known.size()) known.resize(index + 1, 0);
+    if (!known[index]) known[index] = dynamic_cast<const T*>(&sample) ? 2 : 1;
+    return known[index] == 2;
+}
+}  // namespace detail
+
+template <class T>
+bool IsKindOf(const Component& c) {
+    return detail::ClassIsKindOf<T>(size_t(c.classIndex()), c);
+}
+
+// c as a T, once IsKindOf<T>(c) has said it is one.
+template <class T>
+T* AsKind(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
 
 template <class T>
 Ref<T>::Ref(const T* component) {

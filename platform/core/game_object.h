@@ -90,7 +90,7 @@ private:
 template <class T>
 T* GameObject::GetComponent() const {
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) return t;
+        if (!c->destroying_ && IsKindOf<T>(*c)) return AsKind<T>(c);
     return nullptr;
 }
 
@@ -108,7 +108,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy_) return out;
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_) out.push_back(t);
+        if (!c->destroying_ && IsKindOf<T>(*c)) out.push_back(AsKind<T>(c));
     for (GameObject* child : children_) {
         auto more = child->GetComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), more.begin(), more.end());

@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <unordered_set>
@@ -31,6 +32,10 @@ SlotId Component::slot() const {
 
 const ClassInfo& Component::classInfo() const {
     return *world_->componentSlots_[index_].type;
+}
+
+int Component::classIndex() const {
+    return world_->componentSlots_[index_].type->index;
 }
 
 Component* World::ResolveComponentSlot(SlotId id) const {
@@ -64,6 +69,11 @@ World::World() {
     componentSlots_.emplace_back();  // slot 0 is null
 }
 
+uint32_t detail::NextServiceKey() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
+}
+
 World::~World() {
     tearingDown_ = true;
     // Every object goes, persistent ones too; lifecycle calls still run so
@@ -76,7 +86,8 @@ World::~World() {
     while (!serviceOrder_.empty()) {
         WorldService* last = serviceOrder_.back();
         serviceOrder_.pop_back();
-        services_.erase(typeid(*last));
+        for (std::unique_ptr<WorldService>& s : services_)
+            if (s.get() == last) s.reset();
     }
 }
 

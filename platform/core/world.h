@@ -102,6 +102,16 @@ struct ServiceOrder {
     static constexpr int kPhysics = 80;
 };
 
+namespace detail {
+// A small number per service class, the same in every world.
+uint32_t NextServiceKey();
+template <class T>
+uint32_t ServiceKey() {
+    static const uint32_t key = NextServiceKey();
+    return key;
+}
+}  // namespace detail
+
 class WorldService {
 public:
     virtual ~WorldService() = default;
@@ -456,7 +466,8 @@ private:
     int buildDepth_ = 0;
     std::vector<GameObject*> builtRoots_;
 
-    std::unordered_map<std::type_index, std::unique_ptr<WorldService>> services_;
+    // By ServiceKey<T>(): a lookup is an index, not a hash of the type's name.
+    std::vector<std::unique_ptr<WorldService>> services_;
     std::vector<WorldService*> serviceOrder_;
     bool tearingDown_ = false;
 };
@@ -625,23 +636,13 @@ T& GameObject::AddComponent() {
     return static_cast<T&>(world_->AddComponentTo(*this, MutableClassOf<T>()));
 }
 
-// Whether a component's class is, or derives from, T: asked of the library
-// once per class, since finds run every frame (the main camera, say).
-template <class T>
-bool IsKindOf(const Component& c) {
-    static std::vector<uint8_t> known;  // by class index: 0 not asked, 1 no, 2 yes
-    const auto index = size_t(c.classInfo().index);
-    if (index >= known.size()) known.resize(index + 1, 0);
-    if (!known[index]) known[index] = dynamic_cast<const T*>(&c) ? 2 : 1;
-    return known[index] == 2;
-}
-
 template <class T, class F>
 void World::VisitObjectsOfType(F&& fn) const {
-    for (const std::vector<Component*>& list : byClass_) {
-        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+    for (size_t k = 0; k < byClass_.size(); ++k) {
+        const std::vector<Component*>& list = byClass_[k];
+        if (list.empty() || !detail::ClassIsKindOf<T>(k, *list.front())) continue;
         for (Component* c : list)
-            if (c->gameObject().activeInHierarchy()) fn(*dynamic_cast<T*>(c));
+            if (c->gameObject().activeInHierarchy()) fn(*AsKind<T>(c));
     }
 }
 
@@ -650,8 +651,9 @@ T* World::FindObjectOfType() const {
     // The first in creation order: the earliest object that holds one, then
     // its first such component.
     const GameObject* best = nullptr;
-    for (const std::vector<Component*>& list : byClass_) {
-        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+    for (size_t k = 0; k < byClass_.size(); ++k) {
+        const std::vector<Component*>& list = byClass_[k];
+        if (list.empty() || !detail::ClassIsKindOf<T>(k, *list.front())) continue;
         for (const Component* c : list) {
             const GameObject* o = &c->gameObject();
             if (!c->destroying_ && o->activeInHierarchy() && (!best || o->order_ < best->order_))
@@ -660,15 +662,16 @@ T* World::FindObjectOfType() const {
     }
     if (!best) return nullptr;
     for (Component* c : best->components())
-        if (!c->destroying_ && IsKindOf<T>(*c)) return dynamic_cast<T*>(c);
+        if (!c->destroying_ && IsKindOf<T>(*c)) return AsKind<T>(c);
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType() const {
     std::vector<const GameObject*> holders;
-    for (const std::vector<Component*>& list : byClass_) {
-        if (list.empty() || !IsKindOf<T>(*list.front())) continue;
+    for (size_t k = 0; k < byClass_.size(); ++k) {
+        const std::vector<Component*>& list = byClass_[k];
+        if (list.empty() || !detail::ClassIsKindOf<T>(k, *list.front())) continue;
         for (const Component* c : list)
             if (c->gameObject().activeInHierarchy()) holders.push_back(&c->gameObject());
     }
@@ -679,26 +682,27 @@ std::vector<T*> World::FindObjectsOfType() const {
     std::vector<T*> out;
     for (const GameObject* o : holders)
         for (Component* c : o->components())
-            if (IsKindOf<T>(*c)) out.push_back(dynamic_cast<T*>(c));
+            if (IsKindOf<T>(*c)) out.push_back(AsKind<T>(c));
     return out;
 }
 
 template <class T>
 T& World::Service() {
-    auto it = services_.find(typeid(T));
-    if (it != services_.end()) return static_cast<T&>(*it->second);
+    const uint32_t key = detail::ServiceKey<T>();
+    if (key < services_.size() && services_[key]) return static_cast<T&>(*services_[key]);
     auto service = std::make_unique<T>(*this);
     if constexpr (requires { T::kOrder; }) service->order = T::kOrder;
     T& ref = *service;
-    services_.emplace(typeid(T), std::move(service));
+    if (key >= services_.size()) services_.resize(key + 1);
+    services_[key] = std::move(service);
     InsertService(ref);
     return ref;
 }
 
 template <class T>
 T* World::FindService() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const uint32_t key = detail::ServiceKey<T>();
+    return key < services_.size() ? static_cast<T*>(services_[key].get()) : nullptr;
 }
 
 }  // namespace siren

@@ -546,21 +546,28 @@ void PhysicsService::Dispatch() {
         both(ev.trigger, ev.other, &PhysicsListener::OnTriggerExit);
 }
 
+void PhysicsService::SetTiming(bool on) {
+    timing_ = on;
+    physics_.SetTiming(on);
+    stats_.syncSeconds = stats_.worldSeconds = stats_.dispatchSeconds = 0;
+}
+
 void PhysicsService::FixedStep() {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    const auto now = [&] { return timing_ ? Clock::now() : Clock::time_point{}; };
+    const auto start = now();
     stats_.rebuilt = 0;
     stats_.callbacks = 0;
     BuildBodies();
     SyncIn();
     if (!dirty_.empty()) BuildBodies();
-    const auto synced = Clock::now();
+    const auto synced = now();
     physics_.Step(world_.time().fixedDeltaTime);
-    const auto stepped = Clock::now();
+    const auto stepped = now();
     SyncOut();
-    const auto out = Clock::now();
+    const auto out = now();
     Dispatch();
-    const auto done = Clock::now();
+    const auto done = now();
     stats_.bodies = physics_.BodyCount();
     stats_.syncSeconds = Seconds(synced - start) + Seconds(out - stepped);
     stats_.worldSeconds = Seconds(stepped - synced);

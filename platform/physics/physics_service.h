@@ -43,6 +43,9 @@ public:
 
     [[nodiscard]] PhysicsWorld& physics() { return physics_; }
     [[nodiscard]] const PhysicsStepStats& lastStep() const { return stats_; }
+    // The seconds in lastStep() and the world's profile are measured only
+    // while timing is on.
+    void SetTiming(bool on);
 
     // Physics components call this when they are enabled or disabled; the
     // body of the object (or of the ancestor whose body it belongs to) is
@@ -129,6 +132,7 @@ private:
     // By component class index: 0 not known yet, 1 no listener, 2 listener.
     std::vector<uint8_t> listenerClass_;
     PhysicsStepStats stats_;
+    bool timing_ = false;
 };
 
 }  // namespace siren

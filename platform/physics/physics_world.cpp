@@ -55,6 +55,54 @@ float Seconds(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The library world's kinematic bookkeeping
+
+void physics_detail::StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (body->isKinematicObject()) kinematic_.push_back(body);
+}
+
+void physics_detail::StepWorld::removeRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    if (auto it = std::find(kinematic_.begin(), kinematic_.end(), body); it != kinematic_.end()) {
+        *it = kinematic_.back();
+        kinematic_.pop_back();
+    }
+}
+
+void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
+    if (timeStep == 0) return;  // as the library: no velocity from no time
+    for (btRigidBody* body : kinematic_) {
+        if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        const btTransform now = body->getWorldTransform();
+        const btTransform before = body->getInterpolationWorldTransform();
+        const int slot = body->getUserIndex();
+        const bool kept =
+            body->getMotionState() == nullptr && slot >= 0 && now.getBasis() == before.getBasis();
+        if (!kept) {
+            body->saveKinematicState(timeStep);
+            continue;
+        }
+        if (size_t(slot) >= steady_.size()) steady_.resize(size_t(slot) + 1);
+        SteadyTurn& turn = steady_[size_t(slot)];
+        if (turn.timeStep != timeStep || !(turn.basis == now.getBasis())) {
+            // The library's own answer for this turn, kept for the next steps.
+            body->saveKinematicState(timeStep);
+            turn = {now.getBasis(), body->getAngularVelocity(), timeStep};
+            continue;
+        }
+        // The same arithmetic as the library's for the move; the turn's part
+        // depends on the basis and the step alone.
+        const btVector3 linear = (now.getOrigin() - before.getOrigin()) / timeStep;
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(turn.angularVelocity);
+        body->setInterpolationLinearVelocity(linear);
+        body->setInterpolationAngularVelocity(turn.angularVelocity);
+        body->setInterpolationWorldTransform(now);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Impl: set-up and bodies
 
 PhysicsWorld::Impl::Impl(const WorldDef& def) : gravity(def.gravity) {
@@ -69,8 +117,8 @@ PhysicsWorld::Impl::Impl(const WorldDef& def) : gravity(def.gravity) {
     // re-entry is a search of both trees.
     broadphase->m_prediction = 0.5f;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), configuration.get());
+    world = std::make_unique<physics_detail::StepWorld>(dispatcher.get(), broadphase.get(),
+                                                        solver.get(), configuration.get());
     world->setGravity(ToBt(gravity));
     // Sleeping and static bodies keep their bounds; moving one refreshes it
     // by hand (Teleport), which spares a pass over every static box a step.
@@ -107,6 +155,7 @@ BodyId PhysicsWorld::Impl::CreateBody(const BodyDef& def, Owner owner) {
     const uint32_t slot = bodies.Acquire();
     BodyRecord& r = bodies.records[slot];
     r.type = def.type;
+    r.turnKnown = false;
     r.trigger = def.isTrigger;
     r.enabled = def.enabled;
     r.owner = owner;
@@ -169,6 +218,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodyRecord& r) {
 
 void PhysicsWorld::Impl::Teleport(BodyRecord& r, const btTransform& t) {
     r.body->setWorldTransform(t);
+    r.turnKnown = false;
     // Same previous pose: a kinematic body reads no velocity from a teleport.
     r.body->setInterpolationWorldTransform(t);
     r.frozenOrigin = ToGlm(t.getOrigin());
@@ -258,19 +308,25 @@ void PhysicsWorld::Step(float dt) {
                    "; the step was skipped");
         return;
     }
-    const auto start = Clock::now();
+    const auto now = [&] { return w.timing ? Clock::now() : Clock::time_point{}; };
+    const auto start = now();
     w.ForgetTriggerContacts();
     w.DriveVehicles(dt);
     // No substeps: the frame loop already steps at a fixed rate.
     w.world->stepSimulation(dt, 0, dt);
-    const auto simulated = Clock::now();
+    const auto simulated = now();
     w.HoldFrozenAxes();
-    const auto held = Clock::now();
+    const auto held = now();
     w.GatherTouching();
     w.EmitEvents();
-    const auto done = Clock::now();
+    const auto done = now();
     w.profile = {Seconds(done - start), Seconds(simulated - start), Seconds(held - simulated),
                  Seconds(done - held)};
+}
+
+void PhysicsWorld::SetTiming(bool on) {
+    impl_->timing = on;
+    impl_->profile = {};
 }
 
 CollisionEvents PhysicsWorld::GetCollisionEvents() const {
@@ -398,7 +454,16 @@ void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotati
         return;
     }
     // Only the target pose: the step reads the velocity from the last one.
+    if (r->turnKnown && rotation == r->givenTurn) {
+        btTransform t = r->body->getWorldTransform();
+        t.setOrigin(ToBt(position + r->placedTurn * r->centerOfMass));
+        r->body->setWorldTransform(t);
+        return;
+    }
     r->body->setWorldTransform(CenterOfMassTransform(position, rotation, r->centerOfMass));
+    r->turnKnown = true;
+    r->givenTurn = rotation;
+    r->placedTurn = glm::normalize(rotation);
 }
 
 glm::vec3 PhysicsWorld::GetLinearVelocity(BodyId id) const {

@@ -56,7 +56,10 @@ public:
     void Step(float dt);
     [[nodiscard]] CollisionEvents GetCollisionEvents() const;
     [[nodiscard]] TriggerEvents GetTriggerEvents() const;
+    // Zero unless timing is on: reading the clock four times a step costs
+    // more than some whole steps.
     [[nodiscard]] const StepProfile& GetProfile() const;
+    void SetTiming(bool on);
 
     void SetGravity(glm::vec3 gravity);
     [[nodiscard]] glm::vec3 GetGravity() const;

@@ -126,11 +126,48 @@ struct WheelRayWalk final : btBroadphaseRayCallback {
 
 }  // namespace
 
+void physics_detail::VehicleRaycaster::Gather(btScalar reach) {
+    struct Collect final : btBroadphaseAabbCallback {
+        std::vector<btBroadphaseProxy*>& out;
+        explicit Collect(std::vector<btBroadphaseProxy*>& o) : out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            out.push_back(const_cast<btBroadphaseProxy*>(proxy));
+            return true;
+        }
+    };
+    chassis_->getCollisionShape()->getAabb(chassis_->getWorldTransform(), nearMin_, nearMax_);
+    const btVector3 margin(reach, reach, reach);
+    nearMin_ -= margin;
+    nearMax_ += margin;
+    near_.clear();
+    Collect collect(near_);
+    world_->getBroadphase()->aabbTest(nearMin_, nearMax_, collect);
+    gathered_ = true;
+}
+
 void* physics_detail::VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                                 btVehicleRaycasterResult& result) {
     ClosestRay ray(from, to, chassis_, false);
     WheelRayWalk walk(from, to, ray);
-    world_->getBroadphase()->rayTest(from, to, walk);
+    // Room for every wheel of the step: the first ray's length and a metre.
+    if (!gathered_) Gather(from.distance(to) * 2 + 1);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const bool inside = lo.x() >= nearMin_.x() && lo.y() >= nearMin_.y() &&
+                        lo.z() >= nearMin_.z() && hi.x() <= nearMax_.x() &&
+                        hi.y() <= nearMax_.y() && hi.z() <= nearMax_.z();
+    if (inside) {
+        // What the tree walk would visit: leaves whose (stretched) bounds
+        // the ray's own box touches.
+        for (btBroadphaseProxy* proxy : near_) {
+            const btDbvtVolume& leaf = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+            if (TestAabbAgainstAabb2(lo, hi, leaf.Mins(), leaf.Maxs()) && !walk.process(proxy))
+                break;
+        }
+    } else {
+        world_->getBroadphase()->rayTest(from, to, walk);
+    }
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = ray.m_hitPointWorld;
     result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
@@ -214,6 +251,7 @@ void PhysicsWorld::Impl::DriveVehicles(float dt) {
         if (!v.alive) continue;
         const BodyRecord& body = *Find(v.body);
         if (!body.enabled) continue;
+        v.raycaster->NewStep();
         const VehicleDef& d = v.def;
         btRigidBody& chassis = *body.body;
         btRaycastVehicle& vehicle = *v.vehicle;

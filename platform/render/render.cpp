@@ -125,16 +125,32 @@ bool CreatedBefore(const Camera& a, const Camera& b) {
     return false;
 }
 
+// The enabled cameras on active objects, in no order: Main is asked every
+// frame (audio, renderer, bot), and a world has a few cameras among many
+// component classes.
+struct EnabledCameras final : WorldService {
+    explicit EnabledCameras(World&) {}
+    std::vector<Camera*> cameras;
+};
+
 }  // namespace
 
+void Camera::OnEnable() {
+    world().Service<EnabledCameras>().cameras.push_back(this);
+}
+
+void Camera::OnDisable() {
+    if (auto* list = world().FindService<EnabledCameras>()) std::erase(list->cameras, this);
+}
+
 Camera* Camera::Main(const World& world) {
-    // Asked every frame (audio, renderer): visits the cameras without a list.
+    const auto* list = world.FindService<EnabledCameras>();
+    if (!list) return nullptr;
     Camera* best = nullptr;
-    world.VisitObjectsOfType<Camera>([&](Camera& c) {
-        if (!c.isActiveAndEnabled()) return;
-        if (!best || c.depth > best->depth || (c.depth == best->depth && CreatedBefore(c, *best)))
-            best = &c;
-    });
+    for (Camera* c : list->cameras)
+        if (!best || c->depth > best->depth ||
+            (c->depth == best->depth && CreatedBefore(*c, *best)))
+            best = c;
     return best;
 }
 

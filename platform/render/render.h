@@ -68,6 +68,9 @@ public:
     // The drawn camera: highest depth among enabled cameras on active
     // objects, the first created on a tie; nullptr when there is none.
     [[nodiscard]] static Camera* Main(const World& world);
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 enum class LightKind { Directional, Point, Spot };

@@ -111,6 +111,11 @@ struct BodyRecord {
     // Values that frozen axes are held at, in mass-centre coordinates.
     glm::vec3 frozenOrigin{0};
     glm::mat3 frozenBasis{1};
+    // A kinematic body's last target turn, as given and as placed: a walker
+    // keeps its turn for whole legs, so only its origin needs moving.
+    bool turnKnown = false;
+    glm::quat givenTurn{1, 0, 0, 0};
+    glm::quat placedTurn{1, 0, 0, 0};
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
@@ -126,17 +131,26 @@ struct CharacterRecord {
     CharacterHits lastHits = CharacterHits::None;
 };
 
-// Wheel rays that skip the own chassis and triggers.
+// Wheel rays that skip the own chassis and triggers. The four rays of a
+// step test what one broadphase query round the chassis found, rather than
+// walking the broadphase trees four times.
 class VehicleRaycaster final : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld* world, const btCollisionObject* chassis)
         : world_(world), chassis_(chassis) {}
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override;
+    // The chassis may have moved: the next ray gathers afresh.
+    void NewStep() { gathered_ = false; }
 
 private:
+    void Gather(btScalar reach);
+
     btCollisionWorld* world_;
     const btCollisionObject* chassis_;
+    bool gathered_ = false;
+    btVector3 nearMin_, nearMax_;
+    std::vector<btBroadphaseProxy*> near_;
 };
 
 struct VehicleRecord {
@@ -230,6 +244,33 @@ private:
     bool hitTriggers_;
 };
 
+// The library's world, with its kinematic bookkeeping cut to the bodies
+// that need it. The library visits every object of the world (all the
+// static boxes) and works out each kinematic body's turn from two matrices,
+// though a walker or a car on a straight keeps its turn for many steps.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::addRigidBody;
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Bodies change kind only out of the world, so the kinematic ones are
+    // known as they come and go.
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    std::vector<btRigidBody*> kinematic_;
+    // What the library made of a step that kept `basis`, by body slot.
+    struct SteadyTurn {
+        btMatrix3x3 basis;
+        btVector3 angularVelocity;
+        btScalar timeStep = 0;
+    };
+    std::vector<SteadyTurn> steady_;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -268,7 +309,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<physics_detail::StepWorld> world;
 
     physics_detail::SlotTable<physics_detail::BodyRecord> bodies;
     physics_detail::SlotTable<physics_detail::CharacterRecord> characters;
@@ -285,6 +326,7 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerStay> triggerStay;
     std::vector<TriggerExit> triggerExit;
     StepProfile profile;
+    bool timing = false;
 };
 
 }  // namespace siren

@@ -208,6 +208,16 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
          }),
          unreadable, "runcated"},
         {"block align", badAlign, unreadable, "alignment"},
+        // SDL would size the samples from the header: gigabytes for a few bytes.
+        {"compressed", with([](WavLayout& s) { s.tag = 2; }),
+         "the sound is stored in encoding 2 (compressed); the game reads PCM, float, A-law and "
+         "mu-law WAV files: export it as 16-bit PCM",
+         ""},
+        {"compressed, extensible", with([](WavLayout& s) {
+             s.tag = 0x11;
+             s.extensible = true;
+         }),
+         "the sound is stored in encoding 17 (compressed)", "export it"},
         {"no channels", with([](WavLayout& s) { s.channels = 0; }), unreadable, "channels"},
         {"too many channels", with([](WavLayout& s) {
              s.channels = 17;
