@@ -27,6 +27,12 @@ int PointGrid::Row(float z) const {
     return r <= 0 ? 0 : r >= float(rows_ - 1) ? rows_ - 1 : int(r);
 }
 
+void PointGrid::Reserve(size_t points) {
+    cellOf_.reserve(points);
+    order_.reserve(points);
+    near_.reserve(points);
+}
+
 void PointGrid::Build(std::span<const Vec2> points) {
     // A counting sort: count each cell, sum the counts into each cell's
     // end, then place from the back, which walks each end down to its start.

@@ -20,6 +20,8 @@ public:
     void SetArea(Vec2 min, Vec2 max, float cell);
 
     void Build(std::span<const Vec2> points);
+    // Room for that many points, so builds and queries up to it allocate nothing.
+    void Reserve(size_t points);
 
     // Every point within `reach` of `at` along x and along z, among others
     // near. Indices from the build's count up to `countTo` (points the

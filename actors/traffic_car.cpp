@@ -79,8 +79,7 @@ bool TrafficCar::Advance() {
         piece_ = lanes.Lane(piece_.toNode, piece_.nextNode);
         return true;
     }
-    // One buffer for every car's turns: a turn allocates nothing once warm.
-    thread_local std::vector<int> exits;
+    std::vector<int>& exits = manager_.get()->turnBuffer();
     lanes.Exits(piece_.toNode, piece_.fromNode, exits);
     if (exits.empty()) {  // every road out is closed: wait at the line
         along_ = piece_.length;

@@ -81,6 +81,20 @@ void TrafficManager::Setup() {
     float total = 0;
     for (auto [a, b] : open_) total += lanes_->Lane(a, b).length;
     pending_ = density > 0 ? int(std::lround(double(density) * total / 1000)) : 0;
+    // Room for every figure of the scene, switched on or not, and every car
+    // still to come: the look at each step allocates nothing as they come on.
+    size_t figures = 0;
+    for (GameObject* o : world().AllObjects())
+        if (o->CompareTag("Citizens") || o->CompareTag("Actor") || o->CompareTag("Player"))
+            ++figures;
+    const size_t cars = cars_.size() + size_t(std::max(pending_, 0));
+    cars_.reserve(cars);
+    players_.reserve(figures);
+    people_.reserve(figures);
+    gridPoints_.reserve(std::max(figures, cars));
+    peopleGrid_.Reserve(figures);
+    carGrid_.Reserve(cars);
+    turns_.reserve(nodes.size());
     signals_.assign(nodes.size(), {});
     for (TrafficSignal* s : world().FindObjectsOfType<TrafficSignal>())
         if (s->node >= 0 && size_t(s->node) < signals_.size())

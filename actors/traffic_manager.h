@@ -46,6 +46,8 @@ public:
     [[nodiscard]] const TrafficLanes* lanes() const { return lanes_ ? &*lanes_ : nullptr; }
     [[nodiscard]] int Pick(int count);  // from the world's generator
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
+    // One buffer for every car's choice of turn, made with the lanes.
+    [[nodiscard]] std::vector<int>& turnBuffer() { return turns_; }
     void Add(TrafficCar& car) { cars_.emplace_back(&car); }  // one placed on a lane
     [[nodiscard]] int pendingCars() const { return pending_; }
 
@@ -71,6 +73,7 @@ private:
     // Cars and people by where they stood this step, for the gaps ahead.
     PointGrid carGrid_, peopleGrid_;
     std::vector<Vec2> gridPoints_;
+    std::vector<int> turns_;
     int pending_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/adsdk/ad_sdks.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
@@ -141,6 +142,8 @@ public:
             return false;
         }
         bot_ = std::make_unique<Bot>(world_, *mode, std::move(*roads));
+        // Every sound read now: a mission's first crash reads no file.
+        world_.Service<Audio>().LoadAll();
         return ApplyAdAndPromoSettings(error);
     }
 

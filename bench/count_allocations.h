@@ -1,9 +1,16 @@
 // Counts every allocation of the process, to show that warmed-up frames and
 // steps make none. Replaces the global operator new, so include it in
-// exactly one file of a benchmark binary.
+// exactly one file of a benchmark binary. While `tracing` is set, each
+// allocation also writes its stack to stderr ("ALLOC size", frames, "END"),
+// after `traceWhere` the first time; read the frames with
+// addr2line -f -C -e BINARY OFFSET.
 #pragma once
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -12,15 +19,37 @@
 
 namespace siren::bench {
 inline std::atomic<long long> allocations{0};
+inline std::atomic<bool> tracing{false};
+inline char traceWhere[64];  // e.g. "level 3 frame 931"; written once per tracing
+inline bool traceWhereWritten = false;
+
+// Off while it writes: backtrace() may allocate the first time.
+inline void TraceAllocation(std::size_t size) {
+    if (!tracing.exchange(false, std::memory_order_relaxed)) return;
+    if (!traceWhereWritten) {
+        traceWhereWritten = true;
+        std::fprintf(stderr, "AT %s\n", traceWhere);
+    }
+    void* frames[40];
+    const int n = backtrace(frames, 40);
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "ALLOC %zu\n", size);
+    (void)!write(STDERR_FILENO, line, size_t(length));
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    (void)!write(STDERR_FILENO, "END\n", 4);
+    tracing.store(true, std::memory_order_relaxed);
+}
 }  // namespace siren::bench
 
 void* operator new(std::size_t size) {
     siren::bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    siren::bench::TraceAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
     siren::bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    siren::bench::TraceAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -3,7 +3,9 @@
 // allocation of the process counted between the start and the end of each
 // frame (the bot's turn is outside). The first seconds load the scene and
 // fill the pools; after them a frame should allocate nothing. Prints an
-// info line per mission and the largest count per frame over them.
+// info line per mission and the largest count per frame over them. With
+// SIREN_ALLOC_STACKS set, every counted allocation writes its stack to
+// stderr, under an "AT level L frame F" line.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -42,8 +44,18 @@ void BM_MissionFrames(benchmark::State& state) {
             options.level = level;
             long long frame = 0, before = 0;
             app::FrameEdges edges;
-            edges.begin = [&] { before = bench::allocations.load(std::memory_order_relaxed); };
+            const bool stacks = std::getenv("SIREN_ALLOC_STACKS") != nullptr;
+            edges.begin = [&] {
+                before = bench::allocations.load(std::memory_order_relaxed);
+                if (stacks && frame >= kWarmupFrames) {
+                    std::snprintf(bench::traceWhere, sizeof bench::traceWhere,
+                                  "level %d frame %lld", level, frame);
+                    bench::traceWhereWritten = false;
+                    bench::tracing = true;
+                }
+            };
             edges.end = [&] {
+                bench::tracing = false;
                 const long long made = bench::allocations.load(std::memory_order_relaxed) - before;
                 if (frame++ < kWarmupFrames) return;
                 ++m.frames;

@@ -1,5 +1,6 @@
 #include "mission/briefing_lines.h"
 
+#include <algorithm>
 #include <array>
 
 namespace siren {
@@ -84,6 +85,12 @@ const BriefingLine* FindBriefingLine(int level, int task, int step) {
     for (const BriefingLine& row : kLines)
         if (Matches(row, level, task, step)) return &row;
     return nullptr;
+}
+
+size_t LongestBriefingLine() {
+    size_t longest = 0;
+    for (const BriefingLine& row : kLines) longest = std::max(longest, row.line.size());
+    return longest;
 }
 
 }  // namespace siren

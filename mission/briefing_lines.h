@@ -23,5 +23,7 @@ struct BriefingLine {
 
 // The row for this level, task and step, or null when none applies.
 [[nodiscard]] const BriefingLine* FindBriefingLine(int level, int task, int step);
+// In bytes: what the typewriter reserves for.
+[[nodiscard]] size_t LongestBriefingLine();
 
 }  // namespace siren

@@ -18,21 +18,23 @@ bool IsContinuation(unsigned char byte) {
 
 }  // namespace
 
+std::string_view NextCharacter(std::string_view text, size_t& at) {
+    size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+    if (at + length > text.size()) length = 1;
+    for (size_t k = 1; k < length; ++k)
+        if (!IsContinuation(static_cast<unsigned char>(text[at + k]))) {
+            length = 1;
+            break;
+        }
+    const std::string_view character = text.substr(at, length);
+    at += length;
+    return character;
+}
+
 std::vector<std::string_view> SplitCharacters(std::string_view text) {
     std::vector<std::string_view> out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
-        if (i + length > text.size()) length = 1;
-        for (size_t k = 1; k < length; ++k)
-            if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) {
-                length = 1;
-                break;
-            }
-        out.push_back(text.substr(i, length));
-        i += length;
-    }
+    for (size_t at = 0; at < text.size();) out.push_back(NextCharacter(text, at));
     return out;
 }
 

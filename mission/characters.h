@@ -10,5 +10,8 @@
 namespace siren {
 
 [[nodiscard]] std::vector<std::string_view> SplitCharacters(std::string_view text);
+// The character at byte `at`, moving `at` past it; for a typewriter that
+// must not allocate. `at` must be below text.size().
+[[nodiscard]] std::string_view NextCharacter(std::string_view text, size_t& at);
 
 }  // namespace siren

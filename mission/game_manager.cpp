@@ -60,6 +60,18 @@ void GameManager::SetObjects(const std::vector<ObjectRef>& obj, int x) {
     Log::Info("Level is not set in the inspector");
 }
 
+// Room for the paint of whichever vehicle the mission drives.
+void GameManager::Prepare() {
+    size_t most = 0;
+    for (const ObjectRef& ref : Player) {
+        size_t count = 0;
+        if (const GameObject* o = ref.get())
+            o->VisitComponentsInChildren<MeshRenderer>(true, [&count](MeshRenderer&) { ++count; });
+        most = std::max(most, count);
+    }
+    paint_.reserve(most);
+}
+
 void GameManager::Awake() {
     task.ReportTo(world());
     SetDeActiveAll(level);
@@ -155,8 +167,8 @@ void GameManager::ShowDamage(float health) {
     GameObject* vehicle = Vehicle();
     if (!vehicle) return;
     if (paint_.empty())
-        for (MeshRenderer* r : vehicle->GetComponentsInChildren<MeshRenderer>(true))
-            paint_.emplace_back(r, r->material.color);
+        vehicle->VisitComponentsInChildren<MeshRenderer>(
+            true, [this](MeshRenderer& r) { paint_.emplace_back(&r, r.material.color); });
     const float k = 0.4f + 0.6f * std::clamp(health, 0.0f, 1.0f);
     for (const auto& [ref, clean] : paint_)
         if (MeshRenderer* r = ref.get())

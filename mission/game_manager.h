@@ -100,8 +100,9 @@ public:
     Camera_2_Path cam2Path;        // level 2
     KidnaperVanPath kidnaperPath;  // level 6
 
-    void Awake() override;  // creation
-    void Start() override;  // first start
+    void Prepare() override;  // room for the vehicle's paint
+    void Awake() override;    // creation
+    void Start() override;    // first start
 
     void SetDeActiveAll(const std::vector<ObjectRef>& obj);
     void SetObjects(const std::vector<ObjectRef>& obj, int x);

@@ -18,6 +18,12 @@ void TyppingText::SetLineObserver(World& world,
     world.Service<LineObservers>().observer = std::move(observer);
 }
 
+void TyppingText::Prepare() {
+    const size_t longest = LongestBriefingLine();
+    text.reserve(longest);
+    if (Text* t = GetComponent<Text>()) t->text.reserve(longest);
+}
+
 void TyppingText::OnEnable() {
     text.clear();
     GameObject* managerObject = world().FindWithTag("GameManager");
@@ -29,7 +35,7 @@ void TyppingText::OnEnable() {
         if (const BriefingLine* row = FindBriefingLine(gmLevel, gmTask, currentBrief)) {
             // Before the first character, so the next showing picks the next line.
             if (row->nextStep != BriefingLine::kKeepStep) gm->starupBrief = row->nextStep;
-            text = std::string(row->line);
+            text.assign(row->line);
             if (const auto* o = world().FindService<LineObservers>(); o && o->observer) {
                 o->observer(text);
             }
@@ -48,8 +54,9 @@ void TyppingText::OnDisable() {
     if (myText) myText->text.clear();
 }
 
-Routine TyppingText::TypeText(std::string msg) {
-    for (std::string_view character : SplitCharacters(msg)) {
+Routine TyppingText::TypeText(std::string_view msg) {
+    for (size_t at = 0; at < msg.size();) {
+        const std::string_view character = NextCharacter(msg, at);
         if (Text* t = myText.get()) {
             if (character == "\r") t->text.clear();
             t->text += character;

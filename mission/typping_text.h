@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
@@ -21,10 +22,13 @@ public:
     int gmTask = 0;
     int gmLevel = 0;
 
+    void Prepare() override;
     void OnEnable() override;
     void OnDisable() override;
 
-    Routine TypeText(std::string msg);
+    // `msg` is read as it types: it must outlive the routine (the line in
+    // `text` does, until the panel hides).
+    Routine TypeText(std::string_view msg);
 
     // Told of every line a showing chooses, as it is chosen (the run trace).
     static void SetLineObserver(World& world,

@@ -193,6 +193,11 @@ void ClipState::Restart(const AnimationClip* clip, WrapMode wrap) {
     warned_.assign(tracks, false);
 }
 
+void ClipState::Reserve(size_t tracks) {
+    targets_.reserve(tracks);
+    warned_.reserve(tracks);
+}
+
 void ClipState::Stop() {
     playing_ = false;
     ++run_;
@@ -315,18 +320,37 @@ void ClipState::Apply(GameObject& object, uint32_t run) {
 
 // ---------------------------------------------------------------- animator
 
+// A handful of parameters: a flat list, with room for those code sets
+// beyond the scene's, made when the scene is built.
+constexpr size_t kSpareParameters = 8;
+// The game's clips drive one or two properties.
+constexpr size_t kTracksReserved = 4;
+
+void Animator::Prepare() {
+    params_.reserve(parameters.size() + kSpareParameters);
+    state_.Reserve(kTracksReserved);
+}
+
+float* Animator::FindParameter(std::string_view name) const {
+    for (auto& [key, value] : params_)
+        if (key == name) return &value;
+    return nullptr;
+}
+
 void Animator::Seed() const {
     if (seeded_) return;
     seeded_ = true;
-    for (const AnimatorParameter& p : parameters) params_.try_emplace(p.name, p.value);
+    for (const AnimatorParameter& p : parameters)
+        if (!FindParameter(p.name)) params_.emplace_back(p.name, p.value);
 }
 
 void Animator::Set(const std::string& name, float value) {
     Seed();
-    auto [it, inserted] = params_.try_emplace(name, value);
-    if (!inserted) {
-        if (it->second == value) return;
-        it->second = value;
+    if (float* known = FindParameter(name)) {
+        if (*known == value) return;
+        *known = value;
+    } else {
+        params_.emplace_back(name, value);
     }
     if (isActiveAndEnabled()) Choose();
 }
@@ -343,8 +367,8 @@ void Animator::SetFloat(const std::string& name, float value) {
 
 float Animator::GetFloat(const std::string& name) const {
     Seed();
-    auto it = params_.find(name);
-    return it == params_.end() ? 0.0f : it->second;
+    const float* known = FindParameter(name);
+    return known ? *known : 0.0f;
 }
 int Animator::GetInteger(const std::string& name) const {
     return int(std::lround(GetFloat(name)));
@@ -411,6 +435,10 @@ void Animator::Update() {
 }
 
 // ---------------------------------------------------------------- clip player
+
+void ClipPlayer::Prepare() {
+    state_.Reserve(kTracksReserved);
+}
 
 void ClipPlayer::Resolve(bool restart) {
     const AnimationClip* c = world().Service<AnimationLibrary>().FindClip(clip);

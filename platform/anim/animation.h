@@ -125,6 +125,8 @@ public:
     // From the start; the pose at time 0 is applied at the next Advance.
     void Restart(const AnimationClip* clip, WrapMode wrap = WrapMode::Default);
     void Stop();
+    // Room for clips of that many tracks, so a restart allocates nothing.
+    void Reserve(size_t tracks);
     // Advances by dt, fires the events passed over (every pass of a looping
     // clip), then applies the tracks. An event that switches the object off,
     // destroys it, or restarts or stops this state ends the pass there.
@@ -173,18 +175,20 @@ public:
     [[nodiscard]] const std::string& currentClip() const { return wanted_; }
     [[nodiscard]] const ClipState& state() const { return state_; }
 
+    void Prepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
 private:
+    [[nodiscard]] float* FindParameter(std::string_view name) const;
     void Seed() const;
     void Set(const std::string& name, float value);
     void Choose();
     void Resolve();
     [[nodiscard]] const AnimatorController* ControllerDef();
 
-    mutable std::unordered_map<std::string, float> params_;
+    mutable std::vector<std::pair<std::string, float>> params_;
     // Looked up at enable and kept; a controller not there yet is looked
     // for again each frame until the library has it.
     AnimationLibrary* library_ = nullptr;
@@ -212,6 +216,7 @@ public:
     [[nodiscard]] bool isPlaying() const { return pending_ || state_.playing(); }
     [[nodiscard]] const ClipState& state() const { return state_; }
 
+    void Prepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -16,12 +16,37 @@ float Volume01(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
+// The headless records keep the latest sounds only, in room made up front:
+// a long run neither grows them nor allocates for them.
+constexpr size_t kRecordsKept = 1024;
+
+// Appends to a record that holds at most kRecordsKept entries; when full,
+// the oldest entry's room (its strings' too) takes the new one.
+template <class T>
+T& NextRecord(std::vector<T>& record) {
+    if (record.capacity() < kRecordsKept) record.reserve(kRecordsKept);
+    if (record.size() < kRecordsKept) return record.emplace_back();
+    std::rotate(record.begin(), record.begin() + 1, record.end());
+    return record.back();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- null backend
 
+NullAudioBackend::NullAudioBackend() {
+    voices.reserve(kRecordsKept);
+}
+
 void NullAudioBackend::Play(const AudioClip& clip, float volume, bool loop, uint64_t voice) {
-    voices.push_back({voice, clip.name, volume, loop, false});
+    Voice& v = NextRecord(voices);
+    v.voice = voice;
+    v.clip.assign(clip.name);
+    v.volume = volume;
+    v.loop = loop;
+    v.stopped = false;
+    v.pitch = 1;
+    v.pan = 0;
 }
 
 void NullAudioBackend::SetVolume(uint64_t voice, float volume) {
@@ -60,7 +85,26 @@ NullAudioBackend::Voice* NullAudioBackend::FindMutable(uint64_t voice) {
 Audio::Audio(World& world)
     : contentRoot(DefaultContentRoot()),
       world_(world),
-      backend_(std::make_unique<NullAudioBackend>()) {}
+      backend_(std::make_unique<NullAudioBackend>()) {
+    played_.reserve(kRecordsKept);
+}
+
+void Audio::LoadAll() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentRoot / "audio", ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() != ".wav") continue;
+        const std::string name = file.stem().string();
+        if (clips_.contains(name) || failed_.contains(name)) continue;
+        const auto path = AssetPath(contentRoot, "audio", name, ".wav", nullptr);
+        if (!path) continue;
+        try {
+            clips_.emplace(name, LoadWav(*path, name));
+        } catch (const WavError&) {
+            // FindClip reads it again at its first use, and says why it fails.
+        }
+    }
+}
 
 void Audio::AddClip(AudioClip clip) {
     failed_.erase(clip.name);
@@ -97,7 +141,12 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
 uint64_t Audio::Start(const AudioClip& clip, float volume, bool loop, const std::string& source) {
     const uint64_t voice = nextVoice_++;
     volume = Volume01(volume);
-    played_.push_back({clip.name, source, volume, loop, world_.time().time});
+    PlayedSound& p = NextRecord(played_);
+    p.clip.assign(clip.name);
+    p.source.assign(source);
+    p.volume = volume;
+    p.loop = loop;
+    p.time = world_.time().time;
     backend_->Play(clip, volume, loop, voice);
     return voice;
 }
@@ -229,6 +278,10 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     SendPitchPan(v, 1);
     v.endsAt = world().time().time + double(c->length());
     oneShots_.push_back(v);
+}
+
+void AudioSource::Prepare() {
+    oneShots_.reserve(8);
 }
 
 void AudioSource::Stop() {

@@ -35,9 +35,10 @@ public:
     virtual void SetPitchPan(uint64_t /*voice*/, float /*pitch*/, float /*pan*/) {}
 };
 
-// The headless backend: plays nothing, keeps every call for tests.
+// The headless backend: plays nothing, keeps the latest 1024 plays for tests.
 class NullAudioBackend final : public AudioBackend {
 public:
+    NullAudioBackend();
     struct Voice {
         uint64_t voice = 0;
         std::string clip;
@@ -76,6 +77,10 @@ public:
     // world's life; AddClip with a known name replaces the clip in place.
     void AddClip(AudioClip clip);
     [[nodiscard]] const AudioClip* FindClip(const std::string& name);
+    // Loads every clip of <contentRoot>/audio now, as the game does at its
+    // start, so that no sound is read from disk mid-mission. A file that
+    // does not load is left for FindClip to report at its first use.
+    void LoadAll();
 
     // The global listener: reaches the backend at the next frame's update.
     float listenerVolume = 1;  // 0..1
@@ -90,7 +95,7 @@ public:
     // Starts with a NullAudioBackend; the desktop sets the real one.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     [[nodiscard]] AudioBackend& backend() { return *backend_; }
-    // Everything that started playing, in order (headless record).
+    // What started playing, in order: the latest 1024 (headless record).
     [[nodiscard]] const std::vector<PlayedSound>& played() const { return played_; }
     void ClearPlayed() { played_.clear(); }
 
@@ -141,6 +146,7 @@ public:
     void PlayOneShot(const std::string& clipName, float volumeScale = 1);
     [[nodiscard]] bool isPlaying() const;
 
+    void Prepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

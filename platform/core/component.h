@@ -39,6 +39,10 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Once a scene or template copy is built, on every component of it,
+    // active or not: reserves what later hooks fill, so that a switch-on
+    // mid-mission allocates nothing. Changes nothing another hook can see.
+    virtual void Prepare() {}
 
     [[nodiscard]] GameObject& gameObject() const { return transform_->gameObject(); }
     [[nodiscard]] Transform& transform() const { return *transform_; }
@@ -89,10 +93,12 @@ private:
 // own controller).
 namespace detail {
 // `sample` is any component of the class with this index.
+// A fixed table, so the first ask mid-mission allocates nothing.
+inline constexpr size_t kKindTableClasses = 1024;
 template <class T>
 bool ClassIsKindOf(size_t index, const Component& sample) {
-    static std::vector<uint8_t> known;  // by class index: 0 not asked, 1 no, 2 yes
-    if (index >= known.size()) known.resize(index + 1, 0);
+    static uint8_t known[kKindTableClasses] = {};  // by class index: 0 not asked, 1 no, 2 yes
+    if (index >= kKindTableClasses) return dynamic_cast<const T*>(&sample) != nullptr;
     if (!known[index]) known[index] = dynamic_cast<const T*>(&sample) ? 2 : 1;
     return known[index] == 2;
 }

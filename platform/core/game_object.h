@@ -57,6 +57,9 @@ public:
     [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same components in the same order, to fn(T&), without a list.
+    template <class T, class F>
+    void VisitComponentsInChildren(bool includeInactive, F&& fn) const;
     [[nodiscard]] Component* GetComponent(const ClassInfo& type) const;
     [[nodiscard]] const std::vector<Component*>& components() const { return components_; }
 
@@ -106,14 +109,16 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (Component* c : components_)
-        if (!c->destroying_ && IsKindOf<T>(*c)) out.push_back(AsKind<T>(c));
-    for (GameObject* child : children_) {
-        auto more = child->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), more.begin(), more.end());
-    }
+    VisitComponentsInChildren<T>(includeInactive, [&out](T& t) { out.push_back(&t); });
     return out;
+}
+
+template <class T, class F>
+void GameObject::VisitComponentsInChildren(bool includeInactive, F&& fn) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (Component* c : components_)
+        if (!c->destroying_ && IsKindOf<T>(*c)) fn(*AsKind<T>(c));
+    for (GameObject* child : children_) child->VisitComponentsInChildren<T>(includeInactive, fn);
 }
 
 template <class T>

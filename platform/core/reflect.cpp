@@ -1,8 +1,10 @@
 #include "platform/core/reflect.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/core/game_object.h"
 
@@ -189,15 +191,53 @@ Component* FieldReader::ReadComponent(const JsonValue& value, const ClassInfo& t
     return ReadComponent(value.ToJson(), type);
 }
 
+namespace {
+// FieldInfo::load's text and document, kept: a number written from code
+// mid-mission (a task change) allocates nothing. Main thread only; a load
+// inside a load gets buffers of its own.
+struct LoadScratch {
+    std::string text;
+    JsonDoc doc;
+    bool busy = false;
+    LoadScratch() {
+        text.reserve(64);
+        size_t at = 0;
+        std::string error;
+        (void)doc.Parse("[0]", at, error);
+    }
+};
+LoadScratch loadScratch;
+
+// A number's text as dump() writes it, without dump's own buffers.
+bool NumberText(const Json& j, std::string& out) {
+    char digits[24];
+    std::to_chars_result r{};
+    if (j.is_number_integer() && !j.is_number_unsigned())
+        r = std::to_chars(digits, digits + sizeof digits, j.get<int64_t>());
+    else if (j.is_number_unsigned())
+        r = std::to_chars(digits, digits + sizeof digits, j.get<uint64_t>());
+    else
+        return false;
+    out.assign(digits, r.ptr);
+    return true;
+}
+}  // namespace
+
 void FieldInfo::load(void* owner, const Json& j, FieldReader& r) const {
     // Through the text, so a value from code meets the same codec as one
     // from a file.
-    const std::string text = j.dump();
-    JsonDoc doc;
+    std::optional<LoadScratch> own;
+    LoadScratch& scratch = loadScratch.busy ? own.emplace() : loadScratch;
+    scratch.busy = true;
+    struct Done {
+        LoadScratch& s;
+        ~Done() { s.busy = false; }
+    } done{scratch};
+    if (!NumberText(j, scratch.text)) scratch.text = j.dump();
     size_t at = 0;
     std::string error;
-    if (!doc.Parse(text, at, error)) throw FieldError(error);
-    loadValue(owner, JsonValue(doc, doc.root()), r);
+    if (!scratch.doc.Parse(scratch.text, at, error)) throw FieldError(error);
+    loadValue(owner, JsonValue(scratch.doc, scratch.doc.root()), r);
 }
 
 Json FieldInfo::save(const void* owner) const {

@@ -142,6 +142,13 @@ void World::EndBuild() {
     std::vector<ObjectRef> refs(roots.begin(), roots.end());
     for (ObjectRef& ref : refs)
         if (GameObject* o = ref.get()) RefreshActive(*o);
+    for (ObjectRef& ref : refs)
+        if (GameObject* o = ref.get()) PrepareTree(*o);
+}
+
+void World::PrepareTree(GameObject& object) {
+    for (Component* c : object.components_) c->Prepare();
+    for (GameObject* child : object.children_) PrepareTree(*child);
 }
 
 void World::NoteBuiltTree(GameObject& object) {

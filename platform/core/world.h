@@ -10,7 +10,8 @@
 //   OnDestroy  when destroyed (only if it was ever awoken)
 // While a scene or template is being built, Awake and OnEnable wait until the
 // whole tree exists, so every active object of a loaded scene has run both
-// before any Start of that scene.
+// before any Start of that scene. Then Prepare runs once on every component
+// of the built tree, active or not.
 //
 // One frame (Frame):
 //   1. input edges; pending Starts
@@ -411,6 +412,7 @@ private:
     void AttachComponent(Component& c, GameObject& object, const ClassInfo& type);
     void InsertService(WorldService& service);
     void NoteBuiltTree(GameObject& object);
+    void PrepareTree(GameObject& object);
     std::vector<GameObject*>* TagList(std::string_view tag);
 
     Time time_;

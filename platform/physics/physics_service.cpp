@@ -57,7 +57,13 @@ bool Related(const GameObject& a, const GameObject& b) {
 
 }  // namespace
 
-PhysicsService::PhysicsService(World& world) : world_(world) {}
+PhysicsService::PhysicsService(World& world) : world_(world) {
+    listenerClass_.resize(ClassRegistry::All().size(), 0);
+    constexpr size_t kParts = 32;  // colliders of one body
+    solids_.reserve(kParts);
+    triggers_.reserve(kParts);
+    bodyDef_.shapes.reserve(kParts);
+}
 
 PhysicsService::~PhysicsService() = default;
 
@@ -96,6 +102,7 @@ PhysicsService::Entry& PhysicsService::AcquireEntry(GameObject& owner) {
     } else {
         k = uint32_t(entries_.size());
         entries_.emplace_back();
+        freeEntries_.reserve(entries_.capacity());  // a release never grows it
     }
     Entry& e = entries_[k];
     e = Entry{};
@@ -144,6 +151,9 @@ void PhysicsService::BuildBodies() {
     // Building never marks more, but lifecycle calls between steps do, so the
     // list is swapped out while it is walked.
     std::swap(dirty_, building_);
+    // Both lists keep the room of the largest build (the scene's load), so
+    // the marks between steps mid-mission never grow them.
+    if (dirty_.capacity() < building_.capacity()) dirty_.reserve(building_.capacity());
     for (SlotId id : building_) {
         if (id.index >= entryOfSlot_.size() || entryOfSlot_[id.index] == 0) continue;
         Entry& e = entries_[entryOfSlot_[id.index] - 1];
@@ -203,7 +213,9 @@ void PhysicsService::MarkChildrenDirty(GameObject& object) {
 
 bool PhysicsService::BuildRigidBody(Entry& e, GameObject& owner) {
     Rigidbody* rb = e.rigidbody.get();
-    BodyDef def;
+    // A copy into the kept one reuses its room; a new BodyDef would not.
+    bodyDef_ = freshBodyDef_;
+    BodyDef& def = bodyDef_;
     def.type = !rb ? BodyType::Static : rb->isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
     def.shapes.clear();
     const Transform& ot = owner.transform();
@@ -211,11 +223,10 @@ bool PhysicsService::BuildRigidBody(Entry& e, GameObject& owner) {
     def.rotation = ot.rotation();
     const Quat toBody = glm::inverse(def.rotation);
 
-    struct Part {
-        const Collider* collider;
-        ShapeDef shape;
-    };
-    std::vector<Part> solids, triggers;
+    std::vector<BodyPart>& solids = solids_;
+    std::vector<BodyPart>& triggers = triggers_;
+    solids.clear();
+    triggers.clear();
     // The owner's colliders, then (for a Rigidbody) those of descendants
     // that have no body of their own, depth first.
     auto gather = [&](auto& self, GameObject& o) -> void {
@@ -262,11 +273,11 @@ bool PhysicsService::BuildRigidBody(Entry& e, GameObject& owner) {
         Log::Warning("\"" + owner.name() +
                      "\" has solid and trigger colliders in one body; the triggers are left "
                      "out. Put a trigger on a child object with a kinematic Rigidbody.");
-    std::vector<Part>& parts = solids.empty() ? triggers : solids;
+    std::vector<BodyPart>& parts = solids.empty() ? triggers : solids;
     if (parts.empty()) return false;
 
     def.isTrigger = solids.empty();
-    for (Part& p : parts) def.shapes.push_back(std::move(p.shape));
+    for (BodyPart& p : parts) def.shapes.push_back(std::move(p.shape));
     def.friction = parts.front().collider->friction;
     def.restitution = parts.front().collider->bounciness;
     def.userData = Pack(owner.slot());

@@ -133,6 +133,14 @@ private:
     std::vector<uint8_t> listenerClass_;
     PhysicsStepStats stats_;
     bool timing_ = false;
+    // BuildRigidBody's buffers, kept so that a rebuild mid-mission reuses them.
+    struct BodyPart {
+        const Collider* collider;
+        ShapeDef shape;
+    };
+    std::vector<BodyPart> solids_, triggers_;
+    BodyDef bodyDef_;
+    const BodyDef freshBodyDef_;
 };
 
 }  // namespace siren

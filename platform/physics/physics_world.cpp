@@ -59,6 +59,13 @@ float Seconds(std::chrono::steady_clock::duration d) {
 
 void physics_detail::StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    // Room for every body there has been, which the scene's load makes: a
+    // body switched on or rebuilt mid-mission grows neither list.
+    const size_t bodies = size_t(getNumCollisionObjects());
+    if (kinematic_.capacity() < bodies)
+        kinematic_.reserve(std::max(bodies, 2 * kinematic_.capacity()));
+    if (const int slot = body->getUserIndex(); slot >= 0 && size_t(slot) >= steady_.size())
+        steady_.resize(std::max(size_t(slot) + 1, 2 * steady_.size()));
     if (body->isKinematicObject()) kinematic_.push_back(body);
 }
 

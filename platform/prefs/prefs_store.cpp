@@ -304,7 +304,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, const std::vector<std::s
     return std::nullopt;
 }
 
-Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<std::string>& order,
+Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<const std::string*>& order,
                      const PendingMap& pending) {
     if (clearAll) {
         if (Problem p = Exec(db, "DELETE FROM prefs")) return p;
@@ -313,10 +313,10 @@ Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<std::string>&
                         "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     SqlStatement erase(db, "DELETE FROM prefs WHERE key = ?1");
-    for (const std::string& key : order) {
-        const std::optional<int>& value = pending.find(key)->second;
+    for (const std::string* key : order) {
+        const std::optional<int>& value = pending.find(*key)->second;
         SqlStatement& statement = value ? upsert : erase;
-        statement.Bind(1, key);
+        statement.Bind(1, *key);
         if (value) statement.Bind(2, *value);
         if (statement.Step() != SQLITE_DONE) return ProblemOf(statement);
         statement.Reset();
@@ -424,8 +424,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
 bool PrefsStore::DeleteAll() {
     EnsureOpen();
     values_.clear();
-    pending_.clear();
-    pendingOrder_.clear();
+    pendingOrder_.clear();  // pending_ keeps its keys: a save's observer may hold them
     clearAll_ = true;
     return Save();
 }
@@ -445,16 +444,19 @@ bool PrefsStore::Save() {
                    "); the changes are kept in memory and the next save tries again");
         return false;
     }
-    const std::vector<std::pair<std::string, int>> changed = ChangedValues();
+    // Kept buffers: a save per mission allocates nothing of ours.
+    std::vector<std::pair<const std::string*, int>> changed = std::move(changed_);
+    ChangedValues(changed);
     stored_ = values_;
-    pending_.clear();
-    pendingOrder_.clear();
+    pendingOrder_.clear();  // the entries of pending_ stay, for the next write of their key
     clearAll_ = false;
     // Reported once the books are settled, so an observer may use the store.
-    const PrefsObserver observer = observer_;
-    if (observer) {
-        for (const auto& [key, value] : changed) observer(key, value);
+    if (observer_) {
+        const PrefsObserver observer = observer_;
+        for (const auto& [key, value] : changed) observer(*key, value);
     }
+    changed.clear();
+    changed_ = std::move(changed);
     return true;
 }
 
@@ -558,13 +560,16 @@ void PrefsStore::Forget() {
 }
 
 void PrefsStore::Remember(std::string_view key, std::optional<int> value) {
-    const auto it = pending_.find(key);
-    if (it != pending_.end()) {
+    auto it = pending_.find(key);
+    if (it == pending_.end()) {
+        it = pending_.emplace(std::string(key), value).first;
+    } else {
         it->second = value;
-        return;
+        if (std::find(pendingOrder_.begin(), pendingOrder_.end(), &it->first) !=
+            pendingOrder_.end())
+            return;
     }
-    pending_.emplace(std::string(key), value);
-    pendingOrder_.emplace_back(key);
+    pendingOrder_.push_back(&it->first);
 }
 
 std::string PrefsStore::Commit() {
@@ -576,16 +581,15 @@ std::string PrefsStore::Commit() {
     return p.why;
 }
 
-std::vector<std::pair<std::string, int>> PrefsStore::ChangedValues() const {
-    std::vector<std::pair<std::string, int>> changed;
-    for (const std::string& key : pendingOrder_) {
-        const std::optional<int>& value = pending_.find(key)->second;
+void PrefsStore::ChangedValues(std::vector<std::pair<const std::string*, int>>& changed) const {
+    changed.clear();
+    for (const std::string* key : pendingOrder_) {
+        const std::optional<int>& value = pending_.find(*key)->second;
         if (!value) continue;
-        const auto before = stored_.find(key);
+        const auto before = stored_.find(*key);
         const bool wasStored = !clearAll_ && before != stored_.end();
         if (!wasStored || before->second != *value) changed.emplace_back(key, *value);
     }
-    return changed;
 }
 
 }  // namespace siren

@@ -75,7 +75,7 @@ private:
     void Remember(std::string_view key, std::optional<int> value);
     [[nodiscard]] bool HasPendingChanges() const { return clearAll_ || !pendingOrder_.empty(); }
     [[nodiscard]] std::string Commit();
-    [[nodiscard]] std::vector<std::pair<std::string, int>> ChangedValues() const;
+    void ChangedValues(std::vector<std::pair<const std::string*, int>>& changed) const;
 
     std::filesystem::path file_;
     bool connected_ = false;  // a connection was attempted, even if it failed
@@ -83,10 +83,12 @@ private:
 
     Values values_;  // what GetInt answers
     Values stored_;  // what the file holds
-    // Pending changes since the last Save; nullopt deletes the key.
+    // The last change of each key written; nullopt deletes the key. Those
+    // in pendingOrder_ (keys of pending_, in write order) await the next Save.
     std::map<std::string, std::optional<int>, std::less<>> pending_;
-    std::vector<std::string> pendingOrder_;
-    bool clearAll_ = false;  // a DeleteAll not yet committed
+    std::vector<const std::string*> pendingOrder_;
+    std::vector<std::pair<const std::string*, int>> changed_;  // Save's buffer
+    bool clearAll_ = false;                                    // a DeleteAll not yet committed
 
     PrefsObserver observer_;
     int folderLock_ = -2;     // the data folder's lock while open (see LockFolder)

@@ -41,10 +41,16 @@ void WayPointEvents::Describe(Fields<WayPointEvents>& f) {
 
 std::vector<Vec3> SplinePath::WayPoints() const {
     std::vector<Vec3> out;
+    WayPoints(out);
+    return out;
+}
+
+void SplinePath::WayPoints(std::vector<Vec3>& out) const {
+    out.clear();
     if (points.empty()) {
         const Transform& t = transform();
         for (int i = 0; i < t.childCount(); ++i) out.push_back(t.GetChild(i).position());
-        return out;
+        return;
     }
     for (size_t i = 0; i < points.size(); ++i) {
         if (GameObject* p = points[i].get())
@@ -53,7 +59,14 @@ std::vector<Vec3> SplinePath::WayPoints() const {
             Log::Error("SplinePath \"" + pathName + "\": way point " + std::to_string(i) +
                        " refers to no object; it is left out.");
     }
-    return out;
+}
+
+size_t SplinePath::wayPointCount() const {
+    return points.empty() ? size_t(transform().childCount()) : points.size();
+}
+
+void SplinePath::Prepare() {
+    world().Service<SplinePaths>().NoteWayPoints(wayPointCount());
 }
 
 void SplinePath::Awake() {
@@ -101,7 +114,8 @@ bool SplineMover::BuildCurve() {
                    "\" in the path table; check the name and that the path is in the scene.");
         return false;
     }
-    const std::vector<Vec3> pts = path->WayPoints();
+    path->WayPoints(points_);
+    const std::vector<Vec3>& pts = points_;
     if (pts.size() < 2) {
         Log::Error("SplineMover on \"" + name() + "\": path \"" + pathName +
                    "\" needs at least two way points to move along.");
@@ -161,7 +175,8 @@ void SplineMover::ArriveAt(int wayPoint) {
     for (size_t e = 0; e < events.size(); ++e) {
         if (events[e].wayPoint != wayPoint) continue;
         for (size_t c = 0; c < events[e].calls.size(); ++c) {
-            const WayPointEvent call = events[e].calls[c];  // a copy: a call may edit the list
+            calling_ = events[e].calls[c];  // a copy: a call may edit the list
+            const WayPointEvent& call = calling_;
             GameObject* target = call.target.get();
             if (!target) {
                 Log::Error("SplineMover on \"" + name() + "\": the event \"" + call.op +
@@ -248,6 +263,27 @@ void SplineMover::Stop() {
 
 void SplineMover::ChangeSpeed(float unitsPerSecond) {
     speed = std::max(0.0f, unitsPerSecond);
+}
+
+// The most samples a curve through that many way points takes, so that a
+// start mid-mission fills kept buffers.
+void SplineMover::ReserveCurve(size_t wayPoints) {
+    const size_t samples = 2 + (wayPoints > 0 ? wayPoints - 1 : 0) * size_t(SamplesFor(1e9f));
+    samples_.reserve(samples);
+    lengths_.reserve(samples);
+    wayPointAt_.reserve(wayPoints);
+    points_.reserve(wayPoints);
+}
+
+void SplineMover::Prepare() {
+    SplinePaths& paths = world().Service<SplinePaths>();
+    size_t most = paths.mostWayPoints();
+    if (const SplinePath* own = paths.Find(pathName)) most = std::max(most, own->wayPointCount());
+    ReserveCurve(most);
+    size_t longestOp = 0;
+    for (const WayPointEvents& e : events)
+        for (const WayPointEvent& call : e.calls) longestOp = std::max(longestOp, call.op.size());
+    calling_.op.reserve(longestOp);
 }
 
 void SplineMover::Start() {

@@ -5,6 +5,7 @@
 // one long frame. It moves in its Update, on game time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,9 @@ public:
 
     // World positions, read now.
     [[nodiscard]] std::vector<Vec3> WayPoints() const;
+    void WayPoints(std::vector<Vec3>& out) const;  // into a kept buffer
+    [[nodiscard]] size_t wayPointCount() const;
+    void Prepare() override;
     void Awake() override;
     void OnDestroy() override;
 
@@ -47,9 +51,14 @@ public:
     // Only removes the entry when it is still `path`.
     void Unregister(const std::string& name, SplinePath* path);
     [[nodiscard]] SplinePath* Find(const std::string& name) const;
+    // The most way points of a path built so far, registered or not: what a
+    // mover reserves for, since it may be given any path later.
+    [[nodiscard]] size_t mostWayPoints() const { return mostWayPoints_; }
+    void NoteWayPoints(size_t count) { mostWayPoints_ = std::max(mostWayPoints_, count); }
 
 private:
     std::unordered_map<std::string, Ref<SplinePath>> paths_;
+    size_t mostWayPoints_ = 0;
 };
 
 // One call at a way point: `op` with its optional argument on the
@@ -90,11 +99,13 @@ public:
     // The last way point passed; -1 before the first.
     [[nodiscard]] int currentWayPoint() const { return wayPoint_; }
 
+    void Prepare() override;
     void Start() override;
     void Update() override;
 
 private:
     bool BuildCurve();
+    void ReserveCurve(size_t wayPoints);
     void Place();
     void ArriveAt(int wayPoint);
     [[nodiscard]] bool Interrupted(uint32_t run) const;
@@ -108,6 +119,8 @@ private:
     std::vector<Vec3> samples_;
     std::vector<float> lengths_;     // arc length at each sample
     std::vector<float> wayPointAt_;  // arc length at each way point
+    std::vector<Vec3> points_;       // the path's way points, read at each start
+    WayPointEvent calling_;          // the event being called, copied out of the list
 };
 
 }  // namespace siren

@@ -114,10 +114,20 @@ void TweenRef::Kill() {
 
 // ---------------------------------------------------------------- service
 
+// Room made at the start, so that the tweens of a mission reuse it.
+constexpr size_t kSlotsAtStart = 256;
+constexpr size_t kSpareShakes = 8;
+constexpr size_t kShakeOffsets = 128;
+
 Tweens::Tweens(World& world) : world_(world) {
     static_assert(sizeof(TweenData) == 64);
+    tweens_.reserve(kSlotsAtStart);
+    extras_.reserve(kSlotsAtStart);
+    free_.reserve(kSlotsAtStart);
     tweens_.emplace_back();  // slot 0 is null
     extras_.emplace_back();
+    spareShakes_.reserve(kSpareShakes);
+    for (size_t i = 0; i < kSpareShakes; ++i) spareShakes_.emplace_back().reserve(kShakeOffsets);
 }
 
 Tweens::~Tweens() = default;
@@ -131,6 +141,8 @@ Tweens::TweenData& Tweens::Create(SlotId target, Transform* transform, int kind,
         index = uint32_t(tweens_.size());
         tweens_.emplace_back();
         extras_.emplace_back();
+        // Every slot fits on the free list, so a release never grows it.
+        free_.reserve(tweens_.capacity());
     }
     TweenData& t = tweens_[index];
     const uint32_t generation = t.generation;
@@ -177,6 +189,10 @@ void Tweens::Release(uint32_t index) {
     Extra& e = extras_[index];
     e.setter = nullptr;
     e.onComplete = nullptr;
+    if (e.shake.capacity() > 0 && spareShakes_.size() < spareShakes_.capacity()) {
+        e.shake.clear();
+        spareShakes_.push_back(std::move(e.shake));
+    }
     e.shake.clear();
     free_.push_back(index);
     --live_;
@@ -251,6 +267,11 @@ void Tweens::BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s) {
         return Vec3(r * std::cos(a), r * std::sin(a), z);
     };
     Vec3 dir = randomUnit();
+    if (!spareShakes_.empty()) {
+        shake = std::move(spareShakes_.back());
+        spareShakes_.pop_back();
+    }
+    shake.clear();
     shake.reserve(size_t(count));
     for (int k = 0; k < count - 1; ++k) {
         if (k > 0) {

@@ -129,6 +129,7 @@ private:
     std::vector<TweenData> tweens_;  // index 0 unused: a zero id is null
     std::vector<Extra> extras_;      // by the same index
     std::vector<uint32_t> free_;
+    std::vector<std::vector<Vec3>> spareShakes_;  // offset buffers of ended shakes
     size_t live_ = 0;
     uint64_t sweptAt_ = 0;   // the world's gone count at the last sweep
     bool sweepDue_ = false;  // a tween was made on an object already going

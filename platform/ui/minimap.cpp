@@ -13,11 +13,25 @@ SIREN_COMPONENT(Minimap) {
     c.field("roadPrefix", &Minimap::roadPrefix);
 }
 
+bool Minimap::IsRoad(const GameObject& o) const {
+    return o.name().starts_with(roadPrefix) || o.name() == "Bridge";
+}
+
+void Minimap::Prepare() {
+    roadObjects_.clear();
+    for (GameObject* o : world().AllObjects())
+        if (IsRoad(*o)) roadObjects_.emplace_back(o);
+    roads_.reserve(roadObjects_.size());
+    prepared_ = true;
+}
+
 void Minimap::Start() {
     roads_.clear();
-    for (GameObject* o : world().AllObjects()) {
-        const std::string& n = o->name();
-        if (!(n.starts_with(roadPrefix) || n == "Bridge")) continue;
+    // The map comes on mid-mission: it walks the roads its scene was built with.
+    if (!prepared_) Prepare();
+    for (const ObjectRef& ref : roadObjects_) {
+        const GameObject* o = ref.get();
+        if (!o || !IsRoad(*o)) continue;
         // A road box runs along its longer side.
         const Vec3 p = o->transform().position();
         const Vec3 s = o->transform().lossyScale();

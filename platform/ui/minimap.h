@@ -5,7 +5,8 @@
 // draws it, and tests read the same numbers.
 //
 // Roads are the scene's objects whose names start with `roadPrefix`, and
-// "Bridge": each is a box on the ground, found once when the map starts.
+// "Bridge": each is a box on the ground, among the objects there were when
+// the map's scene was built, placed once when the map starts.
 #pragma once
 
 #include <string>
@@ -37,11 +38,15 @@ public:
     [[nodiscard]] Vec2 ArrowDirection() const;
     [[nodiscard]] const std::vector<Road>& roads() const { return roads_; }
 
+    void Prepare() override;
     void Start() override;
 
 private:
+    [[nodiscard]] bool IsRoad(const GameObject& o) const;
     [[nodiscard]] Vec2 Turn(Vec3 offset) const;  // world offset to map axes, metres
     std::vector<Road> roads_;
+    std::vector<ObjectRef> roadObjects_;
+    bool prepared_ = false;
 };
 
 }  // namespace siren

@@ -53,6 +53,7 @@ struct SlotTable {
         } else {
             slot = static_cast<uint32_t>(records.size());
             records.emplace_back();
+            free.reserve(records.capacity());  // a release never grows it
         }
         records[slot].alive = true;
         return slot;
@@ -137,7 +138,9 @@ struct CharacterRecord {
 class VehicleRaycaster final : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld* world, const btCollisionObject* chassis)
-        : world_(world), chassis_(chassis) {}
+        : world_(world), chassis_(chassis) {
+        near_.reserve(512);  // far more than stand round a car: a step never grows it
+    }
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override;
     // The chassis may have moved: the next ray gathers afresh.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/render/images.h"
 #include "platform/render/render.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
@@ -156,6 +160,36 @@ TEST_F(AudioTest, MissingClipsAndInactiveSourcesPlayNothingAndSayWhy) {
         h.log.Contains("AudioSource on \"Main Menu\" cannot play while it is disabled "
                        "or its object is inactive."));
     EXPECT_TRUE(audio.played().empty());
+}
+
+TEST_F(AudioTest, LoadAllReadsTheFolderAndLeavesABadFileForItsFirstUse) {
+    std::filesystem::create_directories(content / "audio");
+    std::filesystem::copy_file(DefaultContentRoot() / "audio" / "button_click.wav",
+                               content / "audio" / "button.wav");
+    std::ofstream(content / "audio" / "broken.wav") << "not a wave";
+    audio.LoadAll();
+    EXPECT_TRUE(h.log.lines().empty()) << "a bad file is not reported at the load";
+    std::filesystem::remove(content / "audio" / "button.wav");
+    EXPECT_NE(audio.FindClip("button"), nullptr) << "read at the load, not at the first use";
+    EXPECT_EQ(audio.FindClip("broken"), nullptr);
+    ASSERT_EQ(h.log.lines().size(), 1u);
+    EXPECT_EQ(h.log.lines()[0].text.find("Audio clip \"broken\" could not be loaded: "), 0u);
+}
+
+// A long run's records stay at their size: the latest plays, in order.
+TEST_F(AudioTest, TheHeadlessRecordsKeepTheLatestPlays) {
+    source.clip = "click";
+    for (int i = 0; i < 1100; ++i) {
+        source.volume = float(i) / 1100;
+        source.Play();
+    }
+    ASSERT_EQ(audio.played().size(), 1024u);
+    EXPECT_FLOAT_EQ(audio.played().front().volume, 76.0f / 1100);
+    EXPECT_FLOAT_EQ(audio.played().back().volume, 1099.0f / 1100);
+    EXPECT_EQ(audio.played().back().source, "Main Menu");
+    ASSERT_EQ(backend().voices.size(), 1024u);
+    EXPECT_EQ(backend().voices.back().voice, backend().voices.front().voice + 1023);
+    EXPECT_NE(backend().Find(backend().voices.back().voice), nullptr);
 }
 
 TEST_F(AudioTest, PlayOnAwakePlaysEachTimeTheSourceIsEnabled) {

@@ -165,6 +165,30 @@ TEST_F(LifecycleTest, InactiveObjectAwakensOnFirstActivationOnly) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable", "c.OnEnable"}));
 }
 
+struct Preparer : Recorder {
+    void Prepare() override { Note("Prepare"); }
+};
+
+// Prepare reaches a built tree's switched-off parts too, once, after the
+// awake parts have awoken; switching them on later prepares nothing again.
+TEST_F(LifecycleTest, PrepareRunsOnceOnEveryBuiltComponentActiveOrNot) {
+    h.world.BeginBuild();
+    GameObject& root = h.Object("root");
+    root.AddComponent<Preparer>().label = "a";
+    GameObject& off = h.Object("off", &root);
+    off.SetActive(false);
+    off.AddComponent<Preparer>().label = "c";
+    h.world.EndBuild();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Prepare", "c.Prepare"}));
+
+    off.SetActive(true);
+    h.world.Frame(0.02f);  // exactly one fixed step
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable", "a.Start", "c.Start",
+                                                "a.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                                "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DisabledComponentAwakensButDoesNotStartOrUpdate) {
     GameObject& o = h.Object("o");
     h.world.BeginBuild();
