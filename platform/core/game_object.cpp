@@ -1,6 +1,8 @@
 #include "platform/core/game_object.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -9,36 +11,64 @@ namespace siren {
 
 // ---------------------------------------------------------------- Transform
 
-Transform* Transform::parent() const {
-    return owner_->parent_ ? owner_->parent_->transform_ : nullptr;
+TransformPool::~TransformPool() {
+    for (unsigned char* chunk : chunks_)
+        ::operator delete(chunk, std::align_val_t(Transform::kFrontBytes));
+}
+
+Transform* TransformPool::New() {
+    Transform* t;
+    if (!free_.empty()) {
+        t = free_.back();
+        free_.pop_back();
+    } else {
+        if (used_ == Transform::kChunk) {
+            chunks_.push_back(static_cast<unsigned char*>(
+                ::operator new(kChunkBytes, std::align_val_t(Transform::kFrontBytes))));
+            used_ = 0;
+        }
+        t = reinterpret_cast<Transform*>(chunks_.back()) + used_++;
+    }
+    new (t) Transform();
+    new (&t->pose()) Transform::Pose();
+    return t;
+}
+
+void TransformPool::Delete(Transform* t) {
+    static_assert(std::is_trivially_destructible_v<Transform> &&
+                  std::is_trivially_destructible_v<Transform::Pose>);
+    free_.push_back(t);
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    if (const Transform* p = parent()) return p->localToWorld() * local;
+    const Pose& p = pose();
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(p.localRotation) *
+                 glm::scale(Mat4(1), p.localScale);
+    if (const Transform* parentT = parent()) return parentT->localToWorld() * local;
     return local;
 }
 
 void Transform::MarkSubtreeStale() {
-    worldDirty_ = true;
-    if (!owner_) return;
-    for (GameObject* child : owner_->children_) child->transform_->Changed();
+    state_ |= 1;
+    const Pose& pose = this->pose();
+    if (pose.children == 0) return;
+    for (GameObject* child : pose.owner->children_) child->transform_->Changed();
 }
 
 void Transform::RefreshWorld() const {
     // The same arithmetic as walking the parents on every read, so a cached
     // pose is bit for bit the one computed fresh.
+    Pose& pose = this->pose();
     if (const Transform* p = parent()) {
-        worldPosition_ = p->TransformPoint(localPosition_);
-        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
-        worldScale_ = p->lossyScale() * localScale_;
+        pose.worldPosition = p->TransformPoint(localPosition_);
+        pose.worldRotation = glm::normalize(p->rotation() * pose.localRotation);
+        pose.worldScale = p->lossyScale() * pose.localScale;
     } else {
-        worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        pose.worldPosition = localPosition_;
+        pose.worldRotation = pose.localRotation;
+        pose.worldScale = pose.localScale;
     }
-    worldDirty_ = false;
+    state_ &= ~uint32_t(1);
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -51,9 +81,9 @@ void Transform::SetPosition(Vec3 world) {
 
 void Transform::SetRotation(Quat world) {
     if (const Transform* p = parent())
-        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
+        pose().localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
     else
-        localRotation_ = glm::normalize(world);
+        pose().localRotation = glm::normalize(world);
     Changed();
 }
 
@@ -68,9 +98,10 @@ bool OnlyOffsets(Quat rotation, Vec3 scale) {
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     // Parent chains are short; composing directly avoids building matrices.
-    Vec3 p = OnlyOffsets(localRotation_, localScale_)
+    const Pose& pose = this->pose();
+    Vec3 p = OnlyOffsets(pose.localRotation, pose.localScale)
                  ? local + localPosition_
-                 : localRotation_ * (localScale_ * local) + localPosition_;
+                 : pose.localRotation * (pose.localScale * local) + localPosition_;
     if (const Transform* parentT = parent()) return parentT->TransformPoint(p);
     return p;
 }
@@ -78,11 +109,11 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = world;
     if (const Transform* parentT = parent()) p = parentT->InverseTransformPoint(world);
-    if (OnlyOffsets(localRotation_, localScale_)) return p - localPosition_;
-    const Vec3 s{localScale_.x == 0 ? 0 : 1 / localScale_.x,
-                 localScale_.y == 0 ? 0 : 1 / localScale_.y,
-                 localScale_.z == 0 ? 0 : 1 / localScale_.z};
-    return s * (glm::inverse(localRotation_) * (p - localPosition_));
+    const Pose& pose = this->pose();
+    if (OnlyOffsets(pose.localRotation, pose.localScale)) return p - localPosition_;
+    const Vec3 sc = pose.localScale;
+    const Vec3 s{sc.x == 0 ? 0 : 1 / sc.x, sc.y == 0 ? 0 : 1 / sc.y, sc.z == 0 ? 0 : 1 / sc.z};
+    return s * (glm::inverse(pose.localRotation) * (p - localPosition_));
 }
 
 void Transform::Translate(Vec3 delta, bool worldSpace) {
@@ -95,7 +126,7 @@ void Transform::Rotate(Vec3 eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        SetLocalRotation(localRotation_ * q);
+        SetLocalRotation(pose().localRotation * q);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
@@ -111,7 +142,8 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
     const Vec3 pos = position();
     const Quat rot = rotation();
-    owner_->world().ReparentObject(*owner_, newParent ? &newParent->gameObject() : nullptr);
+    GameObject& owner = *pose().owner;
+    owner.world().ReparentObject(owner, newParent ? &newParent->gameObject() : nullptr);
     if (keepWorld) {
         SetPosition(pos);
         SetRotation(rot);
@@ -119,17 +151,17 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
 }
 
 int Transform::childCount() const {
-    return int(owner_->children_.size());
+    return int(pose().owner->children_.size());
 }
 
 Transform& Transform::GetChild(int index) const {
-    return *owner_->children_.at(size_t(index))->transform_;
+    return *pose().owner->children_.at(size_t(index))->transform_;
 }
 
 Transform* Transform::Find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view head = path.substr(0, slash);
-    for (GameObject* child : owner_->children_) {
+    for (GameObject* child : pose().owner->children_) {
         if (child->name_ != head || child->destroyQueued_) continue;
         if (slash == std::string_view::npos) return child->transform_;
         if (Transform* t = child->transform_->Find(path.substr(slash + 1))) return t;
@@ -141,7 +173,7 @@ Transform* Transform::Find(std::string_view path) const {
 
 GameObject::GameObject(World& world, SlotId slot, std::string name, Transform* transform)
     : world_(&world), slot_(slot), name_(std::move(name)), transform_(transform) {
-    transform_->owner_ = this;
+    transform_->pose().owner = this;
 }
 
 void GameObject::SetName(std::string name) {
@@ -197,14 +229,17 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         }
     if (object.parent_) {
         std::erase(object.parent_->children_, &object);
+        NoteChildren(*object.parent_);
     } else if (object.builtNoted_) {
         std::erase(builtRoots_, &object);
         object.builtNoted_ = false;
     }
     const SceneId scene = object.scene();
     object.parent_ = parent;
+    object.transform_->pose().parent = parent ? parent->transform_ : nullptr;
     if (parent) {
         parent->children_.push_back(&object);
+        NoteChildren(*parent);
     } else {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
         if (building()) NoteBuiltTree(object);

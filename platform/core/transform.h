@@ -2,61 +2,68 @@
 // its world pose, cached until something above or on it changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 
 namespace siren {
 
 class GameObject;
+class TransformPool;
 
+// A transform is split in two within its pool chunk: the local position and
+// the change count, which a move writes, packed 16 bytes apiece at the
+// front, and the rest of it (pose) further on at the same index. A pass that
+// moves many objects then streams one sixth of the bytes.
 class Transform {
 public:
-    Transform() = default;
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;  // the pose lives beside it in the pool
+    Transform& operator=(const Transform&) = delete;
 
     [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
-    [[nodiscard]] Quat localRotation() const { return localRotation_; }
-    [[nodiscard]] Vec3 localScale() const { return localScale_; }
-    [[nodiscard]] Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    [[nodiscard]] Quat localRotation() const { return pose().localRotation; }
+    [[nodiscard]] Vec3 localScale() const { return pose().localScale; }
+    [[nodiscard]] Vec3 localEulerAngles() const { return EulerFromQuat(pose().localRotation); }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
         Changed();
     }
     void SetLocalRotation(Quat q) {
-        localRotation_ = glm::normalize(q);
+        pose().localRotation = glm::normalize(q);
         Changed();
     }
     void SetLocalScale(Vec3 s) {
-        localScale_ = s;
+        pose().localScale = s;
         Changed();
     }
     void SetLocalEulerAngles(Vec3 degrees) {
-        localRotation_ = QuatFromEuler(degrees);
+        pose().localRotation = QuatFromEuler(degrees);
         Changed();
     }
 
     // World pose, derived through the parents and kept until this transform
     // or one above it changes.
     [[nodiscard]] Vec3 position() const {
-        if (worldDirty_) RefreshWorld();
-        return worldPosition_;
+        if (stale()) RefreshWorld();
+        return pose().worldPosition;
     }
     [[nodiscard]] Quat rotation() const {
-        if (worldDirty_) RefreshWorld();
-        return worldRotation_;
+        if (stale()) RefreshWorld();
+        return pose().worldRotation;
     }
     [[nodiscard]] Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     [[nodiscard]] Vec3 lossyScale() const {
-        if (worldDirty_) RefreshWorld();
-        return worldScale_;
+        if (stale()) RefreshWorld();
+        return pose().worldScale;
     }
     // Moves on whenever the world pose may have changed (this transform's
     // own pose, a parent's, or the parent itself). A reader that kept the
     // count after reading the pose knows the pose is unchanged while the
-    // count is.
-    [[nodiscard]] uint32_t changeCount() const { return changes_; }
+    // count is. It wraps at 2^31.
+    [[nodiscard]] uint32_t changeCount() const { return state_ >> 1; }
     [[nodiscard]] Mat4 localToWorld() const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
@@ -72,8 +79,8 @@ public:
     void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
     void LookAt(Vec3 worldTarget, Vec3 worldUp = kUp);
 
-    [[nodiscard]] GameObject& gameObject() const { return *owner_; }
-    [[nodiscard]] Transform* parent() const;
+    [[nodiscard]] GameObject& gameObject() const { return *pose().owner; }
+    [[nodiscard]] Transform* parent() const { return pose().parent; }
     // Keeps the world pose when keepWorld is set; nullptr detaches.
     void SetParent(Transform* parent, bool keepWorld = true);
     [[nodiscard]] int childCount() const;
@@ -83,27 +90,63 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class TransformPool;
+    struct Pose {
+        GameObject* owner = nullptr;
+        // The owner's parent's transform and the owner's child count, kept
+        // here by the world, so walks along the hierarchy skip the objects.
+        Transform* parent = nullptr;
+        uint32_t children = 0;
+        Quat localRotation{1, 0, 0, 0};
+        Vec3 localScale{1};
+        Vec3 worldPosition{0};  // the cached world pose
+        Quat worldRotation{1, 0, 0, 0};
+        Vec3 worldScale{1};
+    };
+    static constexpr size_t kChunk = 1024;
+    static constexpr size_t kFrontBytes = kChunk * 16;  // a power of two
+
+    Transform() = default;
+    [[nodiscard]] Pose& pose() const {
+        // Chunks are aligned to their front part, so the address gives the
+        // chunk and the index.
+        const auto at = reinterpret_cast<uintptr_t>(this);
+        const uintptr_t chunk = at & ~uintptr_t(kFrontBytes - 1);
+        return reinterpret_cast<Pose*>(chunk + kFrontBytes)[(at - chunk) / sizeof(Transform)];
+    }
+    [[nodiscard]] bool stale() const { return state_ & 1; }
     // Marks this transform and its subtree stale. A stale transform's
     // subtree is stale already, so the walk stops there, and a transform
     // set every frame but never read pays one compare.
     void Changed() {
-        ++changes_;
-        if (!worldDirty_) MarkSubtreeStale();
+        state_ += 2;
+        if (!stale()) MarkSubtreeStale();
     }
     void MarkSubtreeStale();
     void RefreshWorld() const;
 
-    GameObject* owner_ = nullptr;
-    // A move per frame touches the position, the count and the flag: kept
-    // together, they share one cache line.
     Vec3 localPosition_{0};
-    uint32_t changes_ = 0;
-    mutable bool worldDirty_ = true;
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1};
-    mutable Vec3 worldPosition_{0};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldScale_{1};
+    mutable uint32_t state_ = 1;  // the change count above bit 0, which says stale
+};
+static_assert(sizeof(Transform) == 16);
+
+// The world's transforms, in chunks laid out as Transform describes;
+// addresses stay put until Delete.
+class TransformPool {
+public:
+    TransformPool() = default;
+    TransformPool(const TransformPool&) = delete;
+    TransformPool& operator=(const TransformPool&) = delete;
+    ~TransformPool();
+    Transform* New();
+    void Delete(Transform* t);
+
+private:
+    static constexpr size_t kChunkBytes =
+        Transform::kFrontBytes + Transform::kChunk * sizeof(Transform::Pose);
+    std::vector<unsigned char*> chunks_;
+    size_t used_ = Transform::kChunk;  // in the last chunk
+    std::vector<Transform*> free_;
 };
 
 }  // namespace siren

@@ -114,7 +114,9 @@ GameObject& World::CreateObject(std::string name, std::string tag, GameObject* p
     IndexObject(object);
     if (parent) {
         object.parent_ = parent;
+        object.transform_->pose().parent = parent->transform_;
         parent->children_.push_back(&object);
+        NoteChildren(*parent);
     }
     if (building()) {
         // A tree without components is visited too, also under a parent that
@@ -402,7 +404,14 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat r
 void World::Destroy(GameObject& object) {
     if (object.destroyQueued_) return;
     destroyQueue_.push_back(object.slot_);
+    Doom(object);
+}
+
+void World::Doom(GameObject& object) {
+    if (object.destroyQueued_) return;
     object.destroyQueued_ = true;
+    objectSlots_[object.slot_.index].doomed = true;
+    ++goneCount_;
 }
 
 void World::Destroy(Component& component) {
@@ -417,16 +426,21 @@ void World::DisableTree(GameObject& object) {
         c->destroying_ = true;
     }
     object.activeInHierarchy_ = false;
-    object.destroyQueued_ = true;
+    Doom(object);
 }
 
 void World::DestroyTree(GameObject& object) {
     while (!object.children_.empty()) DestroyTree(*object.children_.back());
     while (!object.components_.empty()) DestroyComponentNow(*object.components_.back());
-    if (object.parent_) std::erase(object.parent_->children_, &object);
+    if (object.parent_) {
+        std::erase(object.parent_->children_, &object);
+        NoteChildren(*object.parent_);
+    }
     UnindexObject(object);
     ObjectSlot& slot = objectSlots_[object.slot_.index];
     ++slot.generation;
+    slot.doomed = false;
+    ++goneCount_;
     freeObjectSlots_.push_back(object.slot_.index);
     slot.object = nullptr;
     transformPool_.Delete(object.transform_);

@@ -290,6 +290,16 @@ public:
     void RenameObject(GameObject& object, const std::string& oldName);
     void ReparentObject(GameObject& object, GameObject* parent);
     [[nodiscard]] GameObject* ResolveObjectSlot(SlotId id) const;
+    // Whether the object resolves and is not queued for destruction, read
+    // from the slot table alone: for services that check many every frame.
+    [[nodiscard]] bool ObjectLive(SlotId id) const {
+        if (id.index == 0 || id.index >= objectSlots_.size()) return false;
+        const ObjectSlot& s = objectSlots_[id.index];
+        return s.generation == id.generation && !s.doomed;
+    }
+    // Rises whenever an object is queued for destruction or destroyed: a
+    // holder of many references that saw it unchanged knows all still live.
+    [[nodiscard]] uint64_t goneCount() const { return goneCount_; }
     [[nodiscard]] Component* ResolveComponentSlot(SlotId id) const;
     [[nodiscard]] bool AsyncDone(uint32_t id) const;
     [[nodiscard]] float AsyncProgress(uint32_t id) const;
@@ -299,6 +309,7 @@ private:
     struct ObjectSlot {
         GameObject* object = nullptr;
         uint32_t generation = 1;
+        bool doomed = false;  // the object's destroyed()
     };
     // A component's bookkeeping that the per-frame passes never read.
     struct ComponentSlot {
@@ -378,6 +389,11 @@ private:
     void RunRoutines();
     void EndOfFrame();
     void DestroyNow(GameObject& object);
+    void Doom(GameObject& object);
+    // After every change to the object's list of children.
+    static void NoteChildren(GameObject& object) {
+        object.transform_->pose().children = uint32_t(object.children_.size());
+    }
     void DisableTree(GameObject& object);
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& c);
@@ -406,9 +422,10 @@ private:
     std::mt19937_64 random_{0};
 
     ChunkPool<GameObject> objectPool_;
-    ChunkPool<Transform, 1024> transformPool_;
+    TransformPool transformPool_;
     std::vector<ObjectSlot> objectSlots_;
     std::vector<uint32_t> freeObjectSlots_;
+    uint64_t goneCount_ = 0;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<std::unique_ptr<ComponentPool>> pools_;  // by class index
@@ -461,18 +478,16 @@ private:
 
 template <class T, int kHook>
 void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end) {
-    // Bound by memory, not by the calls: ask for the components far ahead,
-    // and for the transforms of nearer ones (most hooks move their object),
+    // Bound by memory, not by the calls: ask for the components far ahead
     // while the current one runs. On a busy machine a miss outlasts dozens
     // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
-    // as long.
-    constexpr size_t kComponentsAhead = 128, kTransformsAhead = 64;
+    // as long. The transforms' fronts are dense enough to stream without
+    // asking, and asking costs a load of the component.
+    constexpr size_t kComponentsAhead = 128;
     const size_t size = list.size();
     for (size_t i = begin; i < end; ++i) {
         if (i + kComponentsAhead < size)
             if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
-        if (i + kTransformsAhead < size)
-            if (const Component* c = list[i + kTransformsAhead]) __builtin_prefetch(c->transform_);
         Component* c = list[i];
         if (!c || !c->activeAndEnabled_ || !c->started_) continue;
         // Every component of this class's pool is a T itself, never a

@@ -3,6 +3,7 @@
 #include <tweeny/easing.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace siren {
@@ -23,20 +24,25 @@ enum Kind {
 
 }  // namespace
 
+// What a step reads, one cache line per tween; the rest waits in Extra at
+// the same index.
 struct Tweens::TweenData {
+    double begin = 0;                // game time: creation + delay
+    Transform* transform = nullptr;  // the target's, while the target is live
+    SlotId target;                   // an empty target is never "gone"
     uint32_t generation = 1;
+    float duration = 0;
+    Vec3 from{0}, to{0};
+    Ease ease = Ease::Linear;
+    uint8_t kind = kMove;
     bool live = false;
     bool started = false;
-    int kind = kMove;
-    ObjectRef target;
-    bool hasTarget = false;  // an empty target is never "gone"
-    double created = 0;      // game time
-    float delay = 0;
-    float duration = 0;
-    Ease ease = Ease::Linear;
-    Vec3 from{0}, to{0};
-    Quat fromRotation{1, 0, 0, 0};
     bool snapping = false;
+};
+
+struct Tweens::Extra {
+    double created = 0;  // game time
+    Quat fromRotation{1, 0, 0, 0};
     std::vector<Vec3> shake;  // offsets after each segment; the last is zero
     std::function<void(float)> setter;
     std::function<void()> onComplete;
@@ -114,16 +120,19 @@ constexpr size_t kSpareShakes = 8;
 constexpr size_t kShakeOffsets = 128;
 
 Tweens::Tweens(World& world) : world_(world) {
+    static_assert(sizeof(TweenData) == 64);
     tweens_.reserve(kSlotsAtStart);
+    extras_.reserve(kSlotsAtStart);
     free_.reserve(kSlotsAtStart);
     tweens_.emplace_back();  // slot 0 is null
+    extras_.emplace_back();
     spareShakes_.reserve(kSpareShakes);
     for (size_t i = 0; i < kSpareShakes; ++i) spareShakes_.emplace_back().reserve(kShakeOffsets);
 }
 
 Tweens::~Tweens() = default;
 
-Tweens::TweenData& Tweens::Create(ObjectRef target, int kind, float duration) {
+Tweens::TweenData& Tweens::Create(SlotId target, Transform* transform, int kind, float duration) {
     uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -131,6 +140,7 @@ Tweens::TweenData& Tweens::Create(ObjectRef target, int kind, float duration) {
     } else {
         index = uint32_t(tweens_.size());
         tweens_.emplace_back();
+        extras_.emplace_back();
         // Every slot fits on the free list, so a release never grows it.
         free_.reserve(tweens_.capacity());
     }
@@ -139,13 +149,21 @@ Tweens::TweenData& Tweens::Create(ObjectRef target, int kind, float duration) {
     t = TweenData();
     t.generation = generation;
     t.live = true;
-    t.kind = kind;
+    t.kind = uint8_t(kind);
     t.target = target;
-    t.hasTarget = bool(target.id());
-    t.created = world_.time().time;
+    t.transform = transform;
+    t.begin = world_.time().time;
     t.duration = std::max(0.0f, duration);
+    extras_[index] = Extra();
+    extras_[index].created = t.begin;
+    // A tween made on an object already going is dropped at the next sweep.
+    if (target && !world_.ObjectLive(target)) sweepDue_ = true;
     ++live_;
     return t;
+}
+
+Tweens::TweenData& Tweens::Create(Transform& t, int kind, float duration) {
+    return Create(t.gameObject().slot(), &t, kind, duration);
 }
 
 TweenRef Tweens::RefTo(const TweenData& tween) {
@@ -168,76 +186,78 @@ void Tweens::Release(uint32_t index) {
     if (!t.live) return;
     t.live = false;
     ++t.generation;
-    t.setter = nullptr;
-    t.onComplete = nullptr;
-    if (t.shake.capacity() > 0 && spareShakes_.size() < spareShakes_.capacity()) {
-        t.shake.clear();
-        spareShakes_.push_back(std::move(t.shake));
+    Extra& e = extras_[index];
+    e.setter = nullptr;
+    e.onComplete = nullptr;
+    if (e.shake.capacity() > 0 && spareShakes_.size() < spareShakes_.capacity()) {
+        e.shake.clear();
+        spareShakes_.push_back(std::move(e.shake));
     }
-    t.shake.clear();
+    e.shake.clear();
     free_.push_back(index);
     --live_;
 }
 
 TweenRef Tweens::MoveX(Transform& t, float to, float duration) {
-    TweenData& d = Create(&t.gameObject(), kMoveX, duration);
+    TweenData& d = Create(t, kMoveX, duration);
     d.to.x = to;
     return RefTo(d);
 }
 
 TweenRef Tweens::MoveY(Transform& t, float to, float duration) {
-    TweenData& d = Create(&t.gameObject(), kMoveY, duration);
+    TweenData& d = Create(t, kMoveY, duration);
     d.to.y = to;
     return RefTo(d);
 }
 
 TweenRef Tweens::MoveZ(Transform& t, float to, float duration) {
-    TweenData& d = Create(&t.gameObject(), kMoveZ, duration);
+    TweenData& d = Create(t, kMoveZ, duration);
     d.to.z = to;
     return RefTo(d);
 }
 
 TweenRef Tweens::Move(Transform& t, Vec3 to, float duration) {
-    TweenData& d = Create(&t.gameObject(), kMove, duration);
+    TweenData& d = Create(t, kMove, duration);
     d.to = to;
     return RefTo(d);
 }
 
 TweenRef Tweens::LocalMove(Transform& t, Vec3 to, float duration) {
-    TweenData& d = Create(&t.gameObject(), kLocalMove, duration);
+    TweenData& d = Create(t, kLocalMove, duration);
     d.to = to;
     return RefTo(d);
 }
 
 TweenRef Tweens::Rotate(Transform& t, Vec3 eulerTo, float duration) {
-    TweenData& d = Create(&t.gameObject(), kRotate, duration);
+    TweenData& d = Create(t, kRotate, duration);
     d.to = eulerTo;
     return RefTo(d);
 }
 
 TweenRef Tweens::ShakePosition(Transform& t, ShakeSettings s) {
-    TweenData& d = Create(&t.gameObject(), kShakePosition, s.duration);
+    TweenData& d = Create(t, kShakePosition, s.duration);
     d.snapping = s.snapping;
-    BuildShake(d, s);
+    BuildShake(extras_[size_t(&d - tweens_.data())].shake, s);
     return RefTo(d);
 }
 
 TweenRef Tweens::ShakeRotation(Transform& t, ShakeSettings s) {
-    TweenData& d = Create(&t.gameObject(), kShakeRotation, s.duration);
-    BuildShake(d, s);
+    TweenData& d = Create(t, kShakeRotation, s.duration);
+    BuildShake(extras_[size_t(&d - tweens_.data())].shake, s);
     return RefTo(d);
 }
 
 TweenRef Tweens::Float(ObjectRef owner, float from, float to, float duration,
                        std::function<void(float)> setter) {
-    TweenData& d = Create(owner, kFloat, duration);
+    assert((!owner.world() || owner.world() == &world_) && "an owner from another world");
+    TweenData& d = Create(owner.id(), nullptr, kFloat, duration);
     d.from.x = from;
     d.to.x = to;
-    d.setter = std::move(setter);
+    extras_[size_t(&d - tweens_.data())].setter = std::move(setter);
     return RefTo(d);
 }
 
-void Tweens::BuildShake(TweenData& tween, const ShakeSettings& s) {
+void Tweens::BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s) {
     const int count = std::max(2, int(float(s.vibrato) * std::max(0.0f, s.duration)));
     World& w = world_;
     auto randomUnit = [&w] {
@@ -248,11 +268,11 @@ void Tweens::BuildShake(TweenData& tween, const ShakeSettings& s) {
     };
     Vec3 dir = randomUnit();
     if (!spareShakes_.empty()) {
-        tween.shake = std::move(spareShakes_.back());
+        shake = std::move(spareShakes_.back());
         spareShakes_.pop_back();
     }
-    tween.shake.clear();
-    tween.shake.reserve(size_t(count));
+    shake.clear();
+    shake.reserve(size_t(count));
     for (int k = 0; k < count - 1; ++k) {
         if (k > 0) {
             // Swing back past the start, turned by up to `randomness` degrees.
@@ -263,19 +283,19 @@ void Tweens::BuildShake(TweenData& tween, const ShakeSettings& s) {
             dir = glm::normalize(glm::angleAxis(turn, glm::normalize(axis)) * -dir);
         }
         const float magnitude = s.fadeOut ? float(count - k) / float(count) : 1.0f;
-        tween.shake.push_back(dir * s.strength * magnitude);
+        shake.push_back(dir * s.strength * magnitude);
     }
-    tween.shake.emplace_back(0);  // back at the start
+    shake.emplace_back(0);  // back at the start
 }
 
 // ---------------------------------------------------------------- control
 
 int Tweens::Kill(const Transform& t) {
-    const GameObject* object = &t.gameObject();
+    const SlotId object = t.gameObject().slot();
     int killed = 0;
     for (uint32_t i = 1; i < tweens_.size(); ++i) {
         const TweenData& d = tweens_[i];
-        if (d.live && d.hasTarget && d.target.get() == object) {
+        if (d.live && d.target == object) {
             Release(i);
             ++killed;
         }
@@ -296,25 +316,25 @@ void Tweens::SetEase(TweenId id, Ease e) {
 }
 
 void Tweens::SetDelay(TweenId id, float s) {
-    if (TweenData* t = Find(id); t && !t->started) t->delay = std::max(0.0f, s);
+    if (TweenData* t = Find(id); t && !t->started)
+        t->begin = extras_[id.index].created + std::max(0.0f, s);
 }
 
 void Tweens::SetOnComplete(TweenId id, std::function<void()> f) {
-    if (TweenData* t = Find(id)) t->onComplete = std::move(f);
+    if (Find(id)) extras_[id.index].onComplete = std::move(f);
 }
 
 // ---------------------------------------------------------------- stepping
 
 bool Tweens::TargetGone(const TweenData& tween) const {
-    if (!tween.hasTarget) return false;
-    const GameObject* o = tween.target.get();
-    return !o || o->destroyed();
+    return tween.target && !world_.ObjectLive(tween.target);
 }
 
-void Tweens::Begin(TweenData& tween) {
+void Tweens::Begin(uint32_t index) {
+    TweenData& tween = tweens_[index];
     tween.started = true;
     if (tween.kind == kFloat) return;
-    Transform& tr = tween.target->transform();
+    Transform& tr = *tween.transform;
     switch (tween.kind) {
         case kMoveX:
         case kMoveY:
@@ -334,21 +354,23 @@ void Tweens::Begin(TweenData& tween) {
             break;
         }
         case kShakeRotation:
-            tween.fromRotation = tr.localRotation();
+            extras_[index].fromRotation = tr.localRotation();
             break;
     }
 }
 
-void Tweens::Apply(TweenData& tween, float progress) {
+void Tweens::Apply(uint32_t index, float progress) {
+    TweenData& tween = tweens_[index];
     const float e = progress >= 1 ? 1.0f : ApplyEase(tween.ease, progress);
     if (tween.kind == kFloat) return;  // the setter is called by Update
-    Transform& tr = tween.target->transform();
+    Transform& tr = *tween.transform;
     auto shakeOffset = [&] {
         if (progress >= 1) return Vec3(0);
-        const float segment = e * float(tween.shake.size());
+        const std::vector<Vec3>& shake = extras_[index].shake;
+        const float segment = e * float(shake.size());
         const auto k = size_t(segment);
-        const Vec3 a = k == 0 ? Vec3(0) : tween.shake[k - 1];
-        return a + (tween.shake[std::min(k, tween.shake.size() - 1)] - a) * (segment - float(k));
+        const Vec3 a = k == 0 ? Vec3(0) : shake[k - 1];
+        return a + (shake[std::min(k, shake.size() - 1)] - a) * (segment - float(k));
     };
     switch (tween.kind) {
         case kMoveX:
@@ -376,7 +398,7 @@ void Tweens::Apply(TweenData& tween, float progress) {
             break;
         }
         case kShakeRotation:
-            tr.SetLocalRotation(tween.fromRotation * QuatFromEuler(shakeOffset()));
+            tr.SetLocalRotation(extras_[index].fromRotation * QuatFromEuler(shakeOffset()));
             break;
     }
 }
@@ -392,23 +414,23 @@ void Tweens::Update() {
             Release(i);
             continue;
         }
-        const double begin = tweens_[i].created + tweens_[i].delay;
+        const double begin = tweens_[i].begin;
         if (now <= begin) continue;
-        if (!tweens_[i].started) Begin(tweens_[i]);
+        if (!tweens_[i].started) Begin(i);
         TweenData& t = tweens_[i];
         const float progress =
             t.duration > 0 ? float(std::min(1.0, (now - begin) / double(t.duration))) : 1.0f;
-        Apply(t, progress);
-        if (t.kind == kFloat && t.setter) {
+        Apply(i, progress);
+        if (t.kind == kFloat && extras_[i].setter) {
             const uint32_t generation = t.generation;
             const float value =
                 progress >= 1 ? t.to.x : Lerp(t.from.x, t.to.x, ApplyEase(t.ease, progress));
-            auto setter = t.setter;  // the setter may kill its own tween
+            auto setter = extras_[i].setter;  // the setter may kill its own tween
             setter(value);
             if (!tweens_[i].live || tweens_[i].generation != generation) continue;
         }
         if (progress >= 1) {
-            std::function<void()> done = std::move(tweens_[i].onComplete);
+            std::function<void()> done = std::move(extras_[i].onComplete);
             Release(i);
             if (done) done();
         }
@@ -417,7 +439,11 @@ void Tweens::Update() {
 
 void Tweens::EndOfFrame() {
     // Destructions have just run; let go of their tweens so the live count
-    // is true between frames.
+    // is true between frames. Only an object gone since the last sweep can
+    // have left any.
+    if (world_.goneCount() == sweptAt_ && !sweepDue_) return;
+    sweptAt_ = world_.goneCount();
+    sweepDue_ = false;
     for (uint32_t i = 1; i < tweens_.size(); ++i)
         if (tweens_[i].live && TargetGone(tweens_[i])) Release(i);
 }

@@ -113,21 +113,26 @@ public:
 
 private:
     struct TweenData;
-    TweenData& Create(ObjectRef target, int kind, float duration);
+    struct Extra;
+    TweenData& Create(SlotId target, Transform* transform, int kind, float duration);
+    TweenData& Create(Transform& t, int kind, float duration);
     TweenData* Find(TweenId id);
     [[nodiscard]] const TweenData* Find(TweenId id) const;
     void Release(uint32_t index);
     TweenRef RefTo(const TweenData& tween);
-    void Begin(TweenData& tween);
-    void Apply(TweenData& tween, float progress);
+    void Begin(uint32_t index);
+    void Apply(uint32_t index, float progress);
     [[nodiscard]] bool TargetGone(const TweenData& tween) const;
-    void BuildShake(TweenData& tween, const ShakeSettings& s);
+    void BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s);
 
     World& world_;
     std::vector<TweenData> tweens_;  // index 0 unused: a zero id is null
+    std::vector<Extra> extras_;      // by the same index
     std::vector<uint32_t> free_;
     std::vector<std::vector<Vec3>> spareShakes_;  // offset buffers of ended shakes
     size_t live_ = 0;
+    uint64_t sweptAt_ = 0;   // the world's gone count at the last sweep
+    bool sweepDue_ = false;  // a tween was made on an object already going
 };
 
 }  // namespace siren
