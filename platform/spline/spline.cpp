@@ -14,8 +14,11 @@ namespace {
 
 // Arc length comes from a polyline through the curve: enough samples per
 // segment that the sum of chords stays within a fraction of a percent.
+constexpr int kMinSamples = 8, kMaxSamples = 256;
 int SamplesFor(float chord) {
-    return std::clamp(int(std::ceil(chord / 0.25f)), 8, 256);
+    // Clamped before the conversion: a far or NaN chord has no int.
+    const float n = std::ceil(chord / 0.25f);
+    return n >= float(kMaxSamples) ? kMaxSamples : n >= float(kMinSamples) ? int(n) : kMinSamples;
 }
 
 }  // namespace
@@ -268,7 +271,7 @@ void SplineMover::ChangeSpeed(float unitsPerSecond) {
 // The most samples a curve through that many way points takes, so that a
 // start mid-mission fills kept buffers.
 void SplineMover::ReserveCurve(size_t wayPoints) {
-    const size_t samples = 2 + (wayPoints > 0 ? wayPoints - 1 : 0) * size_t(SamplesFor(1e9f));
+    const size_t samples = 2 + (wayPoints > 0 ? wayPoints - 1 : 0) * size_t(kMaxSamples);
     samples_.reserve(samples);
     lengths_.reserve(samples);
     wayPointAt_.reserve(wayPoints);
