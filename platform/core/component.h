@@ -88,9 +88,6 @@ private:
     bool destroying_ = false;
 };
 
-// Whether a component's class is, or derives from, T: asked of the library
-// once per class, since lookups run every frame (the main camera, a car's
-// own controller).
 namespace detail {
 // `sample` is any component of the class with this index.
 // A fixed table, so the first ask mid-mission allocates nothing.
@@ -104,6 +101,9 @@ bool ClassIsKindOf(size_t index, const Component& sample) {
 }
 }  // namespace detail
 
+// Whether a component's class is, or derives from, T: asked of the library
+// once per class, since lookups run every frame (the main camera, a car's
+// own controller).
 template <class T>
 bool IsKindOf(const Component& c) {
     return detail::ClassIsKindOf<T>(size_t(c.classIndex()), c);

@@ -90,7 +90,6 @@ void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
             body->saveKinematicState(timeStep);
             continue;
         }
-        if (size_t(slot) >= steady_.size()) steady_.resize(size_t(slot) + 1);
         SteadyTurn& turn = steady_[size_t(slot)];
         if (turn.timeStep != timeStep || !(turn.basis == now.getBasis())) {
             // The library's own answer for this turn, kept for the next steps.
