@@ -48,18 +48,28 @@ Mat4 Transform::localToWorld() const {
     return local;
 }
 
-void Transform::MarkSubtreeStale() {
-    state_ |= 1;
+void Transform::MarkSubtreeStale(uint32_t how) {
+    state_ |= how;
     const Pose& pose = this->pose();
     if (pose.children == 0) return;
-    for (GameObject* child : pose.owner->children_) child->transform_->Changed();
+    for (GameObject* child : pose.owner->children_) child->transform_->Changed(how);
 }
 
 void Transform::RefreshWorld() const {
     // The same arithmetic as walking the parents on every read, so a cached
     // pose is bit for bit the one computed fresh.
     Pose& pose = this->pose();
-    if (const Transform* p = parent()) {
+    const Transform* p = parent();
+    if (!(state_ & 2)) {
+        // Only places changed: the turn and scale kept are what they would
+        // be recomputed as. The parent is refreshed first, so that no
+        // transform is fresh under a stale one.
+        if (p && p->stale()) p->RefreshWorld();
+        pose.worldPosition = p ? p->TransformPoint(localPosition_) : localPosition_;
+        state_ &= ~kPlaceStale;
+        return;
+    }
+    if (p) {
         pose.worldPosition = p->TransformPoint(localPosition_);
         pose.worldRotation = glm::normalize(p->rotation() * pose.localRotation);
         pose.worldScale = p->lossyScale() * pose.localScale;
@@ -68,7 +78,7 @@ void Transform::RefreshWorld() const {
         pose.worldRotation = pose.localRotation;
         pose.worldScale = pose.localScale;
     }
-    state_ &= ~uint32_t(1);
+    state_ &= ~kAllStale;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -76,7 +86,7 @@ void Transform::SetPosition(Vec3 world) {
         localPosition_ = p->InverseTransformPoint(world);
     else
         localPosition_ = world;
-    Changed();
+    Changed(kPlaceStale);
 }
 
 void Transform::SetRotation(Quat world) {
@@ -84,7 +94,7 @@ void Transform::SetRotation(Quat world) {
         pose().localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         pose().localRotation = glm::normalize(world);
-    Changed();
+    Changed(kAllStale);
 }
 
 namespace {
@@ -244,7 +254,7 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
         if (building()) NoteBuiltTree(object);
     }
-    object.transform_->Changed();
+    object.transform_->Changed(Transform::kAllStale);
     RefreshActive(object);
 }
 
