@@ -94,33 +94,37 @@ void Transform::SetRotation(Quat world) {
         pose().localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         pose().localRotation = glm::normalize(world);
+    TurnedOrScaled();
+}
+
+void Transform::TurnedOrScaled() {
+    // Skipping an identity turn and a unit scale gives the very sum the
+    // full arithmetic gives.
+    const Pose& p = pose();
+    const Quat r = p.localRotation;
+    const bool plain = r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && p.localScale == Vec3(1);
+    state_ = plain ? state_ | kPlain : state_ & ~kPlain;
     Changed(kAllStale);
 }
 
-namespace {
-// Most organising parents neither turn nor scale. Skipping the turn and the
-// scale then gives the very sum the full arithmetic gives.
-bool OnlyOffsets(Quat rotation, Vec3 scale) {
-    return rotation.w == 1 && rotation.x == 0 && rotation.y == 0 && rotation.z == 0 &&
-           scale == Vec3(1);
+Vec3 Transform::TurnAndScale(Vec3 local) const {
+    const Pose& p = pose();
+    return p.localRotation * (p.localScale * local);
 }
-}  // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     // Parent chains are short; composing directly avoids building matrices.
-    const Pose& pose = this->pose();
-    Vec3 p = OnlyOffsets(pose.localRotation, pose.localScale)
-                 ? local + localPosition_
-                 : pose.localRotation * (pose.localScale * local) + localPosition_;
-    if (const Transform* parentT = parent()) return parentT->TransformPoint(p);
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent())
+        p = (t->plain() ? p : t->TurnAndScale(p)) + t->localPosition_;
     return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = world;
     if (const Transform* parentT = parent()) p = parentT->InverseTransformPoint(world);
+    if (plain()) return p - localPosition_;
     const Pose& pose = this->pose();
-    if (OnlyOffsets(pose.localRotation, pose.localScale)) return p - localPosition_;
     const Vec3 sc = pose.localScale;
     const Vec3 s{sc.x == 0 ? 0 : 1 / sc.x, sc.y == 0 ? 0 : 1 / sc.y, sc.z == 0 ? 0 : 1 / sc.z};
     return s * (glm::inverse(pose.localRotation) * (p - localPosition_));

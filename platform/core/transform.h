@@ -33,15 +33,15 @@ public:
     }
     void SetLocalRotation(Quat q) {
         pose().localRotation = glm::normalize(q);
-        Changed(kAllStale);
+        TurnedOrScaled();
     }
     void SetLocalScale(Vec3 s) {
         pose().localScale = s;
-        Changed(kAllStale);
+        TurnedOrScaled();
     }
     void SetLocalEulerAngles(Vec3 degrees) {
         pose().localRotation = QuatFromEuler(degrees);
-        Changed(kAllStale);
+        TurnedOrScaled();
     }
 
     // World pose, derived through the parents and kept until this transform
@@ -62,8 +62,8 @@ public:
     // Moves on whenever the world pose may have changed (this transform's
     // own pose, a parent's, or the parent itself). A reader that kept the
     // count after reading the pose knows the pose is unchanged while the
-    // count is. It wraps at 2^30.
-    [[nodiscard]] uint32_t changeCount() const { return state_ >> 2; }
+    // count is. It wraps at 2^29.
+    [[nodiscard]] uint32_t changeCount() const { return state_ >> 3; }
     [[nodiscard]] Mat4 localToWorld() const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
@@ -117,7 +117,12 @@ private:
     // Bit 0 says the world position is stale, bit 1 the world turn and
     // scale too; a move alone leaves every turn below it as it was, so the
     // walkers that tweens move each frame refresh their position alone.
-    static constexpr uint32_t kPlaceStale = 1, kAllStale = 3, kCountStep = 4;
+    // Bit 2 says this transform neither turns nor scales, as most organising
+    // parents do: points pass through it with a sum.
+    static constexpr uint32_t kPlaceStale = 1, kAllStale = 3, kPlain = 4, kCountStep = 8;
+    [[nodiscard]] bool plain() const { return state_ & kPlain; }
+    void TurnedOrScaled();
+    [[nodiscard]] Vec3 TurnAndScale(Vec3 local) const;
     [[nodiscard]] bool stale() const { return state_ & kPlaceStale; }
     // Marks this transform and its subtree stale. A transform stale in those
     // respects has its subtree stale in them already, so the walk stops
@@ -130,8 +135,9 @@ private:
     void RefreshWorld() const;
 
     Vec3 localPosition_{0};
-    // The change count above bits 0 and 1, which say what is stale.
-    mutable uint32_t state_ = kAllStale;
+    // The change count above bits 0 to 2, which say what is stale and
+    // whether this transform is plain.
+    mutable uint32_t state_ = kAllStale | kPlain;
 };
 static_assert(sizeof(Transform) == 16);
 
