@@ -130,6 +130,13 @@ private:
     World& world_;
     PhysicsWorld physics_;
     std::vector<Entry> entries_;
+    // By entry: a static body the last sync saw unmoved, and what it saw,
+    // so the next one need not open the entry; empty once the entry changes.
+    struct Quiet {
+        const Transform* transform = nullptr;
+        uint32_t seen = 0;
+    };
+    std::vector<Quiet> quiet_;
     uint64_t syncedGone_ = ~uint64_t(0);  // the world's gone count at the last sync
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> entryOfSlot_;  // object slot index -> entry index + 1
