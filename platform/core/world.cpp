@@ -467,6 +467,7 @@ void World::DestroyComponentNow(Component& c) {
     meta.component = nullptr;
     meta.type = nullptr;
     ++meta.generation;
+    ++goneCount_;
     freeComponentSlots_.push_back(c.index_);
     pools_[size_t(type.index)]->Release(&c);
 }
