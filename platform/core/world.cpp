@@ -32,7 +32,6 @@ int Component::classIndex() const {
     return world_->componentSlots_[index_].type->index;
 }
 
-
 std::string_view CallViaName(CallVia via) {
     switch (via) {
         case CallVia::Invoke:
