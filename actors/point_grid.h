@@ -2,9 +2,12 @@
 // here" looks at a few cells instead of every point. Rebuilt whole from a
 // list of points; a query returns the indices of every point in the cells
 // its square touches (a superset: the caller still measures each one), in
-// no particular order.
+// no particular order. A couple of dozen points are cheaper to look
+// through than to sort into a city's worth of cells: below kScanBelow a
+// query looks through them all and gives those within its square.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +22,7 @@ public:
     // border cells, so they are still found, only less cheaply.
     void SetArea(Vec2 min, Vec2 max, float cell);
 
+    static constexpr size_t kScanBelow = 24;
     void Build(std::span<const Vec2> points);
     // Room for that many points, so builds and queries up to it allocate nothing.
     void Reserve(size_t points);
@@ -27,19 +31,51 @@ public:
     // near. Indices from the build's count up to `countTo` (points the
     // caller added since) come too, unsorted into cells.
     [[nodiscard]] const std::vector<uint32_t>& Near(Vec2 at, float reach, size_t countTo) const;
+    // The same indices, each handed to `visit` as found, with no list made.
+    template <class Visit>
+    void ForEachNear(Vec2 at, float reach, size_t countTo, Visit&& visit) const;
 
 private:
-    [[nodiscard]] int Column(float x) const;
-    [[nodiscard]] int Row(float z) const;
+    // Clamped, so a point or a query beyond the area still maps to a cell in
+    // order: a point within reach is never outside the cells a query scans.
+    [[nodiscard]] int Column(float x) const {
+        const float c = std::floor((x - min_.x) * perCell_);
+        return c <= 0 ? 0 : c >= float(columns_ - 1) ? columns_ - 1 : int(c);
+    }
+    [[nodiscard]] int Row(float z) const {
+        const float r = std::floor((z - min_.y) * perCell_);
+        return r <= 0 ? 0 : r >= float(rows_ - 1) ? rows_ - 1 : int(r);
+    }
 
     Vec2 min_{0};
     float cell_ = 1, perCell_ = 1;
     int columns_ = 1, rows_ = 1;
     size_t built_ = 0;
+    bool scan_ = false;          // the last build was small: points_ holds it
+    std::vector<Vec2> points_;
     std::vector<uint32_t> start_{0, 0};  // by cell, row by row; one past the end last
     std::vector<uint32_t> order_;        // point indices, cell by cell
     std::vector<uint32_t> cellOf_;
     mutable std::vector<uint32_t> near_;
 };
+
+template <class Visit>
+void PointGrid::ForEachNear(Vec2 at, float reach, size_t countTo, Visit&& visit) const {
+    if (scan_) {
+        for (size_t i = 0; i < built_; ++i)
+            if (std::abs(points_[i].x - at.x) <= reach && std::abs(points_[i].y - at.y) <= reach)
+                visit(uint32_t(i));
+    } else if (built_ > 0) {
+        const int x0 = Column(at.x - reach), x1 = Column(at.x + reach);
+        const int z0 = Row(at.y - reach), z1 = Row(at.y + reach);
+        for (int z = z0; z <= z1; ++z) {
+            // A row's cells run on in the order: one stretch per row.
+            const uint32_t* at0 = order_.data() + start_[size_t(z * columns_ + x0)];
+            const uint32_t* end = order_.data() + start_[size_t(z * columns_ + x1 + 1)];
+            for (; at0 != end; ++at0) visit(*at0);
+        }
+    }
+    for (size_t i = built_; i < countTo; ++i) visit(uint32_t(i));
+}
 
 }  // namespace siren

@@ -263,19 +263,19 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
     float gap = StopLine(car);
     byCar = false;
     if (!ignoreCars)
-        for (const uint32_t i : carGrid_.Near(at, reach + kCarDrift, cars_.size())) {
+        carGrid_.ForEachNear(at, reach + kCarDrift, cars_.size(), [&](uint32_t i) {
             const TrafficCar* other = cars_[i].get();
-            if (!other || other == &car) continue;
+            if (!other || other == &car) return;
             const Seen s = Relative(at, dir, other->position());
             // An oncoming car passes on its own side.
             if (s.ahead <= 0 || s.ahead > look || s.side > 2.2f ||
                 glm::dot(other->heading(), dir) < -0.3f)
-                continue;
+                return;
             if (s.ahead - car.length < gap) {
                 gap = s.ahead - car.length;
                 byCar = true;
             }
-        }
+        });
     // Police come first: a car stands two metres short of the player's
     // vehicle wherever it is in the car's path, and for a few seconds also
     // for one close by across the road, so that it can come past.
@@ -290,14 +290,13 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
         gap = g;
         byCar = false;
     }
-    for (const uint32_t i : peopleGrid_.Near(at, reach, people_.size())) {
-        const Thing& p = people_[i];
-        const Seen s = Relative(at, dir, p.position);
+    peopleGrid_.ForEachNear(at, reach, people_.size(), [&](uint32_t i) {
+        const Seen s = Relative(at, dir, people_[i].position);
         if (s.ahead > 0 && s.ahead < look && s.side < 2.2f && s.ahead - 3.5f < gap) {
             gap = s.ahead - 3.5f;
             byCar = false;
         }
-    }
+    });
     return gap;
 }
 

@@ -50,7 +50,13 @@ SignalLight TrafficSignal::For(bool alongX) const {
 
 SignalLight TrafficSignal::ForAt(bool alongX, double time) const {
     const double half = double(greenTime + amberTime + clearTime);
-    double t = std::fmod(time + offset_, 2 * half);
+    const double at = time + offset_;
+    if (at != cachedAt_ || 2 * half != cachedCycle_) {
+        cachedAt_ = at;
+        cachedCycle_ = 2 * half;
+        cachedPlace_ = std::fmod(at, 2 * half);
+    }
+    double t = cachedPlace_;
     // The first half of the cycle belongs to the roads along x.
     if (!alongX) {
         // Below twice the cycle one subtraction is the remainder, and exact:

@@ -5,6 +5,8 @@
 // SignalHead shows one light's lamps; the signal sets every head under it.
 #pragma once
 
+#include <cmath>
+
 #include "platform/core/world.h"
 
 namespace siren {
@@ -37,6 +39,9 @@ public:
 private:
     double offset_ = 0;
     int shown_ = -1;  // the phase the heads show
+    // The last place in the cycle worked out, and what for: the heads and
+    // every car waiting at the junction ask at the same time.
+    mutable double cachedAt_ = NAN, cachedCycle_ = NAN, cachedPlace_ = 0;
 };
 
 }  // namespace siren

@@ -48,18 +48,28 @@ Mat4 Transform::localToWorld() const {
     return local;
 }
 
-void Transform::MarkSubtreeStale() {
-    state_ |= 1;
+void Transform::MarkSubtreeStale(uint32_t how) {
+    state_ |= how;
     const Pose& pose = this->pose();
     if (pose.children == 0) return;
-    for (GameObject* child : pose.owner->children_) child->transform_->Changed();
+    for (GameObject* child : pose.owner->children_) child->transform_->Changed(how);
 }
 
 void Transform::RefreshWorld() const {
     // The same arithmetic as walking the parents on every read, so a cached
     // pose is bit for bit the one computed fresh.
     Pose& pose = this->pose();
-    if (const Transform* p = parent()) {
+    const Transform* p = parent();
+    if (!(state_ & 2)) {
+        // Only places changed: the turn and scale kept are what they would
+        // be recomputed as. The parent is refreshed first, so that no
+        // transform is fresh under a stale one.
+        if (p && p->stale()) p->RefreshWorld();
+        pose.worldPosition = p ? p->TransformPoint(localPosition_) : localPosition_;
+        state_ &= ~kPlaceStale;
+        return;
+    }
+    if (p) {
         pose.worldPosition = p->TransformPoint(localPosition_);
         pose.worldRotation = glm::normalize(p->rotation() * pose.localRotation);
         pose.worldScale = p->lossyScale() * pose.localScale;
@@ -68,7 +78,7 @@ void Transform::RefreshWorld() const {
         pose.worldRotation = pose.localRotation;
         pose.worldScale = pose.localScale;
     }
-    state_ &= ~uint32_t(1);
+    state_ &= ~kAllStale;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -76,7 +86,7 @@ void Transform::SetPosition(Vec3 world) {
         localPosition_ = p->InverseTransformPoint(world);
     else
         localPosition_ = world;
-    Changed();
+    Changed(kPlaceStale);
 }
 
 void Transform::SetRotation(Quat world) {
@@ -84,33 +94,37 @@ void Transform::SetRotation(Quat world) {
         pose().localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
     else
         pose().localRotation = glm::normalize(world);
-    Changed();
+    TurnedOrScaled();
 }
 
-namespace {
-// Most organising parents neither turn nor scale. Skipping the turn and the
-// scale then gives the very sum the full arithmetic gives.
-bool OnlyOffsets(Quat rotation, Vec3 scale) {
-    return rotation.w == 1 && rotation.x == 0 && rotation.y == 0 && rotation.z == 0 &&
-           scale == Vec3(1);
+void Transform::TurnedOrScaled() {
+    // Skipping an identity turn and a unit scale gives the very sum the
+    // full arithmetic gives.
+    const Pose& p = pose();
+    const Quat r = p.localRotation;
+    const bool plain = r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && p.localScale == Vec3(1);
+    state_ = plain ? state_ | kPlain : state_ & ~kPlain;
+    Changed(kAllStale);
 }
-}  // namespace
+
+Vec3 Transform::TurnAndScale(Vec3 local) const {
+    const Pose& p = pose();
+    return p.localRotation * (p.localScale * local);
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     // Parent chains are short; composing directly avoids building matrices.
-    const Pose& pose = this->pose();
-    Vec3 p = OnlyOffsets(pose.localRotation, pose.localScale)
-                 ? local + localPosition_
-                 : pose.localRotation * (pose.localScale * local) + localPosition_;
-    if (const Transform* parentT = parent()) return parentT->TransformPoint(p);
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent())
+        p = (t->plain() ? p : t->TurnAndScale(p)) + t->localPosition_;
     return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = world;
     if (const Transform* parentT = parent()) p = parentT->InverseTransformPoint(world);
+    if (plain()) return p - localPosition_;
     const Pose& pose = this->pose();
-    if (OnlyOffsets(pose.localRotation, pose.localScale)) return p - localPosition_;
     const Vec3 sc = pose.localScale;
     const Vec3 s{sc.x == 0 ? 0 : 1 / sc.x, sc.y == 0 ? 0 : 1 / sc.y, sc.z == 0 ? 0 : 1 / sc.z};
     return s * (glm::inverse(pose.localRotation) * (p - localPosition_));
@@ -244,7 +258,7 @@ void World::ReparentObject(GameObject& object, GameObject* parent) {
         object.scene_ = scene == kPersistentScene ? activeSceneId_ : scene;
         if (building()) NoteBuiltTree(object);
     }
-    object.transform_->Changed();
+    object.transform_->Changed(Transform::kAllStale);
     RefreshActive(object);
 }
 

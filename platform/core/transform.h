@@ -29,19 +29,19 @@ public:
     [[nodiscard]] Vec3 localEulerAngles() const { return EulerFromQuat(pose().localRotation); }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        Changed();
+        Changed(kPlaceStale);
     }
     void SetLocalRotation(Quat q) {
         pose().localRotation = glm::normalize(q);
-        Changed();
+        TurnedOrScaled();
     }
     void SetLocalScale(Vec3 s) {
         pose().localScale = s;
-        Changed();
+        TurnedOrScaled();
     }
     void SetLocalEulerAngles(Vec3 degrees) {
         pose().localRotation = QuatFromEuler(degrees);
-        Changed();
+        TurnedOrScaled();
     }
 
     // World pose, derived through the parents and kept until this transform
@@ -62,8 +62,8 @@ public:
     // Moves on whenever the world pose may have changed (this transform's
     // own pose, a parent's, or the parent itself). A reader that kept the
     // count after reading the pose knows the pose is unchanged while the
-    // count is. It wraps at 2^31.
-    [[nodiscard]] uint32_t changeCount() const { return state_ >> 1; }
+    // count is. It wraps at 2^29.
+    [[nodiscard]] uint32_t changeCount() const { return state_ >> 3; }
     [[nodiscard]] Mat4 localToWorld() const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
@@ -114,19 +114,30 @@ private:
         const uintptr_t chunk = at & ~uintptr_t(kFrontBytes - 1);
         return reinterpret_cast<Pose*>(chunk + kFrontBytes)[(at - chunk) / sizeof(Transform)];
     }
-    [[nodiscard]] bool stale() const { return state_ & 1; }
-    // Marks this transform and its subtree stale. A stale transform's
-    // subtree is stale already, so the walk stops there, and a transform
-    // set every frame but never read pays one compare.
-    void Changed() {
-        state_ += 2;
-        if (!stale()) MarkSubtreeStale();
+    // Bit 0 says the world position is stale, bit 1 the world turn and
+    // scale too; a move alone leaves every turn below it as it was, so the
+    // walkers that tweens move each frame refresh their position alone.
+    // Bit 2 says this transform neither turns nor scales, as most organising
+    // parents do: points pass through it with a sum.
+    static constexpr uint32_t kPlaceStale = 1, kAllStale = 3, kPlain = 4, kCountStep = 8;
+    [[nodiscard]] bool plain() const { return state_ & kPlain; }
+    void TurnedOrScaled();
+    [[nodiscard]] Vec3 TurnAndScale(Vec3 local) const;
+    [[nodiscard]] bool stale() const { return state_ & kPlaceStale; }
+    // Marks this transform and its subtree stale. A transform stale in those
+    // respects has its subtree stale in them already, so the walk stops
+    // there, and a transform set every frame but never read pays one compare.
+    void Changed(uint32_t how) {
+        state_ += kCountStep;
+        if ((state_ & how) != how) MarkSubtreeStale(how);
     }
-    void MarkSubtreeStale();
+    void MarkSubtreeStale(uint32_t how);
     void RefreshWorld() const;
 
     Vec3 localPosition_{0};
-    mutable uint32_t state_ = 1;  // the change count above bit 0, which says stale
+    // The change count above bits 0 to 2, which say what is stale and
+    // whether this transform is plain.
+    mutable uint32_t state_ = kAllStale | kPlain;
 };
 static_assert(sizeof(Transform) == 16);
 

@@ -20,12 +20,6 @@ Component* ResolveComponent(const World* world, SlotId id) {
     return world ? world->ResolveComponentSlot(id) : nullptr;
 }
 
-GameObject* World::ResolveObjectSlot(SlotId id) const {
-    if (id.index == 0 || id.index >= objectSlots_.size()) return nullptr;
-    const ObjectSlot& s = objectSlots_[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
 SlotId Component::slot() const {
     return {index_, world_->componentSlots_[index_].generation};
 }
@@ -38,11 +32,6 @@ int Component::classIndex() const {
     return world_->componentSlots_[index_].type->index;
 }
 
-Component* World::ResolveComponentSlot(SlotId id) const {
-    if (id.index == 0 || id.index >= componentSlots_.size()) return nullptr;
-    const ComponentSlot& s = componentSlots_[id.index];
-    return s.generation == id.generation ? s.component : nullptr;
-}
 
 std::string_view CallViaName(CallVia via) {
     switch (via) {

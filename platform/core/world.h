@@ -474,6 +474,19 @@ private:
     bool tearingDown_ = false;
 };
 
+// Inline: handles resolve on every pass of every frame.
+inline GameObject* World::ResolveObjectSlot(SlotId id) const {
+    if (id.index == 0 || id.index >= objectSlots_.size()) return nullptr;
+    const ObjectSlot& s = objectSlots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+}
+
+inline Component* World::ResolveComponentSlot(SlotId id) const {
+    if (id.index == 0 || id.index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& s = componentSlots_[id.index];
+    return s.generation == id.generation ? s.component : nullptr;
+}
+
 // ---- Frame passes
 
 template <class T, int kHook>

@@ -345,6 +345,7 @@ void PhysicsService::BuildCharacter(Entry& e, GameObject& owner,
 }
 
 void PhysicsService::RememberPose(Entry& e, const Transform& t) {
+    e.transform = &t;
     const Pose pose = WorldPose(t);
     e.position = pose.position;
     e.rotation = pose.rotation;
@@ -411,16 +412,24 @@ bool PhysicsService::Raycast(Vec3 from, Vec3 to, RaycastHit& hit) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsService::SyncIn() {
+    // While no object has gone, every transform kept is its owner's: most
+    // bodies then cost one compare, not a walk through the slot table and
+    // the object to reach it.
+    const bool noneGone = world_.goneCount() == syncedGone_;
+    syncedGone_ = world_.goneCount();
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.alive || e.kind == Kind::None || e.dirty) continue;
-        GameObject* o = world_.ResolveObjectSlot(e.object);
-        if (!o) {
-            e.dirty = true;
-            dirty_.push_back(e.object);
-            continue;
+        if (!noneGone || !e.transform) {
+            GameObject* o = world_.ResolveObjectSlot(e.object);
+            if (!o) {
+                e.dirty = true;
+                dirty_.push_back(e.object);
+                continue;
+            }
+            e.transform = &o->transform();
         }
-        const Transform& t = o->transform();
+        const Transform& t = *e.transform;
         // Most bodies are static and never move: one compare each.
         const bool moved = t.changeCount() != e.seen;
         if (!moved && e.kind == Kind::Static) continue;

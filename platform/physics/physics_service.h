@@ -92,6 +92,9 @@ private:
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1};
         uint32_t seen = 0;  // the transform's change count when the pose was read
+        // The owner's transform, good while no object has gone since the
+        // last sync looked (the world's gone count says).
+        const Transform* transform = nullptr;
         Constraints constraints = Constraints::None;
         float mass = 0;
         bool kinematic = false;
@@ -125,6 +128,7 @@ private:
     World& world_;
     PhysicsWorld physics_;
     std::vector<Entry> entries_;
+    uint64_t syncedGone_ = ~uint64_t(0);  // the world's gone count at the last sync
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> entryOfSlot_;  // object slot index -> entry index + 1
     std::vector<SlotId> dirty_;

@@ -118,10 +118,11 @@ PhysicsWorld::Impl::Impl(const WorldDef& def) : gravity(def.gravity) {
     configuration->setPlaneConvexMultipointIterations();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    // Moving bounds are stretched ahead by half their size, so a walker or a
-    // car re-enters the tree every few steps rather than every step: each
-    // re-entry is a search of both trees.
-    broadphase->m_prediction = 0.5f;
+    // Moving bounds are stretched ahead by twice their size, so a walker or a
+    // car re-enters the tree every few dozen steps rather than every few:
+    // each re-entry is a search of both trees. Longer stretches gain little
+    // more and pair more bodies that never touch.
+    broadphase->m_prediction = 2.0f;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<physics_detail::StepWorld>(dispatcher.get(), broadphase.get(),
                                                         solver.get(), configuration.get());

@@ -26,6 +26,13 @@ Vec3 FromMatrices(const GameObject& o) {
     return Vec3(m * glm::vec4(0, 0, 0, 1));
 }
 
+// Where the object's forward points in the world, by its parents' own turns.
+Vec3 ForwardFromLocals(const GameObject& o) {
+    Quat q{1, 0, 0, 0};
+    for (const GameObject* at = &o; at; at = at->parent()) q = at->transform().localRotation() * q;
+    return q * kForward;
+}
+
 TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
     testing::Harness h;
     GameObject& root = h.Object("root");
@@ -58,6 +65,26 @@ TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
         {"the root scales",
          [](GameObject& r, GameObject&, GameObject&) { r.transform().SetLocalScale(Vec3(3)); },
          true},
+        {"the hand moves, then the root turns before anything is read",
+         [](GameObject& r, GameObject& a, GameObject&) {
+             a.transform().GetChild(0).SetLocalPosition({0, 1, 1});
+             r.transform().SetLocalRotation(QuatFromEuler({0, 45, 0}));
+         },
+         true},
+        {"the middle moves, is read, then turns",
+         [](GameObject&, GameObject& a, GameObject&) {
+             a.transform().SetLocalPosition({2, 0, 0});
+             (void)a.transform().position();
+             a.transform().SetLocalRotation(QuatFromEuler({10, 0, 0}));
+         },
+         true},
+        {"the root moves twice, the hand read between",
+         [](GameObject& r, GameObject& a, GameObject&) {
+             r.transform().SetLocalPosition({6, 0, 0});
+             (void)a.transform().GetChild(0).position();
+             r.transform().SetLocalPosition({7, 1, 0});
+         },
+         true},
         {"a sibling moves",
          [](GameObject&, GameObject&, GameObject& o) {
              o.transform().SetLocalPosition({9, 9, 9});
@@ -75,6 +102,7 @@ TEST(TransformTest, TheCachedPoseFollowsEveryChangeAboveAndTheCountSaysWhen) {
         step.change(root, arm, other);
         EXPECT_EQ(t.changeCount() != seen, step.moves);
         ExpectNear(t.position(), FromMatrices(hand));
+        ExpectNear(t.forward(), ForwardFromLocals(hand));
         const uint32_t read = t.changeCount();
         const Vec3 cached = t.position();
         EXPECT_EQ(t.changeCount(), read) << "reading moves nothing";
