@@ -51,7 +51,7 @@ private:
     float cell_ = 1, perCell_ = 1;
     int columns_ = 1, rows_ = 1;
     size_t built_ = 0;
-    bool scan_ = false;          // the last build was small: points_ holds it
+    bool scan_ = false;  // the last build was small: points_ holds it
     std::vector<Vec2> points_;
     std::vector<uint32_t> start_{0, 0};  // by cell, row by row; one past the end last
     std::vector<uint32_t> order_;        // point indices, cell by cell

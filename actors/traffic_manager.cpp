@@ -89,6 +89,7 @@ void TrafficManager::Setup() {
             ++figures;
     const size_t cars = cars_.size() + size_t(std::max(pending_, 0));
     cars_.reserve(cars);
+    carsSeen_.reserve(cars);
     players_.reserve(figures);
     people_.reserve(figures);
     gridPoints_.reserve(std::max(figures, cars));
@@ -145,8 +146,11 @@ void TrafficManager::Look() {
     for (const Thing& p : people_) gridPoints_.push_back(p.position);
     peopleGrid_.Build(gridPoints_);
     gridPoints_.clear();
+    carsSeen_.clear();
+    seenGone_ = world().goneCount();
     for (const Ref<TrafficCar>& c : cars_) {
-        const TrafficCar* car = c.get();
+        TrafficCar* car = c.get();
+        carsSeen_.push_back(car);
         gridPoints_.push_back(car ? car->position() : Vec2{0});
     }
     carGrid_.Build(gridPoints_);
@@ -264,7 +268,7 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
     byCar = false;
     if (!ignoreCars)
         carGrid_.ForEachNear(at, reach + kCarDrift, cars_.size(), [&](uint32_t i) {
-            const TrafficCar* other = cars_[i].get();
+            const TrafficCar* other = CarAt(i);
             if (!other || other == &car) return;
             const Seen s = Relative(at, dir, other->position());
             // An oncoming car passes on its own side.

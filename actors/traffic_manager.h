@@ -48,7 +48,10 @@ public:
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
     // One buffer for every car's choice of turn, made with the lanes.
     [[nodiscard]] std::vector<int>& turnBuffer() { return turns_; }
-    void Add(TrafficCar& car) { cars_.emplace_back(&car); }  // one placed on a lane
+    void Add(TrafficCar& car) {  // one placed on a lane
+        cars_.emplace_back(&car);
+        carsSeen_.push_back(&car);
+    }
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
@@ -69,6 +72,13 @@ private:
     std::vector<std::pair<int, int>> open_;    // lanes cars may spawn on
     std::vector<Ref<TrafficSignal>> signals_;  // by junction
     std::vector<Ref<TrafficCar>> cars_;
+    // The cars as this step's look found them, good while the world's gone
+    // count stands where it stood then: every car asks about the others.
+    std::vector<TrafficCar*> carsSeen_;
+    uint64_t seenGone_ = ~uint64_t(0);
+    [[nodiscard]] const TrafficCar* CarAt(size_t i) const {
+        return world().goneCount() == seenGone_ ? carsSeen_[i] : cars_[i].get();
+    }
     std::vector<Thing> players_, people_;  // seen this step
     // Cars and people by where they stood this step, for the gaps ahead.
     PointGrid carGrid_, peopleGrid_;

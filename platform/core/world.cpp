@@ -32,7 +32,6 @@ int Component::classIndex() const {
     return world_->componentSlots_[index_].type->index;
 }
 
-
 std::string_view CallViaName(CallVia via) {
     switch (via) {
         case CallVia::Invoke:
@@ -467,6 +466,7 @@ void World::DestroyComponentNow(Component& c) {
     meta.component = nullptr;
     meta.type = nullptr;
     ++meta.generation;
+    ++goneCount_;
     freeComponentSlots_.push_back(c.index_);
     pools_[size_t(type.index)]->Release(&c);
 }

@@ -297,8 +297,9 @@ public:
         const ObjectSlot& s = objectSlots_[id.index];
         return s.generation == id.generation && !s.doomed;
     }
-    // Rises whenever an object is queued for destruction or destroyed: a
-    // holder of many references that saw it unchanged knows all still live.
+    // Rises whenever an object is queued for destruction or destroyed, and
+    // whenever a component is destroyed: a holder of many references that
+    // saw it unchanged knows all still live.
     [[nodiscard]] uint64_t goneCount() const { return goneCount_; }
     [[nodiscard]] Component* ResolveComponentSlot(SlotId id) const;
     [[nodiscard]] bool AsyncDone(uint32_t id) const;

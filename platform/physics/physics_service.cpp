@@ -102,10 +102,12 @@ PhysicsService::Entry& PhysicsService::AcquireEntry(GameObject& owner) {
     } else {
         k = uint32_t(entries_.size());
         entries_.emplace_back();
+        quiet_.emplace_back();
         freeEntries_.reserve(entries_.capacity());  // a release never grows it
     }
     Entry& e = entries_[k];
     e = Entry{};
+    quiet_[k] = {};
     e.alive = true;
     e.object = owner.slot();
     entryOfSlot_[index] = k + 1;
@@ -122,6 +124,7 @@ void PhysicsService::ReleaseEntry(Entry& e) {
 }
 
 void PhysicsService::DropBody(Entry& e) {
+    quiet_[size_t(&e - entries_.data())] = {};
     if (e.vehicle) physics_.DestroyVehicle(e.vehicle);
     if (e.character) physics_.DestroyCharacter(e.character);
     if (e.body && e.kind != Kind::Vehicle && e.kind != Kind::Character)
@@ -418,6 +421,10 @@ void PhysicsService::SyncIn() {
     const bool noneGone = world_.goneCount() == syncedGone_;
     syncedGone_ = world_.goneCount();
     for (size_t i = 0; i < entries_.size(); ++i) {
+        if (const Quiet& q = quiet_[i];
+            noneGone && q.transform && q.transform->changeCount() == q.seen)
+            continue;
+        quiet_[i] = {};
         Entry& e = entries_[i];
         if (!e.alive || e.kind == Kind::None || e.dirty) continue;
         if (!noneGone || !e.transform) {
@@ -432,7 +439,10 @@ void PhysicsService::SyncIn() {
         const Transform& t = *e.transform;
         // Most bodies are static and never move: one compare each.
         const bool moved = t.changeCount() != e.seen;
-        if (!moved && e.kind == Kind::Static) continue;
+        if (!moved && e.kind == Kind::Static) {
+            quiet_[i] = {&t, e.seen};
+            continue;
+        }
         Rigidbody* rb = e.kind == Kind::Static ? nullptr : e.rigidbody.get();
         const bool rigid = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
         const bool retyped = rigid && (!rb || rb->isKinematic != e.kinematic || rb->mass != e.mass);
@@ -479,7 +489,9 @@ void PhysicsService::SyncIn() {
 }
 
 void PhysicsService::SyncOut() {
-    for (Entry& e : entries_) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (quiet_[i].transform) continue;  // static
+        Entry& e = entries_[i];
         if (!e.alive || (e.kind != Kind::Dynamic && e.kind != Kind::Vehicle)) continue;
         GameObject* o = world_.ResolveObjectSlot(e.object);
         if (!o) continue;

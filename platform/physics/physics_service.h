@@ -79,25 +79,27 @@ public:
 private:
     enum class Kind : uint8_t { None, Static, Kinematic, Dynamic, Vehicle, Character };
 
+    // What the step's syncs read of every entry comes first, so an entry
+    // whose body has not moved costs them one cache line.
     struct Entry {
+        // The owner's transform, good while no object has gone since the
+        // last sync looked (the world's gone count says).
+        const Transform* transform = nullptr;
         SlotId object;
+        uint32_t seen = 0;  // the transform's change count when the pose was read
         Kind kind = Kind::None;
+        bool dirty = false;
+        bool alive = false;
+        bool kinematic = false;
         BodyId body;
         VehicleId vehicle;
         CharacterId character;
-        bool dirty = false;
-        bool alive = false;
+        Constraints constraints = Constraints::None;
+        float mass = 0;
         // What the body was built from, to see when it must change.
         Vec3 position{0};
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1};
-        uint32_t seen = 0;  // the transform's change count when the pose was read
-        // The owner's transform, good while no object has gone since the
-        // last sync looked (the world's gone count says).
-        const Transform* transform = nullptr;
-        Constraints constraints = Constraints::None;
-        float mass = 0;
-        bool kinematic = false;
         Ref<Rigidbody> rigidbody;
         Ref<Collider> collider;  // the one reported to the other side
     };
@@ -128,6 +130,13 @@ private:
     World& world_;
     PhysicsWorld physics_;
     std::vector<Entry> entries_;
+    // By entry: a static body the last sync saw unmoved, and what it saw,
+    // so the next one need not open the entry; empty once the entry changes.
+    struct Quiet {
+        const Transform* transform = nullptr;
+        uint32_t seen = 0;
+    };
+    std::vector<Quiet> quiet_;
     uint64_t syncedGone_ = ~uint64_t(0);  // the world's gone count at the last sync
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> entryOfSlot_;  // object slot index -> entry index + 1

@@ -410,7 +410,9 @@ void Tweens::Update() {
     // it waits for the next frame.
     for (uint32_t i = 1; i < tweens_.size(); ++i) {
         if (!tweens_[i].live) continue;
-        if (TargetGone(tweens_[i])) {
+        // Since the last sweep with nothing gone, every target is live.
+        const bool maybeGone = world_.goneCount() != sweptAt_ || sweepDue_;
+        if (maybeGone && TargetGone(tweens_[i])) {
             Release(i);
             continue;
         }

@@ -68,7 +68,9 @@ TEST_F(NetworksTest, RewardedResultsAreLoggedAndReportedToTheGameManager) {
         run.log.Clear();
         kit.HandleShowResult(c.result);
         EXPECT_EQ(run.log.Texts(), c.lines);
-        if (!c.lines.empty()) EXPECT_EQ(run.log.lines()[0].level, c.level);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(run.log.lines()[0].level, c.level);
+        }
         EXPECT_EQ(manager.received, c.messages);
     }
 }

@@ -19,15 +19,15 @@ constexpr AdNetwork E = AdNetwork::EMPTY;
 
 struct SequenceCase {
     const char* name;
-    std::vector<AdNetwork> list;
+    std::vector<AdNetwork> list{};
     AdNetwork failOver = E;
     AdNetwork failOver2 = E;
     bool skipFirst = false;
-    std::vector<AdNetwork> noFill;    // networks that never have an ad
-    std::vector<Attempts> requests;   // what each request tried
-    std::vector<std::string> counts;  // the count lines, over all requests
-    std::vector<std::string> logs;    // lines that appear, in this order
-    std::vector<std::string> absent;  // lines that must not appear
+    std::vector<AdNetwork> noFill{};    // networks that never have an ad
+    std::vector<Attempts> requests{};   // what each request tried
+    std::vector<std::string> counts{};  // the count lines, over all requests
+    std::vector<std::string> logs{};    // lines that appear, in this order
+    std::vector<std::string> absent{};  // lines that must not appear
     int overlayShows = 0;
 };
 
@@ -172,7 +172,9 @@ TEST_P(SequenceTest, RequestsTryTheirNetworksInTurn) {
         EXPECT_EQ(attempts, c.requests[i]);
         Settle();
     }
-    if (!c.counts.empty()) EXPECT_EQ(CountLines(LogTexts()), c.counts);
+    if (!c.counts.empty()) {
+        EXPECT_EQ(CountLines(LogTexts()), c.counts);
+    }
     EXPECT_TRUE(InOrder(LogTexts(), c.logs)) << ::testing::PrintToString(LogTexts());
     for (const std::string& line : c.absent) EXPECT_FALSE(h.log.Contains(line)) << line;
     EXPECT_EQ(Overlays(),

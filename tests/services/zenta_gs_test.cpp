@@ -129,7 +129,9 @@ TEST_F(ZentaGSTest, ButtonsPassTheirFixedArguments) {
     EXPECT_EQ(services().Achievement(carrot)->steps, 2);
     EXPECT_EQ(services().BestScore(std::string(GPGSIds::leaderboard_high_score)), 12345);
     for (std::string_view id : GPGSIds::Achievements()) {
-        if (id != nine && id != carrot) EXPECT_FALSE(services().Achievement(std::string(id)));
+        if (id != nine && id != carrot) {
+            EXPECT_FALSE(services().Achievement(std::string(id)));
+        }
     }
 
     gs.btnShowACH();
