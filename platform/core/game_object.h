@@ -42,6 +42,8 @@ public:
 
     [[nodiscard]] GameObject* parent() const { return parent_; }
     [[nodiscard]] const std::vector<GameObject*>& children() const { return children_; }
+    // Room for n more children, for loaders that know how many come.
+    void ReserveChildren(size_t n) { children_.reserve(children_.size() + n); }
     [[nodiscard]] SceneId scene() const;
     [[nodiscard]] bool destroyed() const { return destroyQueued_; }
     // Rises with each object created: earlier objects win ties in finds.

@@ -200,7 +200,8 @@ public:
         // About one node per eight bytes of typical scene text; an unused tail
         // of the reservation is never touched. Streamed elements give their
         // nodes back, so a hooked parse needs only a few pages.
-        doc_.nodes_.reserve(hook_ ? 4096 : size_t(end_ - begin_) / 8 + 16);
+        doc_.nodes_.reserve(hook_ ? size_t(hook_->batchNodes) + 4096
+                                  : size_t(end_ - begin_) / 8 + 16);
         const bool ok = Parse() != nullptr;
         if (!ok) {
             errorOffset = size_t(errorAt_ - begin_);
@@ -428,9 +429,9 @@ private:
                     }
                     return FailFound("syntax error: expected ',' or '}' in an object, found ", p);
                 }
-                if (f.hooked && !hook_->onElement(f.last)) {
-                    doc_.nodes_.resize(f.last + 1);
-                    doc_.nodes_[f.last].first = 0;
+                if (f.hooked) {
+                    if (!batchFirst_) batchFirst_ = f.last;
+                    if (doc_.nodes_.size() - batchFirst_ >= hook_->batchNodes) HandOver(f);
                 }
                 if (!(p = SkipSpace(p))) return nullptr;
                 if (p < end_ && *p == ',') {
@@ -442,12 +443,39 @@ private:
                 }
                 if (p < end_ && *p == ']') {
                     ++p;
+                    if (batchFirst_ && f.hooked) HandOver(f);
                     --depth;
                     continue;
                 }
                 return FailFound("syntax error: expected ',' or ']' in an array, found ", p);
             }
         }
+    }
+
+    // The hooked elements read since the last hand-over go to the reader;
+    // when it drops them all they shrink to empty nodes, one after another.
+    void HandOver(Frame& f) {
+        const uint32_t first = batchFirst_;
+        batchFirst_ = 0;
+        bool keep = false;
+        uint32_t count = 0;
+        for (uint32_t i = first; i; i = doc_.nodes_[i].next) {
+            keep |= hook_->onElement(i);
+            ++count;
+        }
+        if (keep) return;
+        // Element k moves to first + k; its old place is never below that.
+        uint32_t from = first;
+        for (uint32_t k = 0; k < count; ++k) {
+            JsonNode& to = doc_.nodes_[first + k];
+            const uint32_t next = doc_.nodes_[from].next;
+            if (first + k != from) to = doc_.nodes_[from];
+            to.first = 0;
+            to.next = k + 1 < count ? first + k + 1 : 0;
+            from = next;
+        }
+        doc_.nodes_.resize(first + count);
+        f.last = first + count - 1;
     }
 
     // At a member's key: reads it and its ':', links the member's node to
@@ -721,6 +749,7 @@ private:
     std::string error_;
     const JsonElementHook* hook_;
     std::unordered_map<uint32_t, std::unordered_set<std::string>> bigObjects_;
+    uint32_t batchFirst_ = 0;  // the first hooked element not yet handed over
 };
 
 bool JsonDoc::Parse(std::string_view text, size_t& errorOffset, std::string& error,

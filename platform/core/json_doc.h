@@ -69,6 +69,9 @@ struct JsonNode {
 struct JsonElementHook {
     std::string_view member;  // a key of the root object whose value is an array
     std::function<bool(uint32_t element)> onElement;  // false: drop its contents
+    // Elements are handed over in runs of about this many nodes (0: each at
+    // once). A run is dropped only when the reader drops every element of it.
+    uint32_t batchNodes = 0;
 };
 
 class JsonDoc {

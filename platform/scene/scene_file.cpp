@@ -568,6 +568,8 @@ private:
                         Context(e) + "children: expected an array, found " + JsonDoc::TypeName(v));
                     return true;
                 }
+                // Grown one push at a time, the list moved twice for four children.
+                o.ReserveChildren(doc_.Size(v));
                 for (const Node& child : doc_.children(v)) CreateTree(child, &o);
                 return true;
             default:
@@ -1044,11 +1046,16 @@ SceneLoad BuildFile(World& world, const Source& source, FileKind kind, const Loa
 
 SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view text,
                          const LoadOptions& options) {
+    // About 128 KB of nodes: with their text, well inside a core's cache.
+    constexpr uint32_t kStreamBatchNodes = 4096;
     JsonDoc doc;
     return RunBuild(world, {file, doc}, FileKind::Scene, options, {}, {}, [&](Builder& b) {
         b.StartStreaming(options.parent);
         const JsonElementHook hook{"objects",
-                                   [&](uint32_t entry) { return b.BuildTopObject(entry); }};
+                                   [&](uint32_t entry) { return b.BuildTopObject(entry); },
+                                   // Parse a run of objects, then build them: the
+                                   // two alternating per object kept neither warm.
+                                   kStreamBatchNodes};
         size_t errorOffset = 0;
         std::string error;
         if (doc.Parse(text, errorOffset, error, &hook)) {

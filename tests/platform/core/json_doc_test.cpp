@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -308,8 +309,9 @@ size_t NodesIn(const Json& j) {
     return n;
 }
 
-// A reader takes each top object as soon as it is whole and linked in; what it
-// drops leaves an empty node in its place and gives its table space back.
+// A reader takes each top object as soon as it is whole and linked in (or a
+// run of them at a time); what it drops leaves an empty node in its place and
+// gives its table space back.
 TEST(JsonDocTest, HookedElementsAreSeenWholeAndDroppedOnRequest) {
     const std::string text = R"({"name": "s", "objects": [{"id": 1, "parts": [1, {"p": 2}]},
         [3, {"a": "\u00e9"}], "x", {}, 5, {"k\u0041": [[]]}], "after": [{"id": 9}]})";
@@ -319,29 +321,50 @@ TEST(JsonDocTest, HookedElementsAreSeenWholeAndDroppedOnRequest) {
         {false, false, false, false, false, false},
         {false, true, false, true, false, true},
     };
-    for (const std::vector<bool>& keep : patterns) {
-        SCOPED_TRACE(testing::PrintToString(keep));
-        JsonDoc doc;
-        size_t seen = 0;
-        const JsonElementHook hook{"objects", [&](uint32_t element) {
-                                       const size_t i = seen++;
-                                       EXPECT_EQ(doc.PointerOf(doc.at(element)),
-                                                 "/objects/" + std::to_string(i));
-                                       EXPECT_EQ(doc.ToJson(doc.at(element)), parsed["objects"][i]);
-                                       return bool(keep[i]);
-                                   }};
-        size_t offset = 0;
-        std::string error;
-        ASSERT_TRUE(doc.Parse(text, offset, error, &hook)) << error;
-        EXPECT_EQ(seen, keep.size());
-        Json expected = parsed;
-        for (size_t i = 0; i < keep.size(); ++i) {
-            Json& e = expected["objects"][i];
-            if (!keep[i] && e.is_structured()) e = e.is_array() ? Json::array() : Json::object();
+    // Each element alone; runs of two or three; all in one run.
+    for (const uint32_t batchNodes : {0u, 4u, 1000u}) {
+        for (const std::vector<bool>& keep : patterns) {
+            SCOPED_TRACE(testing::PrintToString(keep) + " in runs of " +
+                         std::to_string(batchNodes) + " nodes");
+            JsonDoc doc;
+            size_t seen = 0;
+            const JsonElementHook hook{
+                "objects",
+                [&](uint32_t element) {
+                    const size_t i = seen++;
+                    EXPECT_EQ(doc.PointerOf(doc.at(element)), "/objects/" + std::to_string(i));
+                    EXPECT_EQ(doc.ToJson(doc.at(element)), parsed["objects"][i]);
+                    return bool(keep[i]);
+                },
+                batchNodes};
+            size_t offset = 0;
+            std::string error;
+            ASSERT_TRUE(doc.Parse(text, offset, error, &hook)) << error;
+            EXPECT_EQ(seen, keep.size());
+            const Json got = doc.ToJson(doc.root());
+            Json dropped = parsed;      // every element the reader dropped, emptied
+            Json seenDropped = parsed;  // those of them that the document shows emptied
+            const bool anyKept = std::find(keep.begin(), keep.end(), true) != keep.end();
+            for (size_t i = 0; i < keep.size(); ++i) {
+                Json& e = dropped["objects"][i];
+                if (keep[i] || !e.is_structured()) continue;
+                e = e.is_array() ? Json::array() : Json::object();
+                if (got["objects"][i] == e) seenDropped["objects"][i] = e;
+            }
+            if (batchNodes == 0 || !anyKept) {
+                EXPECT_EQ(got, dropped);
+            } else if (batchNodes == 1000) {
+                EXPECT_EQ(got, parsed);  // one run, and it keeps something
+            } else {
+                // A run keeps its dropped elements whole while it keeps any of them.
+                EXPECT_EQ(got, seenDropped);
+                // The first element's six nodes are a run of their own.
+                EXPECT_EQ(got["objects"][0], keep[0] ? parsed["objects"][0] : Json::object());
+            }
+            // The text's last value is the table's last node: nothing dropped is left in
+            // between.
+            EXPECT_EQ(doc.IndexOf(doc.Descend(doc.root(), "/after/0/id")), NodesIn(got) - 1);
         }
-        EXPECT_EQ(doc.ToJson(doc.root()), expected);
-        // The text's last value is the table's last node: nothing dropped is left in between.
-        EXPECT_EQ(doc.IndexOf(doc.Descend(doc.root(), "/after/0/id")), NodesIn(expected) - 1);
     }
 }
 

@@ -286,6 +286,45 @@ TEST_F(SceneFileTest, FieldsNamingLaterObjectsWaitAndTellEachMistakeOnce) {
     EXPECT_EQ(load.errors[1].pointer, "/objects/0/components/0/fields/route/1");
 }
 
+// A long file is read and built a run of objects at a time: references
+// reach back and forward across runs, and a mistake far down still names
+// its own line and place.
+TEST_F(SceneFileTest, LongFileBuildsAcrossRunsWithReferencesBothWays) {
+    constexpr int kCount = 1500;
+    auto objects = [&](int badAt) {
+        std::string text = "{ \"objects\": [\n";
+        for (int i = 1; i <= kCount; ++i) {
+            const int next = i % kCount + 1, previous = i == 1 ? kCount : i - 1;
+            text += std::string(i > 1 ? ",\n" : "") + "{ \"id\": " + std::to_string(i) +
+                    ", \"name\": \"P" + std::to_string(i) +
+                    "\", \"components\": [ { \"type\": \"ScenePatrol\", \"fields\": {\n" +
+                    "  \"chase\": " + std::to_string(next) + ", \"route\": [" +
+                    std::to_string(previous) + ", \"P" + std::to_string(next) + "\"]" +
+                    (i == badAt ? ", \"laps\": \"many\"" : "") + " } } ] }";
+        }
+        return text + "\n] }";
+    };
+    const std::string bad = objects(1400);
+    const SceneLoad failed = Load(bad);
+    ASSERT_EQ(failed.errors.size(), 1u);
+    EXPECT_EQ(failed.errors[0].line, LineOf(bad, "\"laps\": \"many\""));
+    EXPECT_EQ(failed.errors[0].pointer, "/objects/1399/components/0/fields/laps");
+    EXPECT_TRUE(h.world.AllObjects().empty());
+
+    const SceneLoad load = Load(objects(0));
+    ASSERT_TRUE(load.ok()) << load.errors[0].ToString();
+    ASSERT_EQ(load.roots.size(), size_t(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        auto* p = load.roots[size_t(i)]->GetComponent<ScenePatrol>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->chase.get(), load.roots[size_t((i + 1) % kCount)].get());
+        ASSERT_EQ(p->route.size(), 2u);
+        EXPECT_EQ(p->route[0].get(), load.roots[size_t((i + kCount - 1) % kCount)].get());
+        EXPECT_EQ(p->route[1].get(), p->chase.get());
+    }
+}
+
 TEST_F(SceneFileTest, TextBrokenAfterSomeObjectsLoadsNothingAndTellsOnlyTheBreak) {
     const SceneLoad load = Load(
         "{ \"objects\": [ { \"name\": \"Car\", \"components\": [ { \"type\": \"ScenePatrol\",\n"
