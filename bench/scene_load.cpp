@@ -193,39 +193,54 @@ double CpuSeconds() {
 // The ratio itself: file and code rounds alternate, so a machine whose load
 // changes during the run slows both alike; the median round ratio is printed.
 void ReportInterleavedRatio() {
-    constexpr int kRounds = 21;
+    constexpr int kRounds = 41;
     std::vector<double> overFloor, overCode, fileMs, codeMs, parseRatios;
     std::string why;
-    for (int round = 0; round < kRounds; ++round) {
-        auto fileWorld = std::make_unique<World>();
+    std::string failed;
+    auto timeFile = [&] {
+        auto world = std::make_unique<World>();
         const double a = CpuSeconds();
-        const SceneLoad load = LoadSceneFile(*fileWorld, SceneFile(), {nullptr, true, false});
+        const SceneLoad load = LoadSceneFile(*world, SceneFile(), {nullptr, true, false});
         const double b = CpuSeconds();
-        if (!load.ok()) {
-            std::printf("scene_load: the generated file failed: %s\n",
-                        load.errors[0].ToString().c_str());
-            return;
-        }
-        fileWorld.reset();
-        auto codeWorld = std::make_unique<World>();
-        const double c = CpuSeconds();
-        codeWorld->BeginBuild();
-        BuildInCode(*codeWorld);
-        codeWorld->EndBuild();
-        const double d = CpuSeconds();
-        codeWorld.reset();
-        // The floor under the ratio: reading and parsing the text, nothing built.
-        // Into a fresh string, as a load reads it.
-        const double e = CpuSeconds();
+        if (!load.ok()) failed = "the generated file failed: " + load.errors[0].ToString();
+        return b - a;
+    };
+    auto timeCode = [&] {
+        auto world = std::make_unique<World>();
+        const double a = CpuSeconds();
+        world->BeginBuild();
+        BuildInCode(*world);
+        world->EndBuild();
+        return CpuSeconds() - a;
+    };
+    // The floor under the ratio: reading and parsing the text, nothing built.
+    // Into a fresh string, as a load reads it.
+    auto timeParse = [&] {
+        const double a = CpuSeconds();
         std::string text;
         JsonDoc doc;
         size_t errorOffset = 0;
-        if (!ReadTextFile(SceneFile(), text, why) || !doc.Parse(text, errorOffset, why)) {
-            std::printf("scene_load: the generated file did not parse: %s\n", why.c_str());
+        if (!ReadTextFile(SceneFile(), text, why) || !doc.Parse(text, errorOffset, why))
+            failed = "the generated file did not parse: " + why;
+        return CpuSeconds() - a;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        // Whichever side runs just after a world of 10,000 objects was freed
+        // gets the allocator's warm blocks: the file and the code take turns
+        // at going first.
+        double file, code;
+        if (round % 2 == 0) {
+            file = timeFile();
+            code = timeCode();
+        } else {
+            code = timeCode();
+            file = timeFile();
+        }
+        const double parse = timeParse();
+        if (!failed.empty()) {
+            std::printf("scene_load: %s\n", failed.c_str());
             return;
         }
-        const double f = CpuSeconds();
-        const double parse = f - e, code = d - c, file = b - a;
         parseRatios.push_back(parse / code);
         fileMs.push_back(file * 1e3);
         codeMs.push_back(code * 1e3);
@@ -245,6 +260,13 @@ void ReportInterleavedRatio() {
     const bench::RoundStats code = bench::Summarise(overCode);
     std::snprintf(line, sizeof line, "info scene_load file against code: %.3f (min %.3f, max %.3f)",
                   code.median, code.min, code.max);
+    bench::ExtraLines().push_back(line);
+    std::vector<double> fileFirst, codeFirst;
+    for (size_t k = 0; k < overFloor.size(); ++k)
+        (k % 2 == 0 ? fileFirst : codeFirst).push_back(overFloor[k]);
+    std::snprintf(line, sizeof line,
+                  "info scene_load_over_floor with the file first %.3f, with the code first %.3f",
+                  bench::Summarise(fileFirst).median, bench::Summarise(codeFirst).median);
     bench::ExtraLines().push_back(line);
     const bench::RoundStats floor = bench::Summarise(overFloor);
     std::snprintf(line, sizeof line, "info scene_load_over_floor rounds %d: min %.3f max %.3f",
