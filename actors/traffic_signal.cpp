@@ -50,11 +50,11 @@ SignalLight TrafficSignal::For(bool alongX) const {
 
 SignalLight TrafficSignal::ForAt(bool alongX, double time) const {
     const double half = double(greenTime + amberTime + clearTime);
-    const double at = time + offset_;
-    if (at != cachedAt_ || 2 * half != cachedCycle_) {
+    const double at = time + offset_, cycle = 2 * half;
+    if (at != cachedAt_ || cycle != cachedCycle_) {
         cachedAt_ = at;
-        cachedCycle_ = 2 * half;
-        cachedPlace_ = std::fmod(at, 2 * half);
+        cachedCycle_ = cycle;
+        cachedPlace_ = std::fmod(at, cycle);
     }
     double t = cachedPlace_;
     // The first half of the cycle belongs to the roads along x.

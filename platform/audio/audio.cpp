@@ -20,11 +20,11 @@ float Volume01(float v) {
 // a long run neither grows them nor allocates for them.
 constexpr size_t kRecordsKept = 1024;
 
-// Appends to a record that holds at most kRecordsKept entries; when full,
-// the oldest entry's room (its strings' too) takes the new one.
+// Appends to a record that holds at most kRecordsKept entries (room made by
+// its owner's constructor); when full, the oldest entry's room (its
+// strings' too) takes the new one.
 template <class T>
 T& NextRecord(std::vector<T>& record) {
-    if (record.capacity() < kRecordsKept) record.reserve(kRecordsKept);
     if (record.size() < kRecordsKept) return record.emplace_back();
     std::rotate(record.begin(), record.begin() + 1, record.end());
     return record.back();

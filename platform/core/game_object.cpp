@@ -60,7 +60,7 @@ void Transform::RefreshWorld() const {
     // pose is bit for bit the one computed fresh.
     Pose& pose = this->pose();
     const Transform* p = parent();
-    if (!(state_ & 2)) {
+    if (!(state_ & kTurnStale)) {
         // Only places changed: the turn and scale kept are what they would
         // be recomputed as. The parent is refreshed first, so that no
         // transform is fresh under a stale one.

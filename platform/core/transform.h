@@ -119,7 +119,8 @@ private:
     // walkers that tweens move each frame refresh their position alone.
     // Bit 2 says this transform neither turns nor scales, as most organising
     // parents do: points pass through it with a sum.
-    static constexpr uint32_t kPlaceStale = 1, kAllStale = 3, kPlain = 4, kCountStep = 8;
+    static constexpr uint32_t kPlaceStale = 1, kTurnStale = 2, kAllStale = kPlaceStale | kTurnStale,
+                              kPlain = 4, kCountStep = 8;
     [[nodiscard]] bool plain() const { return state_ & kPlain; }
     void TurnedOrScaled();
     [[nodiscard]] Vec3 TurnAndScale(Vec3 local) const;

@@ -220,7 +220,7 @@ bool PhysicsService::BuildRigidBody(Entry& e, GameObject& owner) {
     bodyDef_ = freshBodyDef_;
     BodyDef& def = bodyDef_;
     def.type = !rb ? BodyType::Static : rb->isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
-    def.shapes.clear();
+    def.shapes.clear();  // the fresh definition's default box
     const Transform& ot = owner.transform();
     def.position = ot.position();
     def.rotation = ot.rotation();

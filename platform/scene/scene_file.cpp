@@ -589,32 +589,13 @@ private:
                 const Node& b = nodes[a.next];
                 const Node& c = nodes[b.next];
                 float x, y, z;
-                if (!c.next && FloatOf(a, x) && FloatOf(b, y) && FloatOf(c, z)) {
+                if (!c.next && PlainFloat(a, x) && PlainFloat(b, y) && PlainFloat(c, z)) {
                     out = Vec3(x, y, z);
                     return true;
                 }
             }
         }
         return ReadVec3Slow(e, v, out);
-    }
-
-    // A number that holds as a float; false for anything else.
-    static bool FloatOf(const Node& c, float& out) {
-        switch (c.kind) {
-            case JsonKind::Float:
-                if (!(std::fabs(c.number) <= double(std::numeric_limits<float>::max())))
-                    return false;
-                out = float(c.number);
-                return true;
-            case JsonKind::Integer:
-                out = float(c.integer);
-                return true;
-            case JsonKind::Unsigned:
-                out = float(c.unsignedInteger);
-                return true;
-            default:
-                return false;
-        }
     }
 
     // The general reading, with its messages.
@@ -665,10 +646,9 @@ private:
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
             const std::string_view key = doc_.Key(m);
-            // "position" and "rotation" are both eight letters.
-            if (key.size() == 8 && key[0] == 'p' && Is(key, "position")) {
+            if (Is(key, "position")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (key.size() == 8 && Is(key, "rotation")) {
+            } else if (Is(key, "rotation")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
             } else if (Is(key, "scale")) {
                 if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
