@@ -82,14 +82,19 @@ void CheckEncoding(SDL_RWops* in, Sint64 at, uint32_t size) {
 
 // SDL allocates what a chunk claims before it reads it, so a 3 KB file that
 // claims a 4 GB data chunk would cost 4 GB: every chunk must fit in the file.
-// Anything that is not RIFF/WAVE is left to SDL to name.
+// SDL also reads a file whose RIFF header is missing, from its "WAVE"; the
+// chunks then start at byte 4. Anything else is left to SDL to name.
 void CheckChunksFit(SDL_RWops* in) {
     const Sint64 total = SDL_RWsize(in);
     uint8_t header[12];
-    if (total < 12 || SDL_RWread(in, header, 12, 1) != 1 || std::memcmp(header, "RIFF", 4) != 0 ||
-        std::memcmp(header + 8, "WAVE", 4) != 0)
+    if (total < 12 || SDL_RWread(in, header, 12, 1) != 1) return;
+    Sint64 pos;
+    if (std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0)
+        pos = 12;
+    else if (std::memcmp(header, "WAVE", 4) == 0)
+        pos = 4;
+    else
         return;
-    Sint64 pos = 12;
     while (pos + 8 <= total && SDL_RWseek(in, pos, RW_SEEK_SET) == pos &&
            SDL_RWread(in, header, 8, 1) == 1) {
         const uint32_t size = uint32_t(header[4]) | (uint32_t(header[5]) << 8) |

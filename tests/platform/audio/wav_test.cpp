@@ -176,6 +176,8 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
     truncated.resize(truncated.size() - 3);
     Bytes huge = Riff({{"fmt ", goodFmt}, {"data", good.data}});
     std::fill_n(huge.begin() + 40, 4, 0xFF);  // the data chunk's size
+    // SDL reads a file without its RIFF header too, from "WAVE".
+    Bytes headless(huge.begin() + 8, huge.end());
     Bytes badAlign = Riff({{"fmt ", goodFmt}, {"data", good.data}});
     badAlign[12 + 8 + 12] = 3;  // block align of the fmt chunk
 
@@ -200,6 +202,10 @@ TEST(Wav, BrokenFilesAreRefusedWithTheReason) {
         // Refused before SDL would allocate what the chunk claims.
         {"claims 4 GB", huge,
          "the \"data\" chunk at byte 36 claims 4294967295 bytes but only 8 remain; the file is "
+         "cut short",
+         ""},
+        {"claims 4 GB, no RIFF header", headless,
+         "the \"data\" chunk at byte 28 claims 4294967295 bytes but only 8 remain; the file is "
          "cut short",
          ""},
         {"partial frame", with([](WavLayout& s) {
