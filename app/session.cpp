@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
@@ -20,6 +21,7 @@
 #include "mission/typping_text.h"
 #include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
@@ -62,7 +64,10 @@ std::vector<std::string> AdSettingsFileItems() {
     std::vector<std::string> items;
     const std::filesystem::path file = DefaultAdSettingsPath();
     if (file.empty()) return items;
-    std::ifstream in(file);
+    std::string text, why;
+    // A file that cannot be read is refused by the ad settings' own load.
+    if (!ReadTextFile(file, text, why, kMaxSettingsFileBytes)) return items;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#') continue;

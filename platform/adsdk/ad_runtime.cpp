@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/content_dir.h"
+#include "platform/core/json_doc.h"
 
 namespace siren {
 namespace {
@@ -120,11 +122,12 @@ bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& set
                            std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text;
+    if (!ReadTextFile(file, text, error, kMaxSettingsFileBytes)) {
+        error = file.string() + ": " + error;
         return false;
     }
+    std::istringstream in(text);
     AdSdkSettings s = settings;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
