@@ -956,7 +956,7 @@ static std::string RegularFileProblem(const struct stat& st, uint64_t maxBytes) 
 std::string NotARegularFile(const std::filesystem::path& file, uint64_t maxBytes) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
-        return std::string("cannot open the file: ") + std::strerror(errno);
+        return std::string("cannot read the file: ") + std::strerror(errno);
     return RegularFileProblem(st, maxBytes);
 }
 

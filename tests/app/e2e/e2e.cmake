@@ -105,3 +105,16 @@ if(NOT SIREN_SANITIZE)
                    ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
   set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
 endif()
+
+# No display and no arguments: the campaign, under a memory cap. Not in the
+# sanitizer build, whose shadow memory does not fit under the cap.
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.no_display
+           COMMAND sh ${e2e_dir}/no_display.sh ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-no-display)
+  set_tests_properties(e2e.no_display PROPERTIES LABELS e2e TIMEOUT 600)
+endif()
+
+add_test(NAME e2e.replay.edited
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-replay-edited
+                 -P ${e2e_dir}/replay_edited.cmake)
+set_tests_properties(e2e.replay.edited PROPERTIES LABELS e2e TIMEOUT 600)
