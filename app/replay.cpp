@@ -354,8 +354,13 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
         error = file.string() + ": cannot read the replay: " + error;
         return std::nullopt;
     }
+    return ParseReplay(text, file.string(), error);
+}
+
+std::optional<Replay> ParseReplay(std::string_view text, const std::string& name,
+                                  std::string& error, bool thisBuildOnly) {
     auto fail = [&](size_t line, const std::string& what) {
-        error = file.string() + ":" + std::to_string(line) + ": " + what;
+        error = name + ":" + std::to_string(line) + ": " + what;
         return std::nullopt;
     };
     // Each line through the game's own reader, with its depth limit.
@@ -363,7 +368,7 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
     auto nextLine = [&](std::string_view& out) {
         if (at >= text.size()) return false;
         const size_t end = text.find('\n', at);
-        out = std::string_view(text).substr(at, end == std::string::npos ? text.npos : end - at);
+        out = text.substr(at, end == std::string::npos ? text.npos : end - at);
         at = end == std::string::npos ? text.size() : end + 1;
         ++line;
         return true;
@@ -382,7 +387,7 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
     Replay r;
     const std::string version = h.value("version", std::string());
     const std::string commit = h.value("commit", std::string());
-    if (version != r.version || commit != r.commit)
+    if (thisBuildOnly && (version != r.version || commit != r.commit))
         return fail(1, "recorded by siren-city " + version + " (" + commit + "), this is " +
                            r.version + " (" + r.commit +
                            "); a replay repeats only on the build that recorded it");
@@ -392,7 +397,7 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
     } catch (const Json::exception& e) {
         return fail(1, std::string("bad header: ") + e.what());
     }
-    if (!r.content.empty()) {
+    if (thisBuildOnly && !r.content.empty()) {
         static const std::string here = ContentDigest(ContentDir());
         if (r.content != here)
             return fail(1, "recorded on other content (digest " + r.content + ", this is " + here +
@@ -406,7 +411,7 @@ std::optional<Replay> ReadReplay(const std::filesystem::path& file, std::string&
         const bool last = at >= text.size() && text.back() != '\n';
         const std::optional<Json> j = ParseJson(lineText, why);
         if (!j && last) {
-            r.cut = file.string() + ":" + std::to_string(line) +
+            r.cut = name + ":" + std::to_string(line) +
                     ": the file ends in a cut line; playing the " +
                     std::to_string(r.frames.size()) + " whole frames before it";
             break;

@@ -87,6 +87,10 @@ struct Replay {
 // cannot be read, is not a replay, or was recorded by another build.
 [[nodiscard]] std::optional<Replay> ReadReplay(const std::filesystem::path& file,
                                                std::string& error);
+// The same from the file's text, `name` standing for the file in errors.
+// `thisBuildOnly` false reads a replay of another build or content too.
+[[nodiscard]] std::optional<Replay> ParseReplay(std::string_view text, const std::string& name,
+                                                std::string& error, bool thisBuildOnly = true);
 
 // Records the world's input from now on. With a path, each frame is also
 // written as it comes, so a run that dies still leaves its replay.
