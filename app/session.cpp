@@ -444,6 +444,7 @@ private:
         auto stop = std::move(desktop.stop);
         desktop.stop = [this, stop](World& w, int& exitCode) {
             if (recorder_ && w.input().GetKeyDown(KeyCode::F9)) SaveLastMinutes();
+            NoticeLostSaves();
             return stop && stop(w, exitCode);
         };
         return RunDesktop(world_, desktop);
@@ -459,6 +460,24 @@ private:
             if (desktop.stop && desktop.stop(world_, exitCode)) return exitCode;
         }
         return std::nullopt;
+    }
+
+    // A player whose progress is not being kept is told where they would
+    // look for it: on the main menu and on the complete screen, each time
+    // one comes up.
+    void NoticeLostSaves() {
+        const std::string& why = PrefsStore::Instance().savesLost();
+        const std::string& scene = world_.activeSceneName();
+        GameManager* gm = scene == "GamePlay" ? Manager() : nullptr;
+        const bool complete = gm && IsOn(gm->levelCompleteScrn);
+        const bool where = scene == "MainMenu" || complete;
+        if (!where || why.empty()) {
+            if (!where) lostNotice_ = {};
+            return;
+        }
+        if (lostNotice_.scene == world_.activeScene() && lostNotice_.complete == complete) return;
+        lostNotice_ = {world_.activeScene(), complete};
+        world_.Service<SettingsService>().Notice("Your progress is not being saved: " + why);
     }
 
     void SaveLastMinutes() {
@@ -660,6 +679,10 @@ private:
         SceneId id{};
         double since = 0;
     } pressScene_;
+    struct {
+        SceneId scene{};
+        bool complete = false;
+    } lostNotice_;  // where the player was last told their progress is not kept
     struct {
         SceneId scene{};
         int task = 0;

@@ -139,3 +139,10 @@ siren_e2e_output(trace_full 6 "cannot write the trace file \"/dev/full\": No spa
   play --level 1 --trace /dev/full)
 siren_e2e_output(record_full 6 "cannot write the replay file \"/dev/full\": No space left"
   play --level 1 --record /dev/full)
+
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.lost_saves
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/lost_saves.sh
+                   ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-lost-saves)
+  set_tests_properties(e2e.lost_saves PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
+endif()
