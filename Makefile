@@ -38,7 +38,7 @@ bench:
 
 # Instructions per mission frame and for the whole campaign, under callgrind.
 bench-instructions:
-	@bash scripts/setup
+	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target siren-city
 	@bash bench/instructions build/release
