@@ -86,8 +86,9 @@ double DownloadThreadAllocationsPerTransfer() {
     for (int i = 0; i < kTransfers; ++i) {
         const bool picture = i % 2 == 1;
         const DownloadId id =
-            picture ? downloads.Request(root + "pictures/fire_truck_duty.png", DownloadKind::Picture)
-                    : downloads.Request(root + "CrossPromoWeb.xml", DownloadKind::Text);
+            picture
+                ? downloads.Request(root + "pictures/fire_truck_duty.png", DownloadKind::Picture)
+                : downloads.Request(root + "CrossPromoWeb.xml", DownloadKind::Text);
         while (!downloads.IsDone(id) && downloads.Pump() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const DownloadState* state = downloads.Find(id);
