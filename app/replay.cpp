@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "app/build_commit.h"
-#include "platform/adsdk/ad_sdks.h"
+#include "ads/networks/ad_sdks.h"
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/gameservices/game_services.h"

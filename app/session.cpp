@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ads/ad_sequence.h"
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "app/replay.h"
@@ -20,7 +21,6 @@
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
@@ -32,9 +32,9 @@
 #include "platform/settings/settings.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/chase_camera.h"
 #include "promo/promo_settings.h"
 #include "shell/preferences.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren::app {
 
