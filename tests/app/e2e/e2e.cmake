@@ -146,3 +146,8 @@ if(NOT SIREN_SANITIZE)
                    ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-lost-saves)
   set_tests_properties(e2e.lost_saves PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
 endif()
+
+add_test(NAME e2e.rate_us
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-rate-us
+                 -DPYTHON=${Python3_EXECUTABLE} -P ${e2e_dir}/rate_us.cmake)
+set_tests_properties(e2e.rate_us PROPERTIES LABELS e2e TIMEOUT 600)
