@@ -57,17 +57,15 @@ private:
     std::filesystem::path dir_;
 };
 
-// The items of the ad settings file, a line each (comments and blank lines left out).
+// The items of the ad settings file, a line each. A file that cannot be read
+// records nothing: loading it refuses the run with the reason.
 std::vector<std::string> AdSettingsFileItems() {
     std::vector<std::string> items;
-    const std::filesystem::path file = DefaultAdSettingsPath();
-    if (file.empty()) return items;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#') continue;
-        items.push_back(line.substr(start));
-    }
+    std::vector<AdSettingsLine> lines;
+    std::string unread;
+    if (const std::filesystem::path file = DefaultAdSettingsPath(); !file.empty())
+        if (ReadAdSettingsFile(file, lines, unread))
+            for (AdSettingsLine& line : lines) items.push_back(std::move(line.items));
     return items;
 }
 
