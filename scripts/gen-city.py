@@ -756,7 +756,10 @@ def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
     if door:
         children.append(obj("Door", oid=door, comps=[comp("Animator", controller="PoliceCarDoor")]))
     if siren:
-        children.append(obj("Siren", oid=siren, comps=[comp("AudioSource", clip="siren", loop=True, volume=0)]))
+        # Plays from the start, silent: the manager raises it at the first drive
+        # and lowers it under the pause screen.
+        children.append(obj("Siren", oid=siren, comps=[
+            comp("AudioSource", clip="siren", loop=True, volume=0, playOnAwake=True)]))
     return obj(name, oid=oid, pos=pos, rot=(0, yaw, 0), tag=tag, comps=comps, children=children)
 
 
