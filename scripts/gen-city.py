@@ -653,8 +653,8 @@ def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1
                children=[label("Label", text or name, size=size, font=28)])
 
 
-def screen(name, oid, title, buttons, color="#000000c0"):
-    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color)],
+def screen(name, oid, title, buttons, color="#000000c0", extra=()):
+    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color), *extra],
                children=[label(f"{name} Title", title, size=(900, 100), pos=(0, 180), font=64,
                                color="#ffd21f")] + buttons)
 
@@ -699,10 +699,12 @@ def ui(ids):
         button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
+    fail_reason = new_id()
     hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
+        label("Fail Reason", "", size=(900, 80), pos=(0, 60), font=40, oid=fail_reason),
         button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
         button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
-    ]))
+    ], extra=[comp("FailReason", gm=GM, reason={"id": fail_reason, "component": "Text"})]))
     hud.append(screen("Pause", ids["pause"], "Paused", [
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
         button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),

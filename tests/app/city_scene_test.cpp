@@ -93,6 +93,49 @@ TEST(CityScene, EscapePausesTheDriveAndBacksOutOfThePauseScreen) {
     EXPECT_TRUE(city.Driving());
 }
 
+const Text* TextOf(const World& world, std::string_view name) {
+    const GameObject* o = world.Find(name);
+    return o ? o->GetComponent<Text>() : nullptr;
+}
+
+// Each way of failing, reported as the sensors and the clock report it: the
+// fail screen says why in its own line, and the clock stands where the
+// mission was decided, text and face alike.
+TEST(CityScene, TheFailScreenNamesTheCauseAndTheClockStopsAtTheFailure) {
+    struct Case {
+        const char* report;
+        int times;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"OnPlayerCollision_Citizen", 1, "You hit a pedestrian."},
+                          Case{"OnPlayerCollision_Env", 15, "Your car was wrecked."},
+                          Case{"OnPlayerCollision_Water", 1, "You drove into the water."},
+                          Case{"OnTimeOut", 1, "You ran out of time."}}) {
+        SCOPED_TRACE(c.report);
+        City city(4);
+        ASSERT_NE(city.gm, nullptr);
+        city.UntilDriving();
+        city.h.Advance(3);
+        for (int i = 0; i < c.times; ++i) city.gm->gameObject().SendMessage(c.report);
+        const Text* clock = TextOf(city.h.world, "Time Text");
+        const GameObject* faceObject = city.h.world.Find("Clock Face");
+        const Image* face = faceObject ? faceObject->GetComponent<Image>() : nullptr;
+        ASSERT_TRUE(clock && face);
+        const std::string shown = clock->text;
+        const float fill = face->fillAmount();
+        GameObject* fail = city.gm->levelFailScrn.get();
+        ASSERT_NE(fail, nullptr);
+        for (int i = 0; i < 60 * 8 && !fail->activeInHierarchy(); ++i) city.h.Step();
+        ASSERT_TRUE(fail->activeInHierarchy());
+        EXPECT_NE(shown, "100 Sec") << "the clock had not started";
+        EXPECT_EQ(clock->text, shown) << "the clock counted on behind the failure";
+        EXPECT_EQ(face->fillAmount(), fill);
+        const Text* reason = TextOf(city.h.world, "Fail Reason");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text, c.reason);
+    }
+}
+
 float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     const Vec2 d = b - a;
     const float t = std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f);
@@ -113,8 +156,8 @@ TEST(CityScene, TreesAndStreetFurnitureStandClearOfTheLanes) {
         ++checked;
         const Vec3 p = r->transform().position();
         for (auto [a, b] : roads->edges) {
-            const float d = DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)],
-                                              roads->nodes[size_t(b)]);
+            const float d =
+                DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)], roads->nodes[size_t(b)]);
             EXPECT_GT(d, roads->roadWidth / 2 + 1)
                 << r->gameObject().name() << " at " << p.x << ", " << p.z << " stands in a lane";
         }
