@@ -831,7 +831,7 @@ TUTORIAL_STEPS = [
 ]
 
 
-def tutorial():
+def tutorial(drive):
     tut = new_id()
     prompts = []
     for n, (op, text) in enumerate(TUTORIAL_STEPS):
@@ -839,9 +839,12 @@ def tutorial():
                            comps=[ui_rect(pos=(430, 40), size=(380, 150)), comp("Image", color="#102040d8")],
                            children=[label("Text", text, size=(350, 90), pos=(0, 25), font=24),
                                      button("OK", op, target=tut, text="OK", pos=(0, -42), size=(140, 50))]))
+    # Under the HUD's canvas, so every screen and panel the player opens
+    # covers it, and shown only with the drive's controls.
     return obj("Tutorial", oid=tut,
-               comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
-                      comp("Tutorial", tutorials=[p["id"] for p in prompts])],
+               comps=[comp("Canvas", sortingOrder=-1), ui_rect(stretch=True),
+                      comp("Tutorial", tutorials=[p["id"] for p in prompts]),
+                      comp("TutorialCanvas", drive=drive)],
                children=prompts)
 
 
@@ -856,7 +859,7 @@ def main():
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
-    levels[1].setdefault("children", []).append(tutorial())
+    levels[1].setdefault("children", []).append(tutorial(ids["gamePlayUi"]))
 
     # Level 5 keeps the arrow's scene target in its drive: the jail marker.
     def find(o, pred):
