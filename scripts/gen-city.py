@@ -695,6 +695,7 @@ def ui(ids):
         comp("ClipPlayer", clip="Fade"), comp("AnimationEvent")]))
     screens_at = len(hud)
     hud.append(screen("Level Complete", ids["complete"], "Mission Complete", [
+        label("Complete Report", "", size=(1000, 110), pos=(0, 50), font=34, oid=ids["report"]),
         button("Complete Home", "OnHomeBtn", text="Home", pos=(-300, -100)),
         button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
@@ -742,6 +743,13 @@ def ui(ids):
                                             minimap={"id": minimap, "component": "Minimap"})]))
     hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
                                                    comp("SettingsPanel", cover=ids["pause"])]))
+    # Over a cut-scene of a mission seen before: a tap anywhere skips it.
+    hud.append(obj("Skip", oid=ids["skip"], active=False,
+                   comps=[ui_rect(stretch=True), comp("Image", color="#00000000"),
+                          comp("Button", onClick=[call(GM, "Skip")])],
+                   children=[obj("Skip Prompt", comps=[
+                       ui_rect(anchor=(1, 0), pos=(-250, 40), size=(460, 50)),
+                       comp("Text", text="Tap, Space or Enter to skip", fontSize=28, color="#ffffffc0")])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
                    children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
     # Escape, B and Start back out of the topmost panel, else pause the drive.
@@ -855,7 +863,8 @@ def main():
     extras = {}
     ids = {k: new_id() for k in ("gamePlayUi", "timer", "healthBar", "fade", "complete", "fail",
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
-                                 "chase", "smoke", "level0", "distance", "missionUi")}
+                                 "chase", "smoke", "level0", "distance", "missionUi", "skip",
+                                 "report")}
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
@@ -911,7 +920,9 @@ def main():
                          "camera": extras[6]["camera"]},
     }
     manager = obj("Game Manager", oid=GM, tag="GameManager",
-                  comps=[comp("AudioSource"), comp("GameManager", **gm_fields)])
+                  comps=[comp("AudioSource"), comp("GameManager", **gm_fields),
+                         comp("MissionStats", report={"id": ids["report"], "component": "Text"}),
+                         comp("CutSceneSkip", skipButton=ids["skip"])])
 
     car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
                   door=ids["door"], siren=ids["siren"])
