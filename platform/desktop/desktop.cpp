@@ -20,19 +20,17 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
-#include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
-#include "platform/desktop/test_ads_screen.h"
 #include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
+#include "platform/desktop/window_add_ons.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
 
@@ -269,9 +267,7 @@ int DesktopLoop::Open() {
         return kDesktopWindowFailed;
     }
     if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
-    AddTestAdViews(world_);
-    AddGameServicesScreens(world_);
-    AddTestFullScreenAds(world_);
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -709,9 +705,13 @@ int DesktopLoop::Run() {
         if (options_.playFrame) {
             if (!options_.playFrame(world_)) break;
         } else {
-            // As headless: a full-screen ad holds the game (and its clock) until it closes.
-            RunAppFrame(world_, options_.fixedFrameTime > 0 ? options_.fixedFrameTime
-                                                            : std::min(real, 0.25f));
+            // As headless (a full-screen ad holds the game until it closes).
+            const float dt =
+                options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
+            if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
+                run(world_, dt);
+            else
+                world_.Frame(dt);
         }
         Render();
         ++stats.frames;
