@@ -213,6 +213,7 @@ public:
             if (IsOn(gm->levelFailScrn)) {
                 run.outcome = Outcome::Fail;
                 run.failLine = lastLine_;
+                run.failReason = FailReason();
                 break;
             }
         }
@@ -372,7 +373,7 @@ public:
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
                 run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
-                if (st.code == 10) run.failLine = lastLine_;
+                if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
                 st.endAt = now;
                 return false;
             }
@@ -553,7 +554,7 @@ private:
         const bool failed = IsOn(gm->levelFailScrn);
         if (!complete && !failed) return false;
         c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
-        if (failed) c.run.failLine = lastLine_;
+        if (failed) c.run.failLine = lastLine_, c.run.failReason = FailReason();
         c.run.gameTime = world_.time().time - c.runStart;
         c.run.frames = world_.time().frameCount - c.runFrame;
         if (trace_) trace_->Result(OutcomeName(c.run.outcome));
@@ -624,6 +625,12 @@ private:
     GameManager* Manager() {
         GameObject* o = world_.Find("Game Manager");
         return o ? o->GetComponent<GameManager>() : nullptr;
+    }
+    // What the fail screen says the cause was, as a player reads it.
+    std::string FailReason() {
+        GameObject* o = world_.Find("Fail Reason");
+        const Text* t = o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : "";
     }
     static bool IsOn(const ObjectRef& ref) {
         GameObject* o = ref.get();
@@ -698,7 +705,8 @@ private:
 
 void PrintRun(const MissionRun& r, const Options& o) {
     std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
-    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    if (r.outcome == Outcome::Fail)
+        std::printf(" (%s) \"%s\"", r.failLine.c_str(), r.failReason.c_str());
     std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
                 static_cast<long long>(r.frames), o.bot.c_str(),
                 static_cast<unsigned long long>(o.seed));
@@ -786,7 +794,8 @@ int ReportCampaign(const CampaignResult& result, const Options& options) {
     for (const MissionRun& run : result.runs) {
         std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
                     static_cast<long long>(run.frames));
-        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        if (run.outcome == Outcome::Fail)
+            std::printf("  %s \"%s\"", run.failLine.c_str(), run.failReason.c_str());
         std::printf("\n");
         if (run.outcome == Outcome::Complete) ++completed;
     }
