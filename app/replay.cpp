@@ -10,10 +10,11 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "app/build_commit.h"
 #include "ads/networks/ad_sdks.h"
+#include "app/build_commit.h"
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"

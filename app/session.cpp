@@ -61,20 +61,15 @@ private:
     std::filesystem::path dir_;
 };
 
-// The items of the ad settings file, a line each (comments and blank lines left out).
+// The items of the ad settings file, a line each. A file that cannot be read
+// records nothing: loading it refuses the run with the reason.
 std::vector<std::string> AdSettingsFileItems() {
     std::vector<std::string> items;
-    const std::filesystem::path file = DefaultAdSettingsPath();
-    if (file.empty()) return items;
-    std::string text, why;
-    // A file that cannot be read is refused by the ad settings' own load.
-    if (!ReadTextFile(file, text, why, kMaxSettingsFileBytes)) return items;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#') continue;
-        items.push_back(line.substr(start));
-    }
+    std::vector<AdSettingsLine> lines;
+    std::string unread;
+    if (const std::filesystem::path file = DefaultAdSettingsPath(); !file.empty())
+        if (ReadAdSettingsFile(file, lines, unread))
+            for (AdSettingsLine& line : lines) items.push_back(std::move(line.items));
     return items;
 }
 
@@ -218,6 +213,7 @@ public:
             if (IsOn(gm->levelFailScrn)) {
                 run.outcome = Outcome::Fail;
                 run.failLine = lastLine_;
+                run.failReason = FailReason();
                 break;
             }
         }
@@ -377,7 +373,7 @@ public:
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
                 run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
-                if (st.code == 10) run.failLine = lastLine_;
+                if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
                 st.endAt = now;
                 return false;
             }
@@ -560,7 +556,7 @@ private:
         const bool failed = IsOn(gm->levelFailScrn);
         if (!complete && !failed) return false;
         c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
-        if (failed) c.run.failLine = lastLine_;
+        if (failed) c.run.failLine = lastLine_, c.run.failReason = FailReason();
         c.run.gameTime = world_.time().time - c.runStart;
         c.run.frames = world_.time().frameCount - c.runFrame;
         if (trace_) trace_->Result(OutcomeName(c.run.outcome));
@@ -631,6 +627,12 @@ private:
     GameManager* Manager() {
         GameObject* o = world_.Find("Game Manager");
         return o ? o->GetComponent<GameManager>() : nullptr;
+    }
+    // What the fail screen says the cause was, as a player reads it.
+    std::string FailReason() {
+        GameObject* o = world_.Find("Fail Reason");
+        const Text* t = o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : "";
     }
     static bool IsOn(const ObjectRef& ref) {
         GameObject* o = ref.get();
@@ -705,7 +707,8 @@ private:
 
 void PrintRun(const MissionRun& r, const Options& o) {
     std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
-    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    if (r.outcome == Outcome::Fail)
+        std::printf(" (%s) \"%s\"", r.failLine.c_str(), r.failReason.c_str());
     std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
                 static_cast<long long>(r.frames), o.bot.c_str(),
                 static_cast<unsigned long long>(o.seed));
@@ -793,7 +796,8 @@ int ReportCampaign(const CampaignResult& result, const Options& options) {
     for (const MissionRun& run : result.runs) {
         std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
                     static_cast<long long>(run.frames));
-        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        if (run.outcome == Outcome::Fail)
+            std::printf("  %s \"%s\"", run.failLine.c_str(), run.failReason.c_str());
         std::printf("\n");
         if (run.outcome == Outcome::Complete) ++completed;
     }

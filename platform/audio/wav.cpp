@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 

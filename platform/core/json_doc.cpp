@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/core/reflect.h"
+#include "platform/core/text_file.h"
 
 #if defined(__SSE2__) && !defined(SIREN_JSON_PORTABLE)
 #include <emmintrin.h>

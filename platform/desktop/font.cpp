@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 

@@ -6,6 +6,7 @@
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 

@@ -16,6 +16,7 @@
 
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/render/images.h"
 
 namespace siren {

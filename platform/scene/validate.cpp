@@ -10,6 +10,7 @@
 #include "platform/audio/wav.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/render/images.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"

@@ -9,6 +9,7 @@
 
 #include "ads/networks/ad_runtime.h"
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 #include "platform/desktop/controls.h"
 #include "platform/scene/road_graph.h"
 #include "platform/settings/settings.h"
