@@ -4,12 +4,12 @@
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/audio/wav.h"
 #include "platform/core/json_doc.h"
-#include "platform/core/log.h"
 #include "platform/core/text_file.h"
 #include "platform/render/images.h"
 #include "platform/scene/builder.h"
@@ -81,22 +81,41 @@ std::string SoundVerdict(const std::filesystem::path& root, const std::string& n
     }
 }
 
+// The sounds the components' fields name, each loaded once (`checked`).
+void CheckSoundFields(const std::vector<GameObject*>& objects, const std::filesystem::path& folder,
+                      const std::filesystem::path& file,
+                      std::map<std::string, std::string>& checked, std::vector<SceneError>& errors);
+
 // Every sound the scene's components name, defaults included: the scene is
 // built as the game builds it and each field that names a sound is read.
 std::vector<SceneError> CheckSounds(const std::filesystem::path& folder,
                                     const std::filesystem::path& file,
                                     std::map<std::string, std::string>& checked) {
-    // The components' own start-up lines are not validate's to show.
-    Log::SetEchoToStderr(false);
-    struct EchoBack {
-        ~EchoBack() { Log::SetEchoToStderr(true); }
-    } echoBack;
     World scratch;
     scratch.Service<Templates>().SetFolder(folder / "templates");
-    if (!LoadSceneFile(scratch, file, {nullptr, /*keep=*/true, /*log=*/false}).errors.empty())
-        return {};  // the scene check reports it
+    std::vector<GameObject*> objects;
+    std::set<const GameObject*> seen;
+    auto collect = [&](auto& self, GameObject* o) -> void {
+        if (!seen.insert(o).second) return;
+        objects.push_back(o);
+        for (GameObject* child : o->children()) self(self, child);
+    };
     std::vector<SceneError> errors;
-    for (GameObject* object : scratch.AllObjects())
+    LoadOptions options{nullptr, /*keep=*/false, /*log=*/false};
+    // Read as built, before anything starts: validate runs none of the game.
+    options.inspect = [&](const std::vector<GameObject*>& made) {
+        for (GameObject* o : made) collect(collect, o);
+        CheckSoundFields(objects, folder, file, checked, errors);
+    };
+    (void)LoadSceneFile(scratch, file, options);
+    return errors;
+}
+
+void CheckSoundFields(const std::vector<GameObject*>& objects, const std::filesystem::path& folder,
+                      const std::filesystem::path& file,
+                      std::map<std::string, std::string>& checked,
+                      std::vector<SceneError>& errors) {
+    for (GameObject* object : objects)
         for (const Component* c : object->components())
             for (const FieldInfo& field : c->classInfo().fields) {
                 if (!field.sound) continue;
@@ -112,7 +131,6 @@ std::vector<SceneError> CheckSounds(const std::filesystem::path& folder,
                                           field.name + " on \"" + object->name() +
                                           "\") cannot be used: " + it->second});
             }
-    return errors;
 }
 
 // The road graph, when the folder has one: the bot routes on it.
