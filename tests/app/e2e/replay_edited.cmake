@@ -20,6 +20,10 @@ endif()
 string(LENGTH "${text}" length)
 math(EXPR half "${length} / 2")
 string(SUBSTRING "${text}" 0 ${half} cut)
+# Mid-line, as a kill leaves it: a few characters into the line after the last whole one.
+string(FIND "${cut}" "\n" last REVERSE)
+math(EXPR into "${last} + 6")
+string(SUBSTRING "${text}" 0 ${into} cut)
 file(WRITE ${DIR}/cut.replay "${cut}")
 execute_process(COMMAND ${EXE} replay ${DIR}/cut.replay
                 RESULT_VARIABLE code OUTPUT_QUIET ERROR_VARIABLE err TIMEOUT 300)
