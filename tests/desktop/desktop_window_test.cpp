@@ -24,6 +24,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/ui_layout.h"
+#include "platform/gl/gl.h"
 #include "platform/render/images.h"
 #include "platform/render/render.h"
 #include "platform/settings/settings.h"
@@ -370,6 +371,68 @@ TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
     const double diff = MeanDifference(full, half);
     EXPECT_LT(diff, 12) << "the scaled picture is not the same city";
     EXPECT_GT(diff, 0.2) << "the scale did not reach the renderer";
+}
+
+// The browser's dialect on the desktop's driver: the same shader files built
+// for OpenGL ES 3.0 draw the same city as GL 3.3 core, and a broken file is
+// reported at its line with the driver's words in both.
+TEST(DesktopWindow, DrawsTheSameCityInOpenGlEs) {
+    RUN_UNDER_XVFB();
+    const std::filesystem::path folder = std::filesystem::current_path() / "es-screenshots";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "broken");
+    std::ofstream(folder / "broken" / "ok.vert") << "void main() { gl_Position = vec4(0.0); }\n";
+    std::ofstream(folder / "broken" / "bad.frag")
+        << "out vec4 oColor;\n\nvoid main() {\n    oColor = vec4(undeclaredThing);\n}\n";
+    auto brokenError = [&] {
+        try {
+            gl::Program p(folder / "broken", "ok.vert", "bad.frag", {}, gl::ContextDialect());
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    auto run = [&](const char* dialect, std::string& version, std::string& error) {
+        if (dialect)
+            setenv("SIREN_GL", dialect, 1);
+        else
+            unsetenv("SIREN_GL");
+        World world;
+        City city;
+        BuildCity(world, city);
+        DesktopOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.controlsFile = folder / "controls.json";
+        int frames = 0;
+        const std::filesystem::path shot =
+            folder / (std::string(dialect ? dialect : "core") + ".png");
+        options.onFrame = [&](World&) {
+            if (++frames != 1) return;
+            version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            error = brokenError();
+        };
+        options.screenshotNow = [&](World&) -> std::filesystem::path {
+            return frames == 3 ? shot : std::filesystem::path();
+        };
+        options.stop = [&](World&, int&) { return frames >= 4; };
+        EXPECT_EQ(RunDesktop(world, options), kDesktopOk) << (dialect ? dialect : "core");
+        unsetenv("SIREN_GL");
+        return LoadPicture(shot);
+    };
+    std::string coreVersion, esVersion, coreError, esError;
+    const Picture core = run(nullptr, coreVersion, coreError);
+    const Picture es = run("es", esVersion, esError);
+    for (const std::string& e : {coreError, esError}) {
+        EXPECT_NE(e.find("bad.frag:4: "), std::string::npos) << e;
+        EXPECT_NE(e.find("undeclaredThing"), std::string::npos) << "the driver's words: " << e;
+    }
+    EXPECT_EQ(coreVersion.find("OpenGL ES"), std::string::npos) << coreVersion;
+    EXPECT_NE(esVersion.find("OpenGL ES 3"), std::string::npos) << esVersion;
+    ASSERT_EQ(es.width, 640);
+    ASSERT_EQ(core.width, 640);
+    EXPECT_GT(Variance(es), 200) << "the OpenGL ES picture is blank";
+    EXPECT_LT(MeanDifference(core, es), 2) << "the two dialects draw different pictures";
 }
 
 TEST(DesktopWindow, ReportsAMissingDisplay) {
