@@ -36,7 +36,8 @@ Color ButtonTint(Color c, const Button& b, const UiInteraction& ui) {
 }  // namespace
 
 UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path& shaders)
-    : program_(shaders, "ui.vert", "ui.frag", kUiUniforms, gl::ContextDialect()) {
+    : program_(shaders, "ui.vert", "ui.frag", kUiUniforms, gl::ContextDialect()),
+      pass_(RenderPassKind::Ui, kUiState) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -75,7 +76,7 @@ void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
     state_.Forget();  // the scene renderer used the context since
     state_.BindFramebuffer(0);
     state_.Viewport(pixelWidth, pixelHeight);
-    state_.Apply(kUiState);
+    pass_.Begin(state_);
     state_.UseProgram(program_);
     gl::SetUniform(program_[kCanvas], canvas);
     gl::SetUniform(program_[kTex], 0);
@@ -101,6 +102,7 @@ void UiRenderer::Flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    pass_.Counted(int64_t(vertices_.size() / 3));
     vertices_.clear();
 }
 
@@ -243,6 +245,10 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
 
 void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& ui, int pixelWidth,
                       int pixelHeight) {
+    stats_ = {};
+    if (const auto* passes = world.FindService<RenderPasses>();
+        passes && !passes->switches.On(RenderPassKind::Ui))
+        return;
     Begin(pixelWidth, pixelHeight, frame.canvasSize);
     for (const UiItem& item : frame.items) {
         if (item.alpha <= 0) continue;
@@ -280,6 +286,7 @@ void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& u
     if (auto* overlays = world.FindService<DesktopOverlays>())
         for (const auto& drawer : overlays->drawers) drawer(*this);
     Flush();
+    pass_.End(stats_);
     state_.BindVertexArray(0);
     textures_.Purge();
 }

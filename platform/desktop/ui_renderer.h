@@ -12,6 +12,7 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/desktop/overlay.h"
+#include "platform/desktop/render_pass.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/gl/gl.h"
 
@@ -31,6 +32,7 @@ public:
 
     void Draw(World& world, const UiFrame& frame, const UiInteraction& interaction, int pixelWidth,
               int pixelHeight);
+    [[nodiscard]] const RenderStats& stats() const { return stats_; }
 
     [[nodiscard]] Vec2 canvasSize() const override { return canvas_; }
     void FillRect(RectTransform::Rect rect, Color color) override;
@@ -53,6 +55,8 @@ private:
 
     gl::StateCache state_;
     gl::Program program_;
+    RenderPass pass_;
+    RenderStats stats_;
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint texture_ = 0;
     int mode_ = 0, modeSet_ = 0;
