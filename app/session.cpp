@@ -368,7 +368,8 @@ public:
             }
             return false;
         };
-        DesktopStats stats;
+        // The caller's allocation counter, if any, reaches the loop.
+        DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's

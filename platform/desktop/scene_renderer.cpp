@@ -18,17 +18,13 @@
 namespace siren {
 namespace {
 
-// The uniforms each program's user sets, in the order of its slot enum.
-constexpr const char* kLitUniforms[] = {
-    "uViewProj",   "uShadowMat",  "uShadows",       "uShadowTexel", "uSunDir",
-    "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",    "uFogDensity",
-    "uCamPos",     "uTime",       "uLightCount",    "uLightPos",    "uLightColor",
-    "uLightRange", "uLightDir",   "uLightCos",      "uTex",         "uShadowMap"};
+// The uniforms each program's user sets: slots, and their names in the same order.
 enum Lit {
     kViewProj,
     kShadowMat,
     kShadows,
     kShadowTexel,
+    kShadowNormalOffset,
     kSunDir,
     kSunColor,
     kSkyAmbient,
@@ -44,8 +40,16 @@ enum Lit {
     kLightDir,
     kLightCos,
     kTex,
-    kShadowMap
+    kShadowMap,
+    kLitCount
 };
+constexpr const char* kLitUniforms[] = {
+    "uViewProj",   "uShadowMat",  "uShadows",    "uShadowTexel",   "uShadowNormalOffset",
+    "uSunDir",     "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",
+    "uFogDensity", "uCamPos",     "uTime",       "uLightCount",    "uLightPos",
+    "uLightColor", "uLightRange", "uLightDir",   "uLightCos",      "uTex",
+    "uShadowMap"};
+static_assert(std::size(kLitUniforms) == kLitCount);
 constexpr const char* kSkyUniforms[] = {"uInvViewProj", "uZenith", "uHorizon", "uGround",
                                         "uSunDir"};
 enum Sky { kInvViewProj, kZenith, kHorizon, kGround, kSkySunDir };
@@ -54,6 +58,9 @@ constexpr const char* kPresentUniforms[] = {"uScene"};
 
 // Colours in scene files are as a painter picks them (sRGB); light adds up
 // in linear values.
+// Half the side of the sun's shadow box, metres.
+constexpr float kShadowRadius = 70;
+
 // Each pass's pipeline state, said once.
 constexpr gl::PipelineState kShadowState{.offsetFactor = 1.5f, .offsetUnits = 2.0f};
 constexpr gl::PipelineState kOpaqueState{};
@@ -660,7 +667,7 @@ void SceneRenderer::PlaceShadowBox(Frame& f) const {
     // An orthographic box from the sun over the ground around the camera,
     // reaching further ahead than behind. Snapped to whole texels so the
     // edges do not crawl as the camera moves.
-    const float radius = 70;
+    const float radius = kShadowRadius;
     Vec3 center = f.camPos + Vec3(f.camForward.x, 0, f.camForward.z) * 35.0f;
     center.y = 0;
     const Vec3 up = std::fabs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -694,6 +701,8 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     gl::SetUniform(p[kShadowMat], f.shadowMat);
     gl::SetUniform(p[kShadows], !f.shadows ? 0 : quality.softShadows ? 4 : 1);
     gl::SetUniform(p[kShadowTexel], shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
+    gl::SetUniform(p[kShadowNormalOffset],
+                   shadowSize_ ? 2 * kShadowRadius / float(shadowSize_) : 0.0f);
     gl::SetUniform(p[kSunDir], f.sunDir);
     gl::SetUniform(p[kSunColor], f.sunColor);
     const Vec3 skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * 0.75f;

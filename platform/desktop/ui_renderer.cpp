@@ -51,6 +51,12 @@ UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path&
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, hw)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     white_ = gl::MakeTexture(state_, 1, 1, white, false, false);
@@ -112,6 +118,27 @@ void UiRenderer::Triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Col
     vertices_.push_back({c.x, c.y, uc.x, uc.y, k.r, k.g, k.b, k.a});
 }
 
+void UiRenderer::RoundedRect(RectTransform::Rect r, float radius, float outline, Color c) {
+    Use(white_, 0);
+    // The quad reaches past the shape by the outline and a pixel of edge.
+    const float grow = outline + 1 / scale_;
+    const RectTransform::Rect q{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow};
+    const Vec2 center{r.x + r.width / 2, r.y + r.height / 2};
+    const float hw = r.width / 2 * scale_, hh = r.height / 2 * scale_;
+    const float corner = std::clamp(radius * scale_, 0.0f, std::min(hw, hh));
+    const size_t first = vertices_.size();
+    Quad(q, 0, 0, 1, 1, c);
+    for (size_t i = first; i < vertices_.size(); ++i) {
+        Vertex& v = vertices_[i];
+        v.lx = (v.x - center.x) * scale_;
+        v.ly = (v.y - center.y) * scale_;
+        v.hw = hw;
+        v.hh = hh;
+        v.radius = corner;
+        v.ring = outline * scale_;
+    }
+}
+
 void UiRenderer::Quad(RectTransform::Rect r, float u0, float v0, float u1, float v1, Color c) {
     const Vec2 a{r.x, r.y}, b{r.x + r.width, r.y}, d{r.x, r.y + r.height},
         e{r.x + r.width, r.y + r.height};
@@ -144,6 +171,10 @@ void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect
         texture = textures_.Get(state_, world.Service<Images>().Find(image.sprite), false);
     Use(texture, 0);
     const float fill = image.fillAmount();
+    if (image.cornerRadius > 0 && image.fillMethod == ImageFill::Simple) {
+        RoundedRect(r, image.cornerRadius, 0, color);
+        return;
+    }
     switch (image.fillMethod) {
         case ImageFill::Simple:
             Quad(r, 0, 0, 1, 1, color);
@@ -280,9 +311,17 @@ void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& u
             }
         }
     }
+    // The focus follows the button's own shape: rounded when its graphic is.
     if (Button* focus = ui.focused())
-        for (const UiButtonPlace& b : frame.buttons)
-            if (b.button == focus) Outline(b.rect, 3, {1, 0.85f, 0.2f, 0.95f});
+        for (const UiButtonPlace& b : frame.buttons) {
+            if (b.button != focus) continue;
+            const Image* look = focus->gameObject().GetComponent<Image>();
+            const float radius = look ? look->cornerRadius : 0;
+            if (radius > 0)
+                RoundedRect(b.rect, radius, 3, {1, 0.85f, 0.2f, 0.95f});
+            else
+                Outline(b.rect, 3, {1, 0.85f, 0.2f, 0.95f});
+        }
     if (auto* overlays = world.FindService<DesktopOverlays>())
         for (const auto& drawer : overlays->drawers) drawer(*this);
     Flush();
