@@ -91,11 +91,12 @@ const Flag kFlags[] = {
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
      "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
-     "(30 frames of the drive); repeatable",
-     "menu, drive, arrival, complete or film and FILE.png",
+     "(30 frames of the drive), or passes (the frames after the drive shot, each without one "
+     "of the renderer's passes); repeatable",
+     "menu, drive, arrival, complete, film or passes and FILE.png",
      [](Values v, Options& o) {
          if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
-              v[0] != "film") ||
+              v[0] != "film" && v[0] != "passes") ||
              v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);

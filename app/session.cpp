@@ -273,6 +273,14 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
+    // The next frame draws without pass `index` (with every pass past the last).
+    size_t SwitchOffPass(size_t index) {
+        RenderPassSwitches& on = world_.Service<RenderPasses>().switches;
+        on = {};
+        if (index < kRenderPassCount) on.Set(RenderPassKind(index), false);
+        return index;
+    }
+
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
                           const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
@@ -287,6 +295,7 @@ public:
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
             double filmNext = 0;
             int filmFrames = 0;
+            size_t passShots = kRenderPassCount + 1;  // none due
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             bool ended = false;  // the stop decided, rather than a closed window
@@ -311,7 +320,17 @@ public:
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
                 st.filmNext = now;
+                if (!shotFor("passes").empty()) st.passShots = SwitchOffPass(0);
                 return shotFor("drive");
+            }
+            // "passes FILE.png": the frames after the drive shot, each with one
+            // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...
+            if (st.passShots < kRenderPassCount) {
+                const std::filesystem::path passes = shotFor("passes");
+                const std::string off(kRenderPassNames[st.passShots]);
+                st.passShots = SwitchOffPass(st.passShots + 1);
+                return passes.parent_path() /
+                       (passes.stem().string() + "-no-" + off + passes.extension().string());
             }
             // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
             // on.
@@ -383,7 +402,8 @@ public:
             }
             return false;
         };
-        DesktopStats stats;
+        // The caller's allocation counter, if any, reaches the loop.
+        DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
