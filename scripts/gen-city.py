@@ -933,12 +933,13 @@ def main():
     overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
                    comps=[comp("Camera", depth=0, farClip=2000)])
     sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
-    puffs = [look(f"Puff {i}", shade, size=(d, d, d), kind="Sphere", pos=p)
-             for i, (shade, d, p) in enumerate((("#3a3a3a", 2.2, (0, 1.5, 0)), ("#555555", 1.8, (0.6, 2.8, 0.3)),
-                                                ("#707070", 1.5, (-0.4, 3.9, -0.2)),
-                                                ("#8a8a8a", 1.2, (0.2, 4.9, 0.4))))]
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
-                children=[obj("Puff", children=puffs)])
+    # Translucent puffs that rise from the wreck, swell and fade (SmokePuffs moves them).
+    puffs = [obj(f"Puff {i}", comps=[comp("MeshRenderer", mesh="Sphere", castShadows=False,
+                                          material={"color": shade})])
+             for i, shade in enumerate(("#3a3a3a8c", "#4a4a4a8c", "#5a5a5a8c", "#6a6a6a8c", "#7a7a7a8c",
+                                        "#8a8a8a8c"))]
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", comps=[comp("SmokePuffs")],
+                children=puffs)
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
