@@ -701,10 +701,14 @@ def ui(ids):
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
     fail_reason = new_id()
+    # Trying a failed mission again counts towards an achievement too.
+    fail_restart = button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100))
+    next(c for c in fail_restart["components"] if c["type"] == "Button")["fields"]["onClick"].append(
+        call(GM, "OnContinueAfterFail"))
     hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
         label("Fail Reason", "", size=(900, 80), pos=(0, 60), font=40, oid=fail_reason),
         button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
-        button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
+        fail_restart,
     ], extra=[comp("FailReason", gm=GM, reason={"id": fail_reason, "component": "Text"})]))
     hud.append(screen("Pause", ids["pause"], "Paused", [
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
@@ -922,7 +926,7 @@ def main():
     manager = obj("Game Manager", oid=GM, tag="GameManager",
                   comps=[comp("AudioSource"), comp("GameManager", **gm_fields),
                          comp("MissionStats", report={"id": ids["report"], "component": "Text"}),
-                         comp("CutSceneSkip", skipButton=ids["skip"])])
+                         comp("CutSceneSkip", skipButton=ids["skip"]), comp("PlayAchievements")])
 
     car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
                   door=ids["door"], siren=ids["siren"])
