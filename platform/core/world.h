@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <queue>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -65,6 +64,14 @@ struct Application {
     bool isDevelopmentBuild = SIREN_DEVELOPMENT_BUILD != 0;
     int sleepTimeout = -2;  // -1 never sleep, -2 system setting
     bool quitRequested = false;
+    // What game code asks of the device; the window reads it after each frame.
+    struct DeviceRequests {
+        // Things on the player's driving input now; while any, touch screens
+        // show the drive buttons.
+        int playerDrivers = 0;
+        // A shake [0, 1] not yet given to the pads; whoever gives it clears it.
+        float rumble = 0;
+    } device;
 };
 
 // How a by-name call reached its operation, for the trace.
@@ -267,7 +274,7 @@ public:
     [[nodiscard]] WorldObservers& observers() { return observers_; }
 
     // ---- Random: one seeded generator for the whole game.
-    void Seed(uint64_t seed) { random_.seed(seed); }
+    void Seed(uint64_t seed);
     [[nodiscard]] float RandomValue();                      // [0, 1]
     [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
     [[nodiscard]] int RandomRange(int min, int maxExclusive);
@@ -420,7 +427,9 @@ private:
     Application application_;
     Input input_;
     WorldObservers observers_;
-    std::mt19937_64 random_{0};
+    // A std::mt19937_64, defined in world.cpp to keep <random> out of here.
+    struct RandomEngine;
+    std::unique_ptr<RandomEngine> random_;
 
     ChunkPool<GameObject> objectPool_;
     TransformPool transformPool_;

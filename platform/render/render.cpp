@@ -124,9 +124,7 @@ void DrawParams::SetGlow(std::string_view material, float emission) {
     glows.push_back({std::string(material), emission});
 }
 
-SIREN_COMPONENT(DrawParams) {
-    c.field("steppedBody", &DrawParams::steppedBody);
-}
+SIREN_COMPONENT(DrawParams) {}
 
 // ---------------------------------------------------------------- cameras and lights
 

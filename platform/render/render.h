@@ -96,9 +96,6 @@ public:
         float emission = 0;
     };
     std::vector<Glow> glows;
-    // Moved by the physics' fixed steps without a Rigidbody of its own (a
-    // vehicle's chassis): drawn between its last two steps like a body.
-    bool steppedBody = false;
     // Drawn as moved by this object's drawn pose (a camera that follows a
     // moving body moves with it between steps).
     ObjectRef moveWith;
