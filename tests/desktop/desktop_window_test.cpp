@@ -330,16 +330,16 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     // focus ring follow the round ends, with smooth edges, not its box.
     const Picture focus = LoadPicture(folder / "focus.png");
     auto yellow = [](Pixel p) { return p.r > 200 && p.g > 150 && p.b < 120; };
-    EXPECT_TRUE(yellow(At(focus, 640, 116))) << "no focus ring above the button";
-    EXPECT_TRUE(yellow(At(focus, 752, 80))) << "no focus ring beside the button";
-    EXPECT_FALSE(yellow(At(focus, 529, 116))) << "the focus ring is a box";
-    const Pixel corner = At(shot, 533, 112), blue = At(shot, 640, 60);
+    EXPECT_TRUE(yellow(PixelAt(focus, 640, 116))) << "no focus ring above the button";
+    EXPECT_TRUE(yellow(PixelAt(focus, 752, 80))) << "no focus ring beside the button";
+    EXPECT_FALSE(yellow(PixelAt(focus, 529, 116))) << "the focus ring is a box";
+    const Pixel corner = PixelAt(shot, 533, 112), blue = PixelAt(shot, 640, 60);
     EXPECT_GT(blue.b, 150);
     EXPECT_LT(corner.b, blue.b - 60) << "the button's corner is square";
     // Along the round end the edge blends over a pixel or two instead of stepping.
     int blended = 0;
     for (int x = 530; x < 560; ++x) {
-        const Pixel p = At(shot, x, 100);
+        const Pixel p = PixelAt(shot, x, 100);
         blended += p.b > 90 && p.b < blue.b - 20 && std::abs(p.r - blue.r) > 10;
     }
     EXPECT_GE(blended, 1) << "the pill's edge has no smooth step";
