@@ -24,6 +24,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
@@ -88,21 +89,23 @@ public:
             trace_->AttachToWorld();
             PrefsStore::SetObserver(
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
-            ZentaSdk::SetCallObserver(
-                world_, [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
-            ZentaSdk::SetAttemptObserver(world_, [this](const AdAttempt& a) {
-                trace_->Event("ad", {{"op", "attempt"},
-                                     {"sequence", a.sequence},
-                                     {"step", AdAttemptStepName(a.step)},
-                                     {"network", AdNetworkName(a.network)},
-                                     {"shown", a.shown}});
-            });
-            ZentaSdk::SetReadyObserver(world_, [this](std::string_view store) {
-                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
-            });
-            TaskValue::SetObserver(world_, [this](int, int to) { trace_->Task(to); });
-            TyppingText::SetLineObserver(world_,
-                                         [this](const std::string& line) { trace_->Brief(line); });
+            TraceEvents& events = world_.Service<TraceEvents>();
+            listening_ = {
+                events.Listen<AdCalled>([this](const AdCalled& e) { trace_->Ad(e.op, e.arg); }),
+                events.Listen<AdAttempt>([this](const AdAttempt& a) {
+                    trace_->Event("ad", {{"op", "attempt"},
+                                         {"sequence", a.sequence},
+                                         {"step", AdAttemptStepName(a.step)},
+                                         {"network", AdNetworkName(a.network)},
+                                         {"shown", a.shown}});
+                }),
+                events.Listen<AdsReady>([this](const AdsReady& e) {
+                    trace_->Event("ad", {{"op", "initialized"}, {"store", e.store}});
+                }),
+                events.Listen<TaskChanged>([this](const TaskChanged& e) { trace_->Task(e.to); }),
+                events.Listen<BriefingLineChosen>(
+                    [this](const BriefingLineChosen& e) { trace_->Brief(e.line); }),
+            };
         }
         // A window run always records, in memory, so F9 can save it.
         const bool inWindow = o.command == Command::Window || o.window;
@@ -122,11 +125,8 @@ public:
     ~Session() {
         PrefsStore::SetObserver(nullptr);
         // The world outlives the trace: its teardown must not reach it.
-        ZentaSdk::SetCallObserver(world_, nullptr);
-        ZentaSdk::SetAttemptObserver(world_, nullptr);
-        ZentaSdk::SetReadyObserver(world_, nullptr);
-        TaskValue::SetObserver(world_, nullptr);
-        TyppingText::SetLineObserver(world_, nullptr);
+        if (auto* events = world_.FindService<TraceEvents>())
+            for (const int id : listening_) events->Unlisten(id);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }
@@ -273,6 +273,14 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
+    // The next frame draws without pass `index` (with every pass past the last).
+    size_t SwitchOffPass(size_t index) {
+        RenderPassSwitches& on = world_.Service<RenderPasses>().switches;
+        on = {};
+        if (index < kRenderPassCount) on.Set(RenderPassKind(index), false);
+        return index;
+    }
+
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
                           const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
@@ -283,10 +291,21 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         constexpr int kFilmFrames = 30;
+        // The menu's panels to show and shoot before the mission, in this order.
+        struct Panel {
+            const char* event;
+            const char* button;
+        };
+        std::vector<Panel> panels;
+        for (const Panel p : {Panel{"settings", "btn_Settings"}, Panel{"selection", "btn_Play"}})
+            if (!shotFor(p.event).empty()) panels.push_back(p);
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double panelAt = -1;
+            size_t panel = 0;
             double filmNext = 0;
             int filmFrames = 0;
+            size_t passShots = kRenderPassCount + 1;  // none due
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             bool ended = false;  // the stop decided, rather than a closed window
@@ -301,17 +320,31 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+        desktop.screenshotNow = [this, state, shotFor, panels](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
             }
+            if (st.panel < panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
+                st.panelAt = -1;
+                return shotFor(panels[st.panel++].event);
+            }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
                 st.filmNext = now;
+                if (!shotFor("passes").empty()) st.passShots = SwitchOffPass(0);
                 return shotFor("drive");
+            }
+            // "passes FILE.png": the frames after the drive shot, each with one
+            // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...
+            if (st.passShots < kRenderPassCount) {
+                const std::filesystem::path passes = shotFor("passes");
+                const std::string off(kRenderPassNames[st.passShots]);
+                st.passShots = SwitchOffPass(st.passShots + 1);
+                return passes.parent_path() /
+                       (passes.stem().string() + "-no-" + off + passes.extension().string());
             }
             // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
             // on.
@@ -330,11 +363,11 @@ public:
             }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
-                return st.code == 0 ? shotFor("complete") : std::filesystem::path();
+                return shotFor(st.code == 0 ? "complete" : "fail");
             }
             return {};
         };
-        desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+        desktop.stop = [this, state, level, &run, panels](World&, int& exitCode) {
             TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -346,6 +379,11 @@ public:
                 }
                 if (st.menuAt < 0) st.menuAt = now;
                 if (!st.menuShot) return false;
+                if (st.panel < panels.size()) {
+                    if (st.panelAt < 0 && PressButton(world_, panels[st.panel].button))
+                        st.panelAt = now;
+                    return false;
+                }
                 Preferences::Instance().SetLevel(level);
                 world_.LoadScene("GamePlay");
                 st.loaded = true;
@@ -383,7 +421,8 @@ public:
             }
             return false;
         };
-        DesktopStats stats;
+        // The caller's allocation counter, if any, reaches the loop.
+        DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
@@ -675,6 +714,7 @@ private:
     std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<TraceWriter> trace_;
+    std::vector<int> listening_;  // the trace's TraceEvents listeners
     std::unique_ptr<Bot> bot_;
     const FrameEdges* edges_ = nullptr;
     std::string lastLine_;
