@@ -30,7 +30,8 @@ struct CampaignResult {
     std::vector<MissionRun> runs;  // in the order played; stops at a failure
     double gameSeconds = 0;        // from the splash to the end
     double wallSeconds = 0;
-    std::string error;  // set when the run could not start
+    std::string error;        // set when the run could not start
+    std::string outputError;  // the trace or the recording was not written whole
 };
 
 // The campaign as a player goes through it: the splash, the main menu, the

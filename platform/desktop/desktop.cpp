@@ -1,15 +1,14 @@
 // The desktop loop. Initialization: SDL video, events and game controllers,
-// a resizable high-DPI window with a GL 3.3 core context (functions through
-// epoxy), SDL audio when a device exists, the scene and UI renderers. Each
-// frame: window, keyboard, mouse and gamepad events; the driving axes; the
-// app's per-frame hook; one world frame at the real frame time (the world
+// a resizable high-DPI window with a GL 3.3 core context (OpenGL ES 3.0 with
+// SIREN_GL=es), SDL audio when a device exists, the scene and UI renderers.
+// Each frame: window, keyboard, mouse and gamepad events; the driving axes;
+// the app's per-frame hook; one world frame at the real frame time (the world
 // runs its fixed physics steps inside); the scene, the UI and the overlays;
 // screenshots; swap. De-initialization undoes it in reverse and hands the
 // world back its silent audio backend.
 #include "platform/desktop/desktop.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/desktop/window_add_ons.h"
+#include "platform/gl/gl.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
 
@@ -143,6 +143,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
     bool OverlayTakesBack();
@@ -190,6 +191,27 @@ private:
     SDL_Sensor* tilt_ = nullptr;
 };
 
+void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    for (const RenderStats* r : {&scene_->stats(), &ui_->stats()}) {
+        drawCalls += r->drawCalls;
+        triangles += r->triangles;
+        for (size_t i = 0; i < kRenderPassCount; ++i) {
+            PassFigures& total = stats.passTotals[i];
+            const PassFigures& p = r->passes[i];
+            total.drawCalls += p.drawCalls;
+            total.triangles += p.triangles;
+            total.cpuMs += p.cpuMs;
+            if (p.gpuMs >= 0) total.gpuMs = (total.gpuMs < 0 ? 0 : total.gpuMs) + p.gpuMs;
+        }
+    }
+    stats.maxDrawCalls = std::max(stats.maxDrawCalls, drawCalls);
+    stats.meanDrawCalls += drawCalls;
+    stats.maxTriangles = std::max(stats.maxTriangles, triangles);
+    stats.meanTriangles += double(triangles);
+}
+
 int DesktopLoop::Open() {
     if (!HasDisplay()) {
         Log::Error(
@@ -204,9 +226,12 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -240,9 +265,8 @@ int DesktopLoop::Open() {
                    "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Desktop: the driver gives OpenGL " + std::to_string(epoxy_gl_version() / 10) +
-                   "." + std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3");
+    if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
+        Log::Error("Desktop: " + problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -266,7 +290,7 @@ int DesktopLoop::Open() {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
     }
-    if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    gl::EnableMultisample();
     for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
@@ -682,6 +706,10 @@ int DesktopLoop::Run() {
     int exitCode = kDesktopOk;
     bool shotFailed = false;
     DesktopStats stats;
+    if (options_.stats) {
+        stats.allocationCounter = options_.stats->allocationCounter;
+        stats.allocationWarmup = options_.stats->allocationWarmup;
+    }
     const double startTime = world_.time().unscaledTime;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 loopStart = SDL_GetPerformanceCounter();
@@ -689,6 +717,7 @@ int DesktopLoop::Run() {
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
     while (!quit_) {
+        const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit_) break;
@@ -740,15 +769,23 @@ int DesktopLoop::Run() {
         }
         SDL_GL_SwapWindow(window_);
         const Uint64 drawn = SDL_GetPerformanceCounter();
+        if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
+            const long long n = stats.allocationCounter() - allocated;
+            stats.frameAllocations += n;
+            stats.framesAllocating += n > 0;
+            ++stats.framesCounted;
+        }
         stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-        stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
-        stats.meanDrawCalls += scene_->stats().drawCalls;
+        AddFrameFigures(stats);
         if (world_.application().quitRequested) break;
         if (options_.stop && options_.stop(world_, exitCode)) break;
     }
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
-    if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
+    if (stats.frames > 0) {
+        stats.meanDrawCalls /= double(stats.frames);
+        stats.meanTriangles /= double(stats.frames);
+    }
     if (scene_) stats.quality = scene_->quality;
     glGetIntegerv(GL_SAMPLES, &stats.samples);
     if (const GLubyte* r = glGetString(GL_RENDERER))

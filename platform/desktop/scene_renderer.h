@@ -10,19 +10,20 @@
 //            over the window by a textured full-screen triangle
 // Moving bodies are drawn between their last two fixed steps, so motion is
 // smooth at any frame rate; the renderer only reads the world. Needs a
-// current GL 3.3 core context.
+// current GL 3.3 core or OpenGL ES 3.0 context.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/world.h"
-#include "platform/desktop/gl_util.h"
+#include "platform/desktop/render_pass.h"
 #include "platform/desktop/render_quality.h"
+#include "platform/gl/gl.h"
 #include "platform/render/model.h"
 #include "platform/render/render.h"
 
@@ -32,7 +33,9 @@ class BodyMotion;
 
 class SceneRenderer {
 public:
-    SceneRenderer();  // throws std::runtime_error when a shader fails
+    // Shader files from `shaders`; throws std::runtime_error (file:line and
+    // the driver's words) when one fails.
+    explicit SceneRenderer(const std::filesystem::path& shaders = ContentDir() / "shaders");
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -92,19 +95,23 @@ private:
     void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
+    [[nodiscard]] Frame MakeFrame(World& world, const Camera& camera, int width, int height) const;
+    static void AddLights(World& world, Frame& f);
+    template <class DrawFn>
+    void Run(RenderPass& pass, const RenderPassSwitches& on, DrawFn&& draw);
     void PlaceShadowBox(Frame& f) const;
-    void DrawShadowPass(const Frame& f);
-    void DrawOpaque(const Frame& f);
-    void DrawTransparent(const Frame& f);
-    void DrawSky(const Frame& f);
+    void DrawShadowPass(RenderPass& pass, const Frame& f);
+    void DrawOpaque(RenderPass& pass, const Frame& f);
+    void DrawTransparent(RenderPass& pass, const Frame& f);
+    void DrawSky(RenderPass& pass, const Frame& f);
     void UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCount, const uint32_t* indices,
                     size_t indexCount);
-    void DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count);
+    void DrawInstances(RenderPass& pass, const GpuMesh& mesh, const Instance* first, size_t count);
     void SetFrameUniforms(const Frame& f);
     GpuModel* Upload(const std::shared_ptr<const Model>& model);
     void EnsureTargets(int width, int height);
     void EnsureSceneTarget(int width, int height);
-    void PresentScaled(int width, int height);
+    void PresentScaled(RenderPass& pass, int width, int height);
 
     std::array<GpuMesh, size_t(MeshKind::Prop)> meshes_{};
     std::unordered_map<const Model*, GpuModel> models_;
@@ -114,7 +121,9 @@ private:
     std::vector<Transparent> transparent_;
     std::unique_ptr<BodyMotion> motion_;
 
-    GLuint litProgram_ = 0, skyProgram_ = 0, depthProgram_ = 0;
+    gl::StateCache state_;
+    gl::Program litProgram_, skyProgram_, depthProgram_, presentProgram_;
+    RenderPass shadowPass_, opaquePass_, skyPass_, transparentPass_, presentPass_;
     GLuint emptyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
@@ -128,7 +137,6 @@ private:
     GLuint resolveFbo_ = 0, sceneTexture_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0, sceneSamples_ = -1;
     bool sceneReady_ = false;
-    GLuint presentProgram_ = 0;
     gl::TextureCache textures_;
     RenderStats stats_;
 };

@@ -120,14 +120,17 @@ TEST(AdSdkSettingsTest, FileLinesApplyInOrderAndAFaultSaysWhere) {
     const std::filesystem::path file = dir / "ads.conf";
     std::ofstream(file) << "# the test networks\n"
                            "\n"
-                           "fill=never, load=0.25\n"
-                           "interstitial.fill=rate:0.5:7\n";
+                           "fill=never, load=0.25  # all of them\n"
+                           "interstitial.fill=rate:0.5:7#half\n"
+                           "  # indented, and the last line has no end\n"
+                           "video.fill = always";
     AdSdkSettings s;
     std::string error;
     ASSERT_TRUE(LoadAdSdkSettingsFile(file, s, error)) << error;
     EXPECT_EQ(s.banner.fill, AdFill::Never());
     EXPECT_EQ(s.interstitial.fill, AdFill::Rate(0.5, 7));
     EXPECT_EQ(s.video.loadSeconds, 0.25);
+    EXPECT_EQ(s.video.fill, AdFill::Always());
 
     std::ofstream(file) << "fill=always\n"
                            "interstitial.fill=sometimes\n";
