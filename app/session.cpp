@@ -291,8 +291,18 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         constexpr int kFilmFrames = 30;
+        // The menu's panels to show and shoot before the mission, in this order.
+        struct Panel {
+            const char* event;
+            const char* button;
+        };
+        std::vector<Panel> panels;
+        for (const Panel p : {Panel{"settings", "btn_Settings"}, Panel{"selection", "btn_Play"}})
+            if (!shotFor(p.event).empty()) panels.push_back(p);
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double panelAt = -1;
+            size_t panel = 0;
             double filmNext = 0;
             int filmFrames = 0;
             size_t passShots = kRenderPassCount + 1;  // none due
@@ -310,12 +320,16 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+        desktop.screenshotNow = [this, state, shotFor, panels](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
+            }
+            if (st.panel < panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
+                st.panelAt = -1;
+                return shotFor(panels[st.panel++].event);
             }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
@@ -349,11 +363,11 @@ public:
             }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
-                return st.code == 0 ? shotFor("complete") : std::filesystem::path();
+                return shotFor(st.code == 0 ? "complete" : "fail");
             }
             return {};
         };
-        desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+        desktop.stop = [this, state, level, &run, panels](World&, int& exitCode) {
             TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -365,6 +379,11 @@ public:
                 }
                 if (st.menuAt < 0) st.menuAt = now;
                 if (!st.menuShot) return false;
+                if (st.panel < panels.size()) {
+                    if (st.panelAt < 0 && PressButton(world_, panels[st.panel].button))
+                        st.panelAt = now;
+                    return false;
+                }
                 Preferences::Instance().SetLevel(level);
                 world_.LoadScene("GamePlay");
                 st.loaded = true;

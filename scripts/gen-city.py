@@ -708,10 +708,14 @@ def ui(ids):
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
     fail_reason = new_id()
+    # Trying a failed mission again counts towards an achievement too.
+    fail_restart = button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100))
+    next(c for c in fail_restart["components"] if c["type"] == "Button")["fields"]["onClick"].append(
+        call(GM, "OnContinueAfterFail"))
     hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
         label("Fail Reason", "", size=(900, 80), pos=(0, 60), font=40, oid=fail_reason),
         button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
-        button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
+        fail_restart,
     ], extra=[comp("FailReason", gm=GM, reason={"id": fail_reason, "component": "Text"})]))
     hud.append(screen("Pause", ids["pause"], "Paused", [
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
@@ -929,7 +933,7 @@ def main():
     manager = obj("Game Manager", oid=GM, tag="GameManager",
                   comps=[comp("AudioSource"), comp("GameManager", **gm_fields),
                          comp("MissionStats", report={"id": ids["report"], "component": "Text"}),
-                         comp("CutSceneSkip", skipButton=ids["skip"])])
+                         comp("CutSceneSkip", skipButton=ids["skip"]), comp("PlayAchievements")])
 
     car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
                   door=ids["door"], siren=ids["siren"])
@@ -940,12 +944,13 @@ def main():
     overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
                    comps=[comp("Camera", depth=0, farClip=2000)])
     sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
-    puffs = [look(f"Puff {i}", shade, size=(d, d, d), kind="Sphere", pos=p)
-             for i, (shade, d, p) in enumerate((("#3a3a3a", 2.2, (0, 1.5, 0)), ("#555555", 1.8, (0.6, 2.8, 0.3)),
-                                                ("#707070", 1.5, (-0.4, 3.9, -0.2)),
-                                                ("#8a8a8a", 1.2, (0.2, 4.9, 0.4))))]
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
-                children=[obj("Puff", children=puffs)])
+    # Translucent puffs that rise from the wreck, swell and fade (SmokePuffs moves them).
+    puffs = [obj(f"Puff {i}", comps=[comp("MeshRenderer", mesh="Sphere", castShadows=False,
+                                          material={"color": shade})])
+             for i, shade in enumerate(("#3a3a3a8c", "#4a4a4a8c", "#5a5a5a8c", "#6a6a6a8c", "#7a7a7a8c",
+                                        "#8a8a8a8c"))]
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", comps=[comp("SmokePuffs")],
+                children=puffs)
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.
