@@ -192,15 +192,6 @@ private:
     SDL_Sensor* tilt_ = nullptr;
 };
 
-// A reason that ends a window run goes where someone looks: the terminal, the
-// log, and for a player a message box (a bot's run has nobody to click it).
-void DesktopLoop::Fatal(const std::string& message) {
-    Log::Error("Desktop: " + message);
-    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
-    if (!options_.bot)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Siren City", message.c_str(), window_);
-}
-
 void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
     int drawCalls = 0;
     int64_t triangles = 0;
@@ -220,6 +211,15 @@ void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
     stats.meanDrawCalls += drawCalls;
     stats.maxTriangles = std::max(stats.maxTriangles, triangles);
     stats.meanTriangles += double(triangles);
+}
+
+// A reason that ends a window run goes where someone looks: the terminal, the
+// log, and for a player a message box (a bot's run has nobody to click it).
+void DesktopLoop::Fatal(const std::string& message) {
+    Log::Error("Desktop: " + message);
+    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    if (!options_.bot)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Siren City", message.c_str(), window_);
 }
 
 int DesktopLoop::Open() {
