@@ -492,9 +492,16 @@ void ObjectIndex::Insert(const std::string& key, GameObject* object, uint64_t or
         list.entries.emplace_back(order, object);
         return;
     }
-    auto pos = std::upper_bound(
+    auto pos = std::lower_bound(
         list.entries.begin(), list.entries.end(), order,
-        [](uint64_t o, const std::pair<uint64_t, GameObject*>& e) { return o < e.first; });
+        [](const std::pair<uint64_t, GameObject*>& e, uint64_t o) { return e.first < o; });
+    // An object that comes back to a key fills the hole it left there, so a
+    // key never holds two entries of one creation order.
+    if (pos != list.entries.end() && pos->first == order && pos->second == nullptr) {
+        pos->second = object;
+        --list.holes;
+        return;
+    }
     list.entries.insert(pos, {order, object});
 }
 
