@@ -445,7 +445,11 @@ def layout(n, extras_out):
     ax, az = m["actor"]
     place1, place2, actor_name = m["names"]
     children = []
-    rescue = [comp("CallFadeAnim_Rescue", gm={"id": GM, "component": "GameManager"})]
+    # Only the missions whose arrival set plays fade from it: level 5 starts in
+    # task 3, so a timer here would fade before its own 7 s one; level 7's
+    # manager fades by itself.
+    rescue = ([comp("CallFadeAnim_Rescue", gm={"id": GM, "component": "GameManager"})]
+              if n in (1, 2, 3) else [])
     opening_children, opening_comps = [], None
     marker1_zone = zone(f"{place1} Zone")
     marker2_zone = None
@@ -491,7 +495,6 @@ def layout(n, extras_out):
         return_zone = new_id()
         marker1_zone = zone("Jail Return Zone", active=False, oid=return_zone)
         marker2_zone = zone(f"{place2} Zone", other=return_zone)
-        rescue = []  # the manager fades by itself in level 7
     elif n == 8:
         marker1_zone = None
 
