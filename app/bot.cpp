@@ -73,6 +73,8 @@ GameObject* Bot::ChooseTarget(GameObject* arrowTarget, GameObject& car) {
         GameObject* best = nullptr;
         float bestDist = std::numeric_limits<float>::max();
         for (GameObject* o : world_.FindGameObjectsWithTag(tag)) {
+            if (std::find(givenUp_.begin(), givenUp_.end(), ObjectRef(o)) != givenUp_.end())
+                continue;
             const float d = glm::length(Flat(o->transform().position() - p));
             if (d < bestDist) {
                 bestDist = d;
@@ -230,6 +232,15 @@ void Bot::Update() {
         if (health < healthSeen_) {
             reverseUntil_ = now + 0.7;
             reverseSteer_ = 0;
+        }
+        // One it cannot hit (inside its turning circle beside the kerb, say)
+        // is left for the next nearest.
+        if (target != chased_.get() || health < healthSeen_) {
+            chased_ = target;
+            chasedSince_ = now;
+        } else if (target && now - chasedSince_ > kGiveUpAfter) {
+            givenUp_.push_back(target);
+            chased_ = nullptr;
         }
         healthSeen_ = health;
     }

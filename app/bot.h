@@ -67,6 +67,11 @@ private:
 
     // crash mode: back off after each hit
     float healthSeen_ = 1;  // the health bar's fill
+    // and leave a target that no hit has come from for this long
+    static constexpr double kGiveUpAfter = 12;
+    ObjectRef chased_;
+    double chasedSince_ = 0;
+    std::vector<ObjectRef> givenUp_;
 
     // SIREN_BOT_DEBUG=N: a line every N seconds (1 for anything else) on stderr
     bool debug_ = false;

@@ -1,5 +1,5 @@
 # End-to-end runs of siren-city: every mission won by the bot, the four ways
-# of failing in three missions each, the campaign on several seeds, and the
+# of failing in three missions each (crashing in four), the campaign on several seeds, and the
 # traces of one seed and of two.
 # Label: e2e (ctest -L e2e).
 set(siren_city $<TARGET_FILE:siren-city>)
@@ -37,7 +37,7 @@ set(fail_crash "Game Fail, Low Health")
 set(fail_water "Game Fail, Low Health")
 set(fail_idle "Game Fail. Time Out")
 set(levels_hit-citizen 1 4 6)
-set(levels_crash 1 4 6)
+set(levels_crash 1 4 6 7)
 set(levels_water 2 5 8)
 set(levels_idle 3 5 7)
 foreach(mode hit-citizen crash water idle)
