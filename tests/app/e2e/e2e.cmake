@@ -48,6 +48,11 @@ foreach(mode hit-citizen crash water idle)
 endforeach()
 
 siren_e2e(validate 0 "checked; no problems" validate)
+# The demo scene on a chosen mission: its level manager's test mode shows
+# that mission's layout, puts the car on its spawn point and saves the level.
+siren_e2e(scene.demo 0 "scene Demo: mission 4, layout .Mission 4 Layout. on, .Police Car. at \\(2.5, 12.0\\); saved level 4"
+          play --scene Demo --level 4)
+siren_e2e(scene.unknown 2 "" play --scene Nowhere --level 1)
 siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
 # The traffic draws from the seed, so each seed is another city to get
