@@ -55,6 +55,10 @@ siren_e2e(scene.demo 0 "scene Demo: mission 4, layout .Mission 4 Layout. on, .Po
 siren_e2e(scene.unknown 2 "" play --scene Nowhere --level 1)
 siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
+# Sequence 2's rotation reaches the rewarded video at the fourth showing (the
+# complete screen of mission 5); watched to the end, the kit sends RewardDone.
+siren_e2e(campaign.reward 0 "\"ev\":\"ad\",\"op\":\"attempt\",\"sequence\":2,\"step\":\"rotation\",\"network\":\"REWARDEDVIDEOADS\",\"shown\":true}.*\"ev\":\"ad\",\"op\":\"RewardDone\"}"
+          campaign --trace -)
 # The traffic draws from the seed, so each seed is another city to get
 # through: with the default seed of e2e.campaign, seeds 1 to 20, each its own
 # test so that they run side by side (several once stood the police car nose
