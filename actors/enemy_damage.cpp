@@ -4,6 +4,25 @@
 
 namespace siren {
 
+namespace {
+struct TrembleObservers final : WorldService {
+    explicit TrembleObservers(World&) {}
+    std::function<void(const std::string&, bool)> observer;
+};
+}  // namespace
+
+void EnemyDamage::SetTrembleObserver(World& world,
+                                     std::function<void(const std::string&, bool)> observer) {
+    world.Service<TrembleObservers>().observer = std::move(observer);
+}
+
+void EnemyDamage::Trembling(bool on) {
+    if (on == trembling_) return;
+    trembling_ = on;
+    if (const auto* o = world().FindService<TrembleObservers>(); o && o->observer)
+        if (GameObject* target = enemy.get()) o->observer(target->name(), on);
+}
+
 SIREN_COMPONENT(EnemyDamage) {
     c.field("enemy", &EnemyDamage::enemy);
     c.field("damageTime", &EnemyDamage::damageTime);
@@ -12,6 +31,7 @@ SIREN_COMPONENT(EnemyDamage) {
 
 void EnemyDamage::Update() {
     const float scale = world().timeScale();
+    Trembling(scale == 1.0f && enemy);
     if (scale == 1.0f) {
         if (enemy) {
             StartCoroutine(ShakeBurst());
@@ -21,6 +41,10 @@ void EnemyDamage::Update() {
         }
     }
     damageTime = scale == 0.0f ? 0.0f : 0.1f;
+}
+
+void EnemyDamage::OnDisable() {
+    Trembling(false);
 }
 
 Routine EnemyDamage::ShakeBurst() {
@@ -35,7 +59,7 @@ Routine EnemyDamage::ShakeBurst() {
             co_return;
         }
         elapsed += world().time().deltaTime;
-        const float z = world().RandomValue() * shakeRange - shakeRange * 0.5f;
+        const float z = world().LooksRandomValue() * shakeRange - shakeRange * 0.5f;
         // The captured quaternion's components serve as the angles: the
         // tremble stays near the zero orientation instead of drifting.
         target->transform().SetEulerAngles({captured.x, captured.y, captured.z + z});

@@ -2,7 +2,13 @@
 // speed. A new shake burst starts every frame and lasts damageTime, so
 // about six overlap at 60 frames per second; a pause ends them all at
 // their next step.
+//
+// The twists draw from the world's looks-only generator: a tremble never
+// changes what the seeded traffic does.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "platform/core/world.h"
 
@@ -15,10 +21,18 @@ public:
     float shakeRange = 20;    // degrees; each twist within +-shakeRange/2
 
     void Update() override;
+    void OnDisable() override;
+
+    // Told when an enemy starts trembling (bursts begin) and when it stops
+    // (the game paused or slowed, or the component switched off): for traces.
+    static void SetTrembleObserver(World& world,
+                                   std::function<void(const std::string& enemy, bool on)> observer);
 
 private:
     Routine ShakeBurst();
+    void Trembling(bool on);
     bool warnedNoEnemy_ = false;
+    bool trembling_ = false;
 };
 
 }  // namespace siren

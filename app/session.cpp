@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "actors/enemy_damage.h"
 #include "ads/ad_sequence.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
@@ -99,6 +100,9 @@ public:
                 trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
             });
             TaskValue::SetObserver(world_, [this](int, int to) { trace_->Task(to); });
+            EnemyDamage::SetTrembleObserver(world_, [this](const std::string& enemy, bool on) {
+                trace_->Event("tremble", {{"enemy", enemy}, {"on", on}});
+            });
             TyppingText::SetLineObserver(world_,
                                          [this](const std::string& line) { trace_->Brief(line); });
         }
@@ -123,6 +127,7 @@ public:
         ZentaSdk::SetReadyObserver(world_, nullptr);
         TaskValue::SetObserver(world_, nullptr);
         TyppingText::SetLineObserver(world_, nullptr);
+        EnemyDamage::SetTrembleObserver(world_, nullptr);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }
@@ -197,7 +202,8 @@ public:
     // runs until the window closes or the last --screenshot-at is taken.
     int TryScene(const std::string& name, int level, bool inWindow) {
         if (!world_.HasScene(name)) {
-            std::fprintf(stderr, "siren-city: --scene %s: no scene of that name in the build list\n",
+            std::fprintf(stderr,
+                         "siren-city: --scene %s: no scene of that name in the build list\n",
                          name.c_str());
             return 2;
         }
@@ -221,7 +227,9 @@ public:
                 last = std::max(last, at);
             }
             if (last >= 0)
-                desktop.stop = [last](World& w, int&) { return w.time().unscaledTime > last + 0.5; };
+                desktop.stop = [last](World& w, int&) {
+                    return w.time().unscaledTime > last + 0.5;
+                };
             return RunWindowLoop(desktop);
         }
         const double start = world_.time().time;
@@ -792,7 +800,8 @@ int RunPlay(const Options& options) {
             return 2;
         }
         const int code = session.TryScene(options.scene, options.level, options.window);
-        if (code == kDesktopNoDisplay) std::fprintf(stderr, "siren-city: no display for --window\n");
+        if (code == kDesktopNoDisplay)
+            std::fprintf(stderr, "siren-city: no display for --window\n");
         return code;
     }
     return PlayWith(session, options);

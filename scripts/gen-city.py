@@ -522,8 +522,13 @@ def layout(n, extras_out):
         person("Arrival Officer", (arrival_at[0] + 5, 1, arrival_at[1] + 7.5), color="#1f3f8f",
                state="talking", rot=(0, 230, 0)),
     ]
+    # The caught one trembles while held. The tremble twists about the
+    # zero orientation, so it shakes a holder that stands unturned and the
+    # figure inside keeps facing the camera.
+    held_id = new_id()
     final_people = [
-        person("Final Figure", (m2x + 3, 1, m2z + 7.5), color="#e07020", state="Injured", rot=(0, 180, 0)),
+        obj("Held Figure", oid=held_id, pos=(m2x + 3, 1, m2z + 7.5), children=[
+            person("Final Figure", (0, 0, 0), color="#e07020", state="Injured", rot=(0, 180, 0))]),
         person("Final Officer", (m2x + 4.5, 1, m2z + 7.5), color="#1f3f8f", state="wave", rot=(0, 200, 0)),
     ]
 
@@ -539,7 +544,8 @@ def layout(n, extras_out):
     children.append(cut_set("Opening", "StarUpAnimPos", children=opening_children,
                             comps=[comp("AnimationEvent")]))
     children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=arrival_people))
-    children.append(cut_set("Final", "Final_AnimPos", children=final_people))
+    children.append(cut_set("Final", "Final_AnimPos", children=final_people,
+                            comps=[comp("EnemyDamage", enemy=held_id)]))
     children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
     children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
     run = None

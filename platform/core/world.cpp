@@ -1053,6 +1053,10 @@ float World::RandomValue() {
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
 }
 
+float World::LooksRandomValue() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(looksRandom_);
+}
+
 float World::RandomRange(float min, float max) {
     if (max < min) std::swap(min, max);
     return min + (max - min) * RandomValue();

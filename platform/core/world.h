@@ -266,11 +266,16 @@ public:
     [[nodiscard]] Application& application() { return application_; }
     [[nodiscard]] WorldObservers& observers() { return observers_; }
 
-    // ---- Random: one seeded generator for the whole game.
-    void Seed(uint64_t seed) { random_.seed(seed); }
+    // ---- Random: one seeded generator for the game, and one for looks only
+    // (trembles, shakes), so an effect never changes what the traffic does.
+    void Seed(uint64_t seed) {
+        random_.seed(seed);
+        looksRandom_.seed(~seed);
+    }
     [[nodiscard]] float RandomValue();                      // [0, 1]
     [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
     [[nodiscard]] int RandomRange(int min, int maxExclusive);
+    [[nodiscard]] float LooksRandomValue();  // [0, 1], from the looks-only generator
 
     // ---- Services
     template <class T>
@@ -421,6 +426,7 @@ private:
     Input input_;
     WorldObservers observers_;
     std::mt19937_64 random_{0};
+    std::mt19937_64 looksRandom_{~uint64_t(0)};
 
     ChunkPool<GameObject> objectPool_;
     TransformPool transformPool_;
