@@ -84,7 +84,8 @@ const Flag kFlags[] = {
          return !o.scene.empty();
      }},
     {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window) | In(Command::Play),
-     "save a screenshot at SECONDS of game time (play: with --scene and --window); repeatable",
+     "save a screenshot at SECONDS of game time (play --window: since the mission's scene "
+     "loaded); repeatable",
      "SECONDS and FILE.png",
      [](Values v, Options& o) {
          double at = 0;
@@ -339,8 +340,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return fail("--screenshot-on works with play --window");
         if (!o.window && apps[chosen]->get_option("--window-size")->count() > 0)
             return fail("--window-size works with play --window");
-        if ((o.scene.empty() || !o.window) && !o.screenshots.empty())
-            return fail("--screenshot-at works with play --scene NAME --window");
+        if (!o.window && !o.screenshots.empty())
+            return fail("--screenshot-at works with play --window");
         if (!o.scene.empty() && !o.eventShots.empty())
             return fail("--screenshot-on shows a mission; with --scene use --screenshot-at");
         if (!o.scene.empty() && !o.record.empty())

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -327,9 +328,18 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+        auto timed = std::make_shared<std::vector<std::pair<double, std::string>>>(
+            options_.screenshots);  // --screenshot-at: game seconds into the mission
+        std::sort(timed->begin(), timed->end());
+        desktop.screenshotNow = [this, state, shotFor, timed](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
+            if (st.loaded && !timed->empty() &&
+                world_.time().time - st.start >= timed->front().first) {
+                std::filesystem::path file = timed->front().second;
+                timed->erase(timed->begin());
+                return file;
+            }
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
@@ -423,7 +433,8 @@ public:
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
                         stats.screenshotsWritten);
-        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size())) {
+        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size() +
+                                                                 options_.screenshots.size())) {
             std::fprintf(stderr, "siren-city: the run ended before every --screenshot-on shot\n");
             return kDesktopScreenshotFailed;
         }

@@ -398,18 +398,40 @@ def person(name, pos, color="#d9b38c", state=None, rot=(0, 0, 0), enabled=True, 
                children=[look("Person", color, kind="Prop", prop="person", pos=(0, -0.9, 0))])
 
 
-def scene_camera(key, frm, to, look_at):
+def scene_camera(key, frm, to, look_at, radio_call=False):
     """A cut-scene's own camera: it dollies slowly from `frm` to `to`, always
     facing `look_at`, so the figures stay in the frame. Returns the path
     (kept in the layout, so it is registered before the set is first shown)
-    and the camera (inside the set, shown with it)."""
+    and the camera (inside the set, shown with it).
+
+    With `radio_call` the camera carries the dispatch radio: halfway it
+    stops, the radio rings two seconds later and the camera moves on faster,
+    through its own way-point receiver."""
     name = f"Shot{key}"
-    path = obj(f"Shot Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
-               children=[obj("Point 0", pos=frm), obj("Point 1", pos=to)])
     mid = tuple((a + b) / 2 for a, b in zip(frm, to))
-    cam = obj(f"Shot Camera {key}", pos=frm, rot=looking(mid, look_at),
-              comps=[comp("Camera", depth=2),
-                     comp("SplineMover", pathName=name, speed=1.0, onStart=True, orientToPath=False)])
+    points = [frm, mid, to] if radio_call else [frm, to]
+    path = obj(f"Shot Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
+               children=[obj(f"Point {i}", pos=p) for i, p in enumerate(points)])
+    cam_id = new_id() if radio_call else None
+    mover = {"pathName": name, "speed": 1.0, "onStart": True, "orientToPath": False}
+    comps = [comp("Camera", depth=2)]
+    children = None
+    if radio_call:
+        radio = new_id()
+        mover["events"] = [{"wayPoint": 1, "calls": [call(cam_id, "SetSpeed", 0.0), call(cam_id, "InvokeNext")]}]
+        comps += [comp("AudioSource"),
+                  comp("WayPointEventManager", camPath={"camSpline": {"id": cam_id, "component": "SplineMover"},
+                                                        "wakiTaki": radio},
+                       briefingDialog=BRIEFING, wakieSound="walkie")]
+        # Low in the corner of the shot, like a radio on the dashboard.
+        children = [obj("Dispatch Radio", oid=radio, pos=(0.55, -0.42, 1.2), rot=(-20, 15, 0),
+                        children=[look("Radio Body", "#1c1c1c", size=(0.16, 0.26, 0.07)),
+                                  look("Radio Aerial", "#101010", size=(0.02, 0.16, 0.02), pos=(0.05, 0.2, 0)),
+                                  obj("Radio Lamp", pos=(0, 0.1, -0.05),
+                                      comps=[comp("Light", enabled=False, kind="Point", color="#ff3020",
+                                                  range=1.5)])])]
+    cam = obj(f"Shot Camera {key}", oid=cam_id, pos=frm, rot=looking(mid, look_at),
+              comps=comps + [comp("SplineMover", **mover)], children=children)
     return path, cam
 
 
@@ -510,7 +532,7 @@ def layout(n, extras_out):
     # Every cut-scene set has a camera of its own that frames its figures.
     shots = []
     if opening_shot:
-        path, cam = scene_camera(f"{n}Opening", *opening_shot)
+        path, cam = scene_camera(f"{n}Opening", *opening_shot, radio_call=n == 3)
         shots.append(path)
         opening_children.append(cam)
     # The arrival and the final scene happen beside the marker the vehicle

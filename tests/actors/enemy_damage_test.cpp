@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/support/harness.h"
 
@@ -42,6 +44,28 @@ TEST_F(ActorEnemyDamage, TwistsStayWithinHalfTheRangeAboutZ) {
     // About six bursts overlap at 60 frames per second.
     EXPECT_GE(h.world.runningRoutines(), 5u);
     EXPECT_LE(h.world.runningRoutines(), 8u);
+}
+
+// The trace hears of a tremble when it starts and stops, once each, and
+// the twists leave the game's own generator (the traffic's) untouched.
+TEST_F(ActorEnemyDamage, TrembleStartsAndStopsAreToldOnceAndDrawNothingFromTheGame) {
+    std::vector<std::string> told;
+    EnemyDamage::SetTrembleObserver(h.world, [&told](const std::string& who, bool on) {
+        told.push_back(who + (on ? " on" : " off"));
+    });
+    testing::Harness twin;  // the same seed, no tremble
+    h.world.Seed(5);
+    twin.world.Seed(5);
+    h.Step(10);
+    h.world.SetTimeScale(0.5f);
+    h.Step(10);
+    h.world.SetTimeScale(1);
+    h.Step(10);
+    shaker.SetEnabled(false);
+    h.Step();
+    EXPECT_EQ(told, (std::vector<std::string>{"enemy on", "enemy off", "enemy on", "enemy off"}));
+    EXPECT_EQ(h.world.RandomValue(), twin.world.RandomValue());
+    EnemyDamage::SetTrembleObserver(h.world, nullptr);
 }
 
 TEST_F(ActorEnemyDamage, PauseEndsEveryBurstWithinOneFrame) {
