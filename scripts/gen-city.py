@@ -360,12 +360,38 @@ def flight(key):
 
 
 def marker(n, which, x, z, yaw, zone=None, children=None):
+    """`children` may come with the marker's own id, as (objects, id)."""
     tag = "Marker_Target_1" if which == 1 else "Marker_Target_2"
+    oid = None
+    if isinstance(children, tuple):
+        children, oid = children
     kids = list(children or [])
     kids.append(look("Beacon", "#ffd21f", size=(6, 0.05, 6), kind="Cylinder", pos=(0, -0.95, 0)))
     if zone is not None:
         kids.append(zone)
-    return obj(f"Marker {which}", pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
+    return obj(f"Marker {which}", oid=oid, pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
+
+
+def bridge_checkpoints(mx, mz, yaw):
+    """Level 3's first drive: the arrow shows the way over the bridge first,
+    and points at the convoy once the car is on it. Children of the first
+    marker, so they come and go with its drive."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+
+    def local(x, z):  # a world point in the marker's own axes
+        dx, dz = x - mx, z - mz
+        return (dx * c - dz * s, 0, dx * s + dz * c)
+
+    posts = []
+    for name, z in (("Bridge South", RIVER_Z[0] - 14), ("Bridge Middle", (RIVER_Z[0] + RIVER_Z[1]) / 2),
+                    ("Bridge North", RIVER_Z[1] + 14)):
+        posts.append(obj(f"Checkpoint {name}", pos=local(BRIDGE_X, z), children=[
+            look("Checkpoint Ring", "#30a0ff", size=(4, 0.05, 4), kind="Cylinder", pos=(0, -0.95, 0))]))
+    marker_id = new_id()  # set on the marker below
+    nav = obj("Bridge Checkpoint Zone", pos=local(BRIDGE_X, RIVER_Z[0] - 14),
+              comps=[comp("Rigidbody", isKinematic=True), box((ROAD_W + 2, 4, 8), trigger=True),
+                     comp("PathNavigator", arrowHead=ARROW, navPath=[p["id"] for p in posts] + [marker_id])])
+    return posts + [nav], marker_id
 
 
 def zone(name="Arrival Zone", active=True, other=None, oid=None):
@@ -568,7 +594,8 @@ def layout(n, extras_out):
     children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=arrival_people))
     children.append(cut_set("Final", "Final_AnimPos", children=final_people,
                             comps=[comp("EnemyDamage", enemy=held_id)]))
-    children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
+    children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone,
+                           children=bridge_checkpoints(m1x, m1z, m1yaw) if n == 3 else None))
     children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
     run = None
     if n in FLIGHTS or n == 8:
