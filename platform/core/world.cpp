@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <random>
 #include <unordered_set>
 
 #include "platform/core/log.h"
@@ -52,7 +53,12 @@ std::string_view CallViaName(CallVia via) {
 
 // ---------------------------------------------------------------- world
 
-World::World() {
+struct World::RandomEngine {
+    std::mt19937_64 engine{0};
+    std::mt19937_64 looks{~uint64_t(0)};
+};
+
+World::World() : random_(std::make_unique<RandomEngine>()) {
     objectSlots_.emplace_back();     // slot 0 is null
     componentSlots_.emplace_back();  // slot 0 is null
 }
@@ -1049,12 +1055,17 @@ void World::RunFrames(int frames, float frameTime) {
 
 // ---------------------------------------------------------------- random
 
+void World::Seed(uint64_t seed) {
+    random_->engine.seed(seed);
+    random_->looks.seed(~seed);
+}
+
 float World::RandomValue() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_->engine);
 }
 
 float World::LooksRandomValue() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(looksRandom_);
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_->looks);
 }
 
 float World::RandomRange(float min, float max) {
@@ -1064,7 +1075,7 @@ float World::RandomRange(float min, float max) {
 
 int World::RandomRange(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_);
+    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_->engine);
 }
 
 }  // namespace siren

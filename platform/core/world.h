@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <queue>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -65,6 +64,14 @@ struct Application {
     bool isDevelopmentBuild = SIREN_DEVELOPMENT_BUILD != 0;
     int sleepTimeout = -2;  // -1 never sleep, -2 system setting
     bool quitRequested = false;
+    // What game code asks of the device; the window reads it after each frame.
+    struct DeviceRequests {
+        // Things on the player's driving input now; while any, touch screens
+        // show the drive buttons.
+        int playerDrivers = 0;
+        // A shake [0, 1] not yet given to the pads; whoever gives it clears it.
+        float rumble = 0;
+    } device;
 };
 
 // How a by-name call reached its operation, for the trace.
@@ -268,10 +275,7 @@ public:
 
     // ---- Random: one seeded generator for the game, and one for looks only
     // (trembles, shakes), so an effect never changes what the traffic does.
-    void Seed(uint64_t seed) {
-        random_.seed(seed);
-        looksRandom_.seed(~seed);
-    }
+    void Seed(uint64_t seed);
     [[nodiscard]] float RandomValue();                      // [0, 1]
     [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
     [[nodiscard]] int RandomRange(int min, int maxExclusive);
@@ -425,8 +429,10 @@ private:
     Application application_;
     Input input_;
     WorldObservers observers_;
-    std::mt19937_64 random_{0};
-    std::mt19937_64 looksRandom_{~uint64_t(0)};
+    // Two std::mt19937_64, the game's and the looks', defined in world.cpp to
+    // keep <random> out of here.
+    struct RandomEngine;
+    std::unique_ptr<RandomEngine> random_;
 
     ChunkPool<GameObject> objectPool_;
     TransformPool transformPool_;
