@@ -300,6 +300,7 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
 # ---------------------------------------------------------------- the missions
 
 GM = 9000  # the manager's object id
+VEHICLES = {}  # the police car's and the prison van's ids, for the layouts
 ARROW = 9100
 BRIEFING = 9200
 SIREN_SWITCH = 9300
@@ -444,8 +445,9 @@ def scene_camera(key, frm, to, look_at, radio_call=False):
     children = None
     if radio_call:
         radio = new_id()
-        mover["events"] = [{"wayPoint": 1, "calls": [call(cam_id, "SetSpeed", 0.0), call(cam_id, "InvokeNext")]}]
-        comps += [comp("AudioSource"),
+        mover["events"] = [{"wayPoint": 1, "calls": [call(cam_id, "SetSpeed", 0.0), call(cam_id, "InvokeNext")]},
+                           {"wayPoint": 2, "calls": [call(cam_id, "SetFalse")]}]  # the call taken
+        comps += [comp("AudioSource"), comp("SetFalseGameObject", x=radio),
                   comp("WayPointEventManager", camPath={"camSpline": {"id": cam_id, "component": "SplineMover"},
                                                         "wakiTaki": radio},
                        briefingDialog=BRIEFING, wakieSound="walkie")]
@@ -585,6 +587,14 @@ def layout(n, extras_out):
         shots.append(path)
         return cam
 
+    if n == 7:
+        # The court's officer walks up to the prison van and waits beside it.
+        arrival_people.append(obj("Court Officer", pos=(arrival_at[0] + 9, 1, arrival_at[1] + 7), comps=[
+            comp("CharacterController", radius=0.35, height=1.8),
+            comp("ClipPlayer", clip="Idle"),
+            comp("PlayerFollower", targetPlayer=VEHICLES["van"], Idle="Idle", Walk="Walk",
+                 maxForwardSpeed=0.25, followRange=20)],
+            children=[look("Person", "#1f3f8f", kind="Prop", prop="person", pos=(0, -0.9, 0))]))
     arrival_people.append(beside(arrival_at[0], arrival_at[1], f"{n}Arrival"))
     final_people.append(beside(m2x, m2z, f"{n}Final"))
     children.extend(shots)
@@ -914,6 +924,35 @@ def tutorial(drive):
                children=prompts)
 
 
+def helicopter():
+    """The police helicopter circles high over the city: turning while it
+    flies forward makes the circle (about 95 m across), the rotor spins."""
+    body = [look("Cabin", "#1f3f8f", size=(2.2, 1.8, 4.0)),
+            look("Tail", "#1f3f8f", size=(0.5, 0.5, 4.5), pos=(0, 0.3, -4.0)),
+            look("Skid Left", "#202020", size=(0.15, 0.15, 3.6), pos=(-0.9, -1.1, 0)),
+            look("Skid Right", "#202020", size=(0.15, 0.15, 3.6), pos=(0.9, -1.1, 0))]
+    rotor = obj("Rotor", pos=(0, 1.1, 0), comps=[comp("WheelMover", turnSpeed=24, Y=True)],
+                children=[look("Blade", "#303030", size=(10, 0.08, 0.4)),
+                          look("Blade Cross", "#303030", size=(0.4, 0.08, 10))])
+    return obj("Police Helicopter", pos=(-10, 70, 40), rot=(0, 90, 0),
+               comps=[comp("Turn_Move", TurnY=12, MoveZ=10)], children=body + [rotor])
+
+
+def river_boat():
+    """A barge crosses under the bridge as each mission starts."""
+    z = (RIVER_Z[0] + RIVER_Z[1]) / 2 + 8
+    return obj("River Barge", pos=(-40, 0.5, z), rot=(0, 90, 0),
+               comps=[comp("DoTweenSample", targetPos=[90, 0.5, z])],
+               children=[look("Hull", "#6b3a20", size=(3.2, 1.0, 11)),
+                         look("Cabin", "#e8e0d0", size=(2.4, 1.6, 2.6), pos=(0, 1.2, -3.2))])
+
+
+def development_keys():
+    """Development builds only: 7, 8, 9 and 0 set the time scale to 0, 0.05,
+    0.3 and 1, for looking at a moment of a mission slowly."""
+    return obj("Development Keys", comps=[comp("DevelopmentBuildOnly"), comp("KeyPressPaused")])
+
+
 def main():
     nodes, edges = road_graph()
     citizens = []
@@ -923,6 +962,7 @@ def main():
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
                                  "chase", "smoke", "level0", "distance", "missionUi", "skip",
                                  "report")}
+    VEHICLES.update(car=ids["car"], van=ids["van"])
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
@@ -995,7 +1035,8 @@ def main():
              for i, (shade, d, p) in enumerate((("#3a3a3a", 2.2, (0, 1.5, 0)), ("#555555", 1.8, (0.6, 2.8, 0.3)),
                                                 ("#707070", 1.5, (-0.4, 3.9, -0.2)),
                                                 ("#8a8a8a", 1.2, (0.2, 4.9, 0.4))))]
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
+    # Each copy clears as the fail screen comes up, five seconds on.
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", comps=[comp("SetFalseMe", time=5)],
                 children=[obj("Puff", children=puffs)])
 
     # The ad kit, for a mission started straight into this scene; when one
@@ -1006,7 +1047,7 @@ def main():
     ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
                                                 volume=0.5)])
     scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke,
-                          ambience, siren_switch]
+                          ambience, siren_switch, helicopter(), river_boat(), development_keys()]
              + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
     scene["objects"].append(park(citizens))

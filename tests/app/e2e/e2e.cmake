@@ -42,7 +42,7 @@ set(reason_crash "Your car was wrecked.")
 set(reason_water "You drove into the water.")
 set(reason_idle "You ran out of time.")
 set(levels_hit-citizen 1 4 6)
-set(levels_crash 1 4 6 7)
+set(levels_crash 1 4 6)
 set(levels_water 2 5 8)
 set(levels_idle 3 5 7)
 foreach(mode hit-citizen crash water idle)
@@ -51,6 +51,9 @@ foreach(mode hit-citizen crash water idle)
               play --level ${level} --bot ${mode})
   endforeach()
 endforeach()
+
+# Mission 7 drives the prison van.
+siren_e2e(crash.7 10 "level 7: fail \\(${fail_crash}\\) .Your van was wrecked.." play --level 7 --bot crash)
 
 siren_e2e(validate 0 "checked; no problems" validate)
 # The demo scene on a chosen mission: its level manager's test mode shows
