@@ -1,26 +1,14 @@
 #include "actors/enemy_damage.h"
 
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
-
-namespace {
-struct TrembleObservers final : WorldService {
-    explicit TrembleObservers(World&) {}
-    std::function<void(const std::string&, bool)> observer;
-};
-}  // namespace
-
-void EnemyDamage::SetTrembleObserver(World& world,
-                                     std::function<void(const std::string&, bool)> observer) {
-    world.Service<TrembleObservers>().observer = std::move(observer);
-}
 
 void EnemyDamage::Trembling(bool on) {
     if (on == trembling_) return;
     trembling_ = on;
-    if (const auto* o = world().FindService<TrembleObservers>(); o && o->observer)
-        if (GameObject* target = enemy.get()) o->observer(target->name(), on);
+    if (GameObject* target = enemy.get()) Publish(world(), EnemyTrembled{target->name(), on});
 }
 
 SIREN_COMPONENT(EnemyDamage) {

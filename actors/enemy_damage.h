@@ -7,12 +7,18 @@
 // changes what the seeded traffic does.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/core/world.h"
 
 namespace siren {
+
+// Published when an enemy starts trembling (bursts begin) and when it stops
+// (the game paused or slowed, or the component switched off).
+struct EnemyTrembled {
+    std::string enemy;
+    bool on;
+};
 
 class EnemyDamage : public Component {
 public:
@@ -22,11 +28,6 @@ public:
 
     void Update() override;
     void OnDisable() override;
-
-    // Told when an enemy starts trembling (bursts begin) and when it stops
-    // (the game paused or slowed, or the component switched off): for traces.
-    static void SetTrembleObserver(World& world,
-                                   std::function<void(const std::string& enemy, bool on)> observer);
 
 private:
     Routine ShakeBurst();

@@ -27,6 +27,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
@@ -92,24 +93,26 @@ public:
             trace_->AttachToWorld();
             PrefsStore::SetObserver(
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
-            ZentaSdk::SetCallObserver(
-                world_, [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
-            ZentaSdk::SetAttemptObserver(world_, [this](const AdAttempt& a) {
-                trace_->Event("ad", {{"op", "attempt"},
-                                     {"sequence", a.sequence},
-                                     {"step", AdAttemptStepName(a.step)},
-                                     {"network", AdNetworkName(a.network)},
-                                     {"shown", a.shown}});
-            });
-            ZentaSdk::SetReadyObserver(world_, [this](std::string_view store) {
-                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
-            });
-            TaskValue::SetObserver(world_, [this](int, int to) { trace_->Task(to); });
-            EnemyDamage::SetTrembleObserver(world_, [this](const std::string& enemy, bool on) {
-                trace_->Event("tremble", {{"enemy", enemy}, {"on", on}});
-            });
-            TyppingText::SetLineObserver(world_,
-                                         [this](const std::string& line) { trace_->Brief(line); });
+            TraceEvents& events = world_.Service<TraceEvents>();
+            listening_ = {
+                events.Listen<AdCalled>([this](const AdCalled& e) { trace_->Ad(e.op, e.arg); }),
+                events.Listen<AdAttempt>([this](const AdAttempt& a) {
+                    trace_->Event("ad", {{"op", "attempt"},
+                                         {"sequence", a.sequence},
+                                         {"step", AdAttemptStepName(a.step)},
+                                         {"network", AdNetworkName(a.network)},
+                                         {"shown", a.shown}});
+                }),
+                events.Listen<AdsReady>([this](const AdsReady& e) {
+                    trace_->Event("ad", {{"op", "initialized"}, {"store", e.store}});
+                }),
+                events.Listen<TaskChanged>([this](const TaskChanged& e) { trace_->Task(e.to); }),
+                events.Listen<BriefingLineChosen>(
+                    [this](const BriefingLineChosen& e) { trace_->Brief(e.line); }),
+                events.Listen<EnemyTrembled>([this](const EnemyTrembled& e) {
+                    trace_->Event("tremble", {{"enemy", e.enemy}, {"on", e.on}});
+                }),
+            };
         }
         // A window run always records, in memory, so F9 can save it.
         const bool inWindow = o.command == Command::Window || o.window;
@@ -129,12 +132,8 @@ public:
     ~Session() {
         PrefsStore::SetObserver(nullptr);
         // The world outlives the trace: its teardown must not reach it.
-        ZentaSdk::SetCallObserver(world_, nullptr);
-        ZentaSdk::SetAttemptObserver(world_, nullptr);
-        ZentaSdk::SetReadyObserver(world_, nullptr);
-        TaskValue::SetObserver(world_, nullptr);
-        TyppingText::SetLineObserver(world_, nullptr);
-        EnemyDamage::SetTrembleObserver(world_, nullptr);
+        if (auto* events = world_.FindService<TraceEvents>())
+            for (const int id : listening_) events->Unlisten(id);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }
@@ -744,6 +743,7 @@ private:
     std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<TraceWriter> trace_;
+    std::vector<int> listening_;  // the trace's TraceEvents listeners
     std::unique_ptr<Bot> bot_;
     const FrameEdges* edges_ = nullptr;
     std::string lastLine_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/trace_events.h"
 #include "tests/support/harness.h"
 
 namespace siren {
@@ -50,9 +51,8 @@ TEST_F(ActorEnemyDamage, TwistsStayWithinHalfTheRangeAboutZ) {
 // the twists leave the game's own generator (the traffic's) untouched.
 TEST_F(ActorEnemyDamage, TrembleStartsAndStopsAreToldOnceAndDrawNothingFromTheGame) {
     std::vector<std::string> told;
-    EnemyDamage::SetTrembleObserver(h.world, [&told](const std::string& who, bool on) {
-        told.push_back(who + (on ? " on" : " off"));
-    });
+    h.world.Service<TraceEvents>().Listen<EnemyTrembled>(
+        [&told](const EnemyTrembled& e) { told.push_back(e.enemy + (e.on ? " on" : " off")); });
     testing::Harness twin;  // the same seed, no tremble
     h.world.Seed(5);
     twin.world.Seed(5);
@@ -65,7 +65,6 @@ TEST_F(ActorEnemyDamage, TrembleStartsAndStopsAreToldOnceAndDrawNothingFromTheGa
     h.Step();
     EXPECT_EQ(told, (std::vector<std::string>{"enemy on", "enemy off", "enemy on", "enemy off"}));
     EXPECT_EQ(h.world.RandomValue(), twin.world.RandomValue());
-    EnemyDamage::SetTrembleObserver(h.world, nullptr);
 }
 
 TEST_F(ActorEnemyDamage, PauseEndsEveryBurstWithinOneFrame) {

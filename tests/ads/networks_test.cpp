@@ -75,7 +75,6 @@ TEST_F(NetworksTest, RewardedResultsAreLoggedAndReportedToTheGameManager) {
         }
         EXPECT_EQ(manager.received, c.messages);
         EXPECT_EQ(calls, c.messages) << "the trace shows the message sent";
-        ZentaSdk::SetCallObserver(run.world, nullptr);
     }
 }
 

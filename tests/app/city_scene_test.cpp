@@ -9,6 +9,8 @@
 
 #include "app/bot.h"
 #include "mission/game_manager.h"
+#include "mission/task_value.h"
+#include "platform/core/trace_events.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_service.h"
@@ -172,7 +174,9 @@ struct Opening {
 };
 Opening WatchOpening(City& city) {
     Opening o;
-    TaskValue::SetObserver(city.h.world, [&o](int, int to) { o.tasks.push_back(to); });
+    TraceEvents& events = city.h.world.Service<TraceEvents>();
+    const int watch =
+        events.Listen<TaskChanged>([&o](const TaskChanged& e) { o.tasks.push_back(e.to); });
     for (; o.frames < 60 * 60 && !city.Driving(); ++o.frames) {
         if (o.frames == 60) {
             o.skipOffered = FindButton(city.h.world, "Skip") != nullptr;
@@ -180,7 +184,7 @@ Opening WatchOpening(City& city) {
         }
         city.h.Step();
     }
-    TaskValue::SetObserver(city.h.world, nullptr);
+    events.Unlisten(watch);
     return o;
 }
 
