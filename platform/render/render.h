@@ -2,6 +2,8 @@
 // draws them; tests read them.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,32 @@ public:
     float intensity = 1;
     float range = 10;
     float spotAngle = 30;  // degrees, spot lights only
+};
+
+// A frame's passes, in the order they draw.
+enum class RenderPassKind : uint8_t { Shadow, Opaque, Sky, Transparent, Present, Ui };
+inline constexpr size_t kRenderPassCount = 6;
+inline constexpr std::array<std::string_view, kRenderPassCount> kRenderPassNames = {
+    "shadow", "opaque", "sky", "transparent", "present", "ui"};
+
+[[nodiscard]] inline std::optional<RenderPassKind> RenderPassByName(std::string_view name) {
+    for (size_t i = 0; i < kRenderPassCount; ++i)
+        if (kRenderPassNames[i] == name) return RenderPassKind(i);
+    return std::nullopt;
+}
+
+// Which passes draw. A pass that is off costs nothing; "present" off draws
+// the scene straight into the window at full size.
+struct RenderPassSwitches {
+    std::array<bool, kRenderPassCount> on{true, true, true, true, true, true};
+    [[nodiscard]] bool On(RenderPassKind k) const { return on[size_t(k)]; }
+    void Set(RenderPassKind k, bool value) { on[size_t(k)] = value; }
+};
+
+// The switches as a world service, for tools and tests.
+struct RenderPasses : WorldService {
+    explicit RenderPasses(World&) {}
+    RenderPassSwitches switches;
 };
 
 }  // namespace siren
