@@ -51,6 +51,10 @@ void ChaseCamera::LateUpdate() {
     GameObject* vehicle = FindTarget();
     if (vehicle != followed_.get()) snap_ = true;
     followed_ = vehicle;
+    // The camera is drawn moving with the vehicle's drawn pose between steps.
+    auto* draw = GetComponent<DrawParams>();
+    if (!draw) draw = &gameObject().AddComponent<DrawParams>();
+    draw->moveWith = followed_;
     if (!vehicle) return;
     const float dt = world().time().deltaTime;
     if (snap_) {

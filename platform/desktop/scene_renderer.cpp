@@ -12,8 +12,6 @@
 #include "platform/desktop/view_planes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
-#include "vehicle/chase_camera.h"
-#include "vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
@@ -340,8 +338,8 @@ SceneRenderer::Frame SceneRenderer::MakeFrame(World& world, const Camera& camera
     f.time = float(world.time().time);
     // A camera that follows a moving body moves with its drawn pose.
     Mat4 camCorrection(1);
-    if (auto* chase = camera.gameObject().GetComponent<ChaseCamera>())
-        camCorrection = motion_->CorrectionOf(chase->following());
+    if (const auto* params = camera.gameObject().GetComponent<DrawParams>())
+        camCorrection = motion_->CorrectionOf(params->moveWith.get());
     const Transform& ct = camera.transform();
     // The engine looks down +z with x to the right; GL's eye looks down -z.
     const Mat4 camWorld =
@@ -577,25 +575,9 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
     }
     std::vector<Mat4> pose = data->Pose(anim, animTime, loop);
 
-    // Vehicles: front wheels steer, every wheel rolls with the distance driven.
-    const VehicleController* vehicle = InParents<VehicleController>(o);
-    bool braking = false;
-    if (vehicle) {
-        const float roll = motion_->RollOf(o);
-        braking = vehicle->input.brake || vehicle->input.handbrake ||
-                  (vehicle->input.throttle < -0.05f && vehicle->speedKmh() > 1);
-        for (size_t i = 0; i < data->nodes.size(); ++i) {
-            const std::string& name = data->nodes[i].name;
-            if (!name.starts_with("wheel_")) continue;
-            const float radius = std::max(0.1f, data->nodes[i].translation.y);
-            const float steer =
-                name.size() > 6 && name[6] == 'f' ? -vehicle->input.steer * 0.5f : 0;
-            pose[i] = pose[i] * glm::rotate(Mat4(1), steer, Vec3(0, 1, 0)) *
-                      glm::rotate(Mat4(1), roll / radius, Vec3(1, 0, 0));
-        }
-    }
-    // The light bar flashes red and blue in turn.
-    const bool redPhase = std::fmod(f.time * 2.5f, 1.0f) < 0.5f;
+    // What game components ask: nodes turned (wheels), materials lit (lamps).
+    const DrawParams* params = InParents<DrawParams>(o);
+    if (params) TurnNodes(*params, *data, motion_->RollOf(o), pose);
     const Material& m = r.material;
     for (size_t n = 0; n < data->nodes.size(); ++n) {
         const Mat4 matrix = model * pose[n];
@@ -615,12 +597,9 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
                 color.a *= m.color.a;
             if (mat && emission > 0) {
                 const Vec3 glow = mat->emissive / std::max(emission, 1e-4f);
-                if (mat->name == "LightRed" || mat->name == "LightBlue") {
-                    const bool on = (mat->name == "LightRed") == redPhase;
-                    emission = on ? 2.5f : 0.05f;
-                } else if (mat->name == "Tail") {
-                    emission = braking ? 2.0f : 0.5f;
-                }
+                if (params)
+                    for (const DrawParams::Glow& g : params->glows)
+                        if (g.material == mat->name) emission = g.emission;
                 color = Vec4(glm::mix(Vec3(color), glow, 0.5f), color.a);
             }
             GLuint texture = 0;
@@ -633,6 +612,20 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
                 {matrix, color, Vec4(std::max(emission, m.emission), float(texMode), 0.15f, 0),
                  Vec4(1, 1, 0, 0)},
                 color.a < 0.99f, r.castShadows, at, f);
+        }
+    }
+}
+
+void SceneRenderer::TurnNodes(const DrawParams& params, const Model& model, float roll,
+                              std::vector<Mat4>& pose) {
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const std::string& name = model.nodes[i].name;
+        for (const DrawParams::NodeTurn& t : params.turns) {
+            if (!name.starts_with(t.prefix)) continue;
+            const float radius = std::max(0.1f, model.nodes[i].translation.y);
+            Mat4 turn = glm::rotate(Mat4(1), t.yaw, Vec3(0, 1, 0));
+            if (t.rolls) turn = turn * glm::rotate(Mat4(1), roll / radius, Vec3(1, 0, 0));
+            pose[i] = pose[i] * turn;
         }
     }
 }

@@ -93,6 +93,8 @@ private:
     void SortNearFirst();
     void AddRenderer(const Frame& f, World& world, const MeshRenderer& r, const Mat4& correction);
     void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
+    static void TurnNodes(const DrawParams& params, const Model& model, float roll,
+                          std::vector<Mat4>& pose);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
     [[nodiscard]] Frame MakeFrame(World& world, const Camera& camera, int width, int height) const;

@@ -75,6 +75,36 @@ public:
     void OnDisable() override;
 };
 
+// What game components tell the renderer about an object, as plain values
+// written each frame: the renderer knows no game rules. Read on a model's
+// object or its nearest ancestor that has one.
+class DrawParams : public Component {
+public:
+    // Model nodes whose name starts with `prefix`, turned after the pose:
+    // `yaw` radians about their up axis, then, when `rolls`, rolled forward
+    // like a wheel by the distance the object was drawn moving (over the
+    // node's height above the model's origin).
+    struct NodeTurn {
+        std::string prefix;
+        float yaw = 0;
+        bool rolls = false;
+    };
+    std::vector<NodeTurn> turns;
+    // The emission of the model's materials of that name, over the file's.
+    struct Glow {
+        std::string material;
+        float emission = 0;
+    };
+    std::vector<Glow> glows;
+    // Drawn as moved by this object's drawn pose (a camera that follows a
+    // moving body moves with it between steps).
+    ObjectRef moveWith;
+
+    // Finds the entry of that name, adding it the first time.
+    NodeTurn& Turn(std::string_view prefix);
+    void SetGlow(std::string_view material, float emission);
+};
+
 enum class LightKind { Directional, Point, Spot };
 const EnumTable& SirenEnumTable(LightKind*);
 
