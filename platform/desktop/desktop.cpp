@@ -25,6 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
+#include "platform/desktop/gl_context.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
@@ -206,9 +207,7 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    RequestGlContext();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -242,9 +241,8 @@ int DesktopLoop::Open() {
                    "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Desktop: the driver gives OpenGL " + std::to_string(epoxy_gl_version() / 10) +
-                   "." + std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3");
+    if (const std::string problem = GlContextProblem(); !problem.empty()) {
+        Log::Error("Desktop: " + problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -268,7 +266,7 @@ int DesktopLoop::Open() {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
     }
-    if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    EnableMultisampling();
     AddTestAdViews(world_);
     AddGameServicesScreens(world_);
     AddTestFullScreenAds(world_);
