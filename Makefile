@@ -46,3 +46,15 @@ bench-instructions:
 format:
 	@find platform shell mission actors ads promo services app tests bench \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# The browser build in build/web: the libraries from Debian's sources
+# (scripts/web-deps, built once under build/web-deps), then our code with
+# emscripten, the page from web/ and the promo feeds the page serves.
+web:
+	@bash scripts/setup web
+	@bash scripts/web-deps build/web-deps
+	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web --target siren-city siren-city-headless
+	@if [ -d web ]; then cp -r web/. build/web/; fi
+	@rm -rf build/web/promo && cp -r content/promo build/web/promo
+	@echo "make web: the page is in build/web"
