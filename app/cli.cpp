@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 
 #include "ads/networks/ad_runtime.h"
@@ -96,12 +97,16 @@ const Flag kFlags[] = {
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
-     "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
-     "(30 frames of the drive); repeatable",
-     "menu, drive, arrival, complete or film and FILE.png",
+     "(with --window) save a screenshot at menu, settings or selection (the menu's panels, "
+     "opened for it), drive, arrival, complete or fail, or film (30 frames of the drive), or "
+     "passes (the frames after the drive shot, each without one of the renderer's passes); "
+     "repeatable",
+     "menu, settings, selection, drive, arrival, complete, fail, film or passes and FILE.png",
      [](Values v, Options& o) {
-         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
-              v[0] != "film") ||
+         static constexpr std::string_view kEvents[] = {
+             "menu", "settings", "selection", "drive", "arrival", "complete", "fail", "film",
+             "passes"};
+         if (std::find(std::begin(kEvents), std::end(kEvents), v[0]) == std::end(kEvents) ||
              v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);
@@ -176,7 +181,9 @@ const CommandInfo kCommands[] = {
      "  3   play --window: no display to open a window on\n"
      "  4   a display, but no window or OpenGL 3.3 context\n"
      "  5   a --screenshot-at or --screenshot-on shot was not taken or not written\n"
-     "  10  play: the mission failed"},
+     "  6   the --trace or --record file could not be written whole\n"
+     "  10  play: the mission failed\n"
+     "  12  an error the game did not expect stopped it (the message says what)"},
     {Command::Play, "play", "play one mission headless until its complete or fail screen",
      "exit status:\n"
      "  0   the mission is complete\n"
@@ -185,12 +192,14 @@ const CommandInfo kCommands[] = {
      "  3   (--window) no display to open a window on\n"
      "  4   (--window) no window or OpenGL 3.3 context\n"
      "  5   (--window) a --screenshot-on shot was not taken or not written\n"
+     "  6   the --trace or --record file could not be written whole\n"
      "  10  the mission failed"},
     {Command::Campaign, "campaign", "play missions 1 to 8 from the splash through the menus",
      "exit status:\n"
      "  0  all eight missions complete\n"
      "  1  a mission failed or ran out of time\n"
-     "  2  bad arguments or content that cannot start"},
+     "  2  bad arguments or content that cannot start\n"
+     "  6  the --trace or --record file could not be written whole"},
     {Command::Validate, "validate",
      "check every scene and template file of a content folder without running it",
      "exit status:\n"
@@ -203,6 +212,7 @@ const CommandInfo kCommands[] = {
      "  the recorded run's own, or\n"
      "  2   bad arguments, or a file that is not a replay of this build\n"
      "  3   (--window) no display to open a window on\n"
+     "  6   the --trace file could not be written whole\n"
      "  11  the run no longer matches its recording (the message says where)"},
 };
 

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "ads/ad_sequence.h"
 #include "ads/networks/ad_sdks.h"
@@ -20,12 +22,15 @@
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/audio/audio.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/scene/content.h"
+#include "platform/settings/settings.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "promo/promo_settings.h"
@@ -73,8 +78,10 @@ std::vector<std::string> AdSettingsFileItems() {
 class Session {
 public:
     // With a player, the recording takes the bot's and the player's place.
-    explicit Session(const Options& o, std::unique_ptr<ReplayPlayer> player = nullptr)
-        : options_(o), player_(std::move(player)) {
+    explicit Session(const Options& o, std::optional<Replay> replay = std::nullopt)
+        : options_(o),
+          player_(replay ? std::make_unique<ReplayPlayer>(std::move(*replay), StateDigest)
+                         : nullptr) {
         Log::SetEchoToStderr(std::getenv("SIREN_LOG") != nullptr);
         world_.Seed(o.seed);
         if (!o.trace.empty()) {
@@ -82,21 +89,23 @@ public:
             trace_->AttachToWorld();
             PrefsStore::SetObserver(
                 [this](std::string_view key, int value) { trace_->Prefs(key, value); });
-            ZentaSdk::SetCallObserver(
-                world_, [this](std::string_view op, const Arg& arg) { trace_->Ad(op, arg); });
-            ZentaSdk::SetAttemptObserver(world_, [this](const AdAttempt& a) {
-                trace_->Event("ad", {{"op", "attempt"},
-                                     {"sequence", a.sequence},
-                                     {"step", AdAttemptStepName(a.step)},
-                                     {"network", AdNetworkName(a.network)},
-                                     {"shown", a.shown}});
-            });
-            ZentaSdk::SetReadyObserver(world_, [this](std::string_view store) {
-                trace_->Event("ad", {{"op", "initialized"}, {"store", store}});
-            });
-            TaskValue::SetObserver(world_, [this](int, int to) { trace_->Task(to); });
-            TyppingText::SetLineObserver(world_,
-                                         [this](const std::string& line) { trace_->Brief(line); });
+            TraceEvents& events = world_.Service<TraceEvents>();
+            listening_ = {
+                events.Listen<AdCalled>([this](const AdCalled& e) { trace_->Ad(e.op, e.arg); }),
+                events.Listen<AdAttempt>([this](const AdAttempt& a) {
+                    trace_->Event("ad", {{"op", "attempt"},
+                                         {"sequence", a.sequence},
+                                         {"step", AdAttemptStepName(a.step)},
+                                         {"network", AdNetworkName(a.network)},
+                                         {"shown", a.shown}});
+                }),
+                events.Listen<AdsReady>([this](const AdsReady& e) {
+                    trace_->Event("ad", {{"op", "initialized"}, {"store", e.store}});
+                }),
+                events.Listen<TaskChanged>([this](const TaskChanged& e) { trace_->Task(e.to); }),
+                events.Listen<BriefingLineChosen>(
+                    [this](const BriefingLineChosen& e) { trace_->Brief(e.line); }),
+            };
         }
         // A window run always records, in memory, so F9 can save it.
         const bool inWindow = o.command == Command::Window || o.window;
@@ -106,7 +115,9 @@ public:
             Options recorded = o;
             recorded.adFill = AdSettingsFileItems();
             recorded.adFill.insert(recorded.adFill.end(), o.adFill.begin(), o.adFill.end());
-            recorder_ = std::make_unique<ReplayRecorder>(world_, recorded, o.record);
+            // Only a window keeps the run in memory, for F9.
+            recorder_ = std::make_unique<ReplayRecorder>(
+                world_, recorded, o.record, inWindow ? kKeptReplayBytes : 0, StateDigest);
         }
         // Downloads end when the recording says, not when the network does.
         if (player_) world_.Service<DownloadService>().HoldDeliveries();
@@ -114,16 +125,40 @@ public:
     ~Session() {
         PrefsStore::SetObserver(nullptr);
         // The world outlives the trace: its teardown must not reach it.
-        ZentaSdk::SetCallObserver(world_, nullptr);
-        ZentaSdk::SetAttemptObserver(world_, nullptr);
-        ZentaSdk::SetReadyObserver(world_, nullptr);
-        TaskValue::SetObserver(world_, nullptr);
-        TyppingText::SetLineObserver(world_, nullptr);
+        if (auto* events = world_.FindService<TraceEvents>())
+            for (const int id : listening_) events->Unlisten(id);
         if (trace_) trace_->Flush();
         Log::SetEchoToStderr(true);
     }
 
     void WatchFrames(const FrameEdges* edges) { edges_ = edges; }
+
+    // Why the trace or the recording was not written whole; empty when it was.
+    std::string OutputError() {
+        if (trace_) trace_->Flush();
+        if (trace_ && !trace_->error().empty()) return trace_->error();
+        return recorder_ ? recorder_->writeError() : std::string();
+    }
+
+    // What a replay checks every few frames: the driven vehicle's position,
+    // the task and the health, as bits.
+    static uint32_t StateDigest(World& world) {
+        uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](uint32_t v) {
+            for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+        };
+        GameObject* o = world.Find("Game Manager");
+        GameManager* gm = o ? o->GetComponent<GameManager>() : nullptr;
+        if (!gm) return uint32_t(h);
+        mix(uint32_t(gm->task));
+        mix(uint32_t(gm->playerHealth));
+        if (gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size())
+            if (GameObject* car = gm->Player[size_t(gm->playerNum)].get())
+                for (const float v : {car->transform().position().x, car->transform().position().y,
+                                      car->transform().position().z})
+                    mix(std::bit_cast<uint32_t>(v));
+        return uint32_t(h ^ (h >> 32));
+    }
 
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
@@ -178,6 +213,7 @@ public:
             if (IsOn(gm->levelFailScrn)) {
                 run.outcome = Outcome::Fail;
                 run.failLine = lastLine_;
+                run.failReason = FailReason();
                 break;
             }
         }
@@ -237,6 +273,14 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
+    // The next frame draws without pass `index` (with every pass past the last).
+    size_t SwitchOffPass(size_t index) {
+        RenderPassSwitches& on = world_.Service<RenderPasses>().switches;
+        on = {};
+        if (index < kRenderPassCount) on.Set(RenderPassKind(index), false);
+        return index;
+    }
+
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
                           const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
@@ -247,10 +291,21 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         constexpr int kFilmFrames = 30;
+        // The menu's panels to show and shoot before the mission, in this order.
+        struct Panel {
+            const char* event;
+            const char* button;
+        };
+        std::vector<Panel> panels;
+        for (const Panel p : {Panel{"settings", "btn_Settings"}, Panel{"selection", "btn_Play"}})
+            if (!shotFor(p.event).empty()) panels.push_back(p);
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double panelAt = -1;
+            size_t panel = 0;
             double filmNext = 0;
             int filmFrames = 0;
+            size_t passShots = kRenderPassCount + 1;  // none due
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             bool ended = false;  // the stop decided, rather than a closed window
@@ -265,17 +320,31 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+        desktop.screenshotNow = [this, state, shotFor, panels](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
             }
+            if (st.panel < panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
+                st.panelAt = -1;
+                return shotFor(panels[st.panel++].event);
+            }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
                 st.filmNext = now;
+                if (!shotFor("passes").empty()) st.passShots = SwitchOffPass(0);
                 return shotFor("drive");
+            }
+            // "passes FILE.png": the frames after the drive shot, each with one
+            // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...
+            if (st.passShots < kRenderPassCount) {
+                const std::filesystem::path passes = shotFor("passes");
+                const std::string off(kRenderPassNames[st.passShots]);
+                st.passShots = SwitchOffPass(st.passShots + 1);
+                return passes.parent_path() /
+                       (passes.stem().string() + "-no-" + off + passes.extension().string());
             }
             // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
             // on.
@@ -294,11 +363,11 @@ public:
             }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
-                return st.code == 0 ? shotFor("complete") : std::filesystem::path();
+                return shotFor(st.code == 0 ? "complete" : "fail");
             }
             return {};
         };
-        desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+        desktop.stop = [this, state, level, &run, panels](World&, int& exitCode) {
             TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -310,6 +379,11 @@ public:
                 }
                 if (st.menuAt < 0) st.menuAt = now;
                 if (!st.menuShot) return false;
+                if (st.panel < panels.size()) {
+                    if (st.panelAt < 0 && PressButton(world_, panels[st.panel].button))
+                        st.panelAt = now;
+                    return false;
+                }
                 Preferences::Instance().SetLevel(level);
                 world_.LoadScene("GamePlay");
                 st.loaded = true;
@@ -337,7 +411,7 @@ public:
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
                 run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
-                if (st.code == 10) run.failLine = lastLine_;
+                if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
                 st.endAt = now;
                 return false;
             }
@@ -347,7 +421,8 @@ public:
             }
             return false;
         };
-        DesktopStats stats;
+        // The caller's allocation counter, if any, reaches the loop.
+        DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's
@@ -409,6 +484,7 @@ private:
         auto stop = std::move(desktop.stop);
         desktop.stop = [this, stop](World& w, int& exitCode) {
             if (recorder_ && w.input().GetKeyDown(KeyCode::F9)) SaveLastMinutes();
+            NoticeLostSaves();
             return stop && stop(w, exitCode);
         };
         return RunDesktop(world_, desktop);
@@ -426,15 +502,37 @@ private:
         return std::nullopt;
     }
 
+    // A player whose progress is not being kept is told where they would
+    // look for it: on the main menu and on the complete screen, each time
+    // one comes up.
+    void NoticeLostSaves() {
+        const std::string& why = PrefsStore::Instance().savesLost();
+        const std::string& scene = world_.activeSceneName();
+        GameManager* gm = scene == "GamePlay" ? Manager() : nullptr;
+        const bool complete = gm && IsOn(gm->levelCompleteScrn);
+        const bool where = scene == "MainMenu" || complete;
+        if (!where || why.empty()) {
+            if (!where) lostNotice_ = {};
+            return;
+        }
+        if (lostNotice_.scene == world_.activeScene() && lostNotice_.complete == complete) return;
+        lostNotice_ = {world_.activeScene(), complete};
+        world_.Service<SettingsService>().Notice("Your progress is not being saved: " + why);
+    }
+
     void SaveLastMinutes() {
         char name[64];
         const std::time_t t = std::time(nullptr);
         std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.replay", std::localtime(&t));
         std::string error;
-        if (recorder_->SaveTail(name, 120, error))
+        auto& settings = world_.Service<SettingsService>();
+        if (recorder_->SaveTail(name, 120, error)) {
             Log::Info(std::string("Desktop: saved the last two minutes as ") + name);
-        else
+            settings.notice = std::string("Saved the last two minutes as ") + name;
+        } else {
             Log::Error("Desktop: " + error);
+            settings.notice = "The replay was not saved: " + error;
+        }
     }
 
     // The test-mode networks: the settings file, then each --ad-fill over it.
@@ -474,6 +572,8 @@ private:
         const std::string& scene = world_.activeSceneName();
         if (scene == "MainMenu") {
             if (c.wentHome) return true;
+            // Every eighth visit asks for a rating; a player answers "later".
+            if (PressIfShown("btn_rate_Later")) return false;
             if (!c.selected) {
                 if (PressIfShown("Level_1"))
                     c.selected = true;
@@ -500,7 +600,7 @@ private:
         const bool failed = IsOn(gm->levelFailScrn);
         if (!complete && !failed) return false;
         c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
-        if (failed) c.run.failLine = lastLine_;
+        if (failed) c.run.failLine = lastLine_, c.run.failReason = FailReason();
         c.run.gameTime = world_.time().time - c.runStart;
         c.run.frames = world_.time().frameCount - c.runFrame;
         if (trace_) trace_->Result(OutcomeName(c.run.outcome));
@@ -572,6 +672,12 @@ private:
         GameObject* o = world_.Find("Game Manager");
         return o ? o->GetComponent<GameManager>() : nullptr;
     }
+    // What the fail screen says the cause was, as a player reads it.
+    std::string FailReason() {
+        GameObject* o = world_.Find("Fail Reason");
+        const Text* t = o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : "";
+    }
     static bool IsOn(const ObjectRef& ref) {
         GameObject* o = ref.get();
         return o && o->activeInHierarchy();
@@ -613,6 +719,7 @@ private:
     std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<TraceWriter> trace_;
+    std::vector<int> listening_;  // the trace's TraceEvents listeners
     std::unique_ptr<Bot> bot_;
     const FrameEdges* edges_ = nullptr;
     std::string lastLine_;
@@ -621,6 +728,10 @@ private:
         SceneId id{};
         double since = 0;
     } pressScene_;
+    struct {
+        SceneId scene{};
+        bool complete = false;
+    } lostNotice_;  // where the player was last told their progress is not kept
     struct {
         SceneId scene{};
         int task = 0;
@@ -641,7 +752,8 @@ private:
 
 void PrintRun(const MissionRun& r, const Options& o) {
     std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
-    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    if (r.outcome == Outcome::Fail)
+        std::printf(" (%s) \"%s\"", r.failLine.c_str(), r.failReason.c_str());
     std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
                 static_cast<long long>(r.frames), o.bot.c_str(),
                 static_cast<unsigned long long>(o.seed));
@@ -699,6 +811,14 @@ int PlayWith(Session& session, const Options& options) {
     }
 }
 
+// The run's exit code, unless its trace or recording was not written whole.
+int Finish(Session& session, int code) {
+    const std::string error = session.OutputError();
+    if (error.empty()) return code;
+    std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+    return kExitOutputFailed;
+}
+
 CampaignResult CampaignWith(Session& session) {
     CampaignResult result;
     if (!session.Setup(result.error)) return result;
@@ -707,6 +827,7 @@ CampaignResult CampaignWith(Session& session) {
     result.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result.gameSeconds = session.world().time().time;
+    result.outputError = session.OutputError();
     return result;
 }
 
@@ -720,13 +841,18 @@ int ReportCampaign(const CampaignResult& result, const Options& options) {
     for (const MissionRun& run : result.runs) {
         std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
                     static_cast<long long>(run.frames));
-        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        if (run.outcome == Outcome::Fail)
+            std::printf("  %s \"%s\"", run.failLine.c_str(), run.failReason.c_str());
         std::printf("\n");
         if (run.outcome == Outcome::Complete) ++completed;
     }
     std::printf("%d of 8 missions complete (bot %s, seed %llu, %.1f s of game time)\n", completed,
                 options.bot.c_str(), static_cast<unsigned long long>(options.seed),
                 result.gameSeconds);
+    if (!result.outputError.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", result.outputError.c_str());
+        return kExitOutputFailed;
+    }
     return completed == 8 ? 0 : 1;
 }
 
@@ -736,7 +862,7 @@ int RunPlay(const Options& options) {
     std::optional<ScratchPrefs> scratch;
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
-    return PlayWith(session, options);
+    return Finish(session, PlayWith(session, options));
 }
 
 MissionRun PlayLevelHeadless(const Options& options, const FrameEdges& edges) {
@@ -783,6 +909,7 @@ int RunReplay(const Options& cli) {
         std::fprintf(stderr, "siren-city: %s\n", error.c_str());
         return 2;
     }
+    if (!replay->cut.empty()) std::fprintf(stderr, "siren-city: %s\n", replay->cut.c_str());
     Options o = replay->options;
     o.trace = cli.trace;
     o.record.clear();
@@ -796,7 +923,7 @@ int RunReplay(const Options& cli) {
     int code = 0;
     std::string diverged;
     {
-        Session session(o, std::make_unique<ReplayPlayer>(std::move(*replay)));
+        Session session(o, std::move(replay));
         session.replayInWindow = cli.window;
         switch (o.command) {
             case Command::Play:
@@ -816,6 +943,7 @@ int RunReplay(const Options& cli) {
             }
         }
         diverged = session.player()->error();
+        if (diverged.empty() && code != kExitOutputFailed) code = Finish(session, code);
     }
     if (!diverged.empty()) {
         std::fprintf(stderr, "siren-city: %s\n", diverged.c_str());
@@ -840,12 +968,17 @@ int RunWindow(const Options& options) {
             (void)session.release();
             return code;
         }
+        code = Finish(*session, code);
     }
     if (code != kDesktopNoDisplay) return code;
     // Nothing to show a window on (a terminal, a CI machine): play the
     // campaign headless instead, so the default run always does something.
+    // As `campaign` plays it: ads close themselves and no recording is kept
+    // for an F9 that no window can take.
     std::fprintf(stderr, "siren-city: no display; playing the campaign headless instead.\n");
-    return RunCampaign(options);
+    Options campaign = options;
+    campaign.command = Command::Campaign;
+    return RunCampaign(campaign);
 }
 
 }  // namespace siren::app

@@ -23,8 +23,8 @@
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
-#include "platform/desktop/font.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/font.h"
 #include "platform/desktop/frame_pump.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
@@ -133,6 +133,7 @@ public:
 
 private:
     int Open();
+    void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
     void HandleEvent(const SDL_Event& e);
@@ -140,6 +141,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
     bool OverlayTakesBack();
@@ -190,11 +192,41 @@ private:
     std::vector<std::pair<double, std::filesystem::path>> shots_;
     size_t nextShot_ = 0;
     int exitCode_ = kDesktopOk;
-    bool shotFailed_ = false;
+    std::string shotFailed_;  // why the first shot that failed did
     DesktopStats stats_;
     double startTime_ = 0;
     Uint64 frequency_ = 1, loopStart_ = 0, last_ = 0;
 };
+
+void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    for (const RenderStats* r : {&scene_->stats(), &ui_->stats()}) {
+        drawCalls += r->drawCalls;
+        triangles += r->triangles;
+        for (size_t i = 0; i < kRenderPassCount; ++i) {
+            PassFigures& total = stats.passTotals[i];
+            const PassFigures& p = r->passes[i];
+            total.drawCalls += p.drawCalls;
+            total.triangles += p.triangles;
+            total.cpuMs += p.cpuMs;
+            if (p.gpuMs >= 0) total.gpuMs = (total.gpuMs < 0 ? 0 : total.gpuMs) + p.gpuMs;
+        }
+    }
+    stats.maxDrawCalls = std::max(stats.maxDrawCalls, drawCalls);
+    stats.meanDrawCalls += drawCalls;
+    stats.maxTriangles = std::max(stats.maxTriangles, triangles);
+    stats.meanTriangles += double(triangles);
+}
+
+// A reason that ends a window run goes where someone looks: the terminal, the
+// log, and for a player a message box (a bot's run has nobody to click it).
+void DesktopLoop::Fatal(const std::string& message) {
+    Log::Error("Desktop: " + message);
+    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    if (!options_.bot)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Siren City", message.c_str(), window_);
+}
 
 int DesktopLoop::Open() {
     if (!HasDisplay()) {
@@ -245,12 +277,12 @@ int DesktopLoop::Open() {
         window_ = nullptr;
     }
     if (!context_) {
-        Log::Error(std::string("Desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
-                   "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
+        Fatal(std::string("no OpenGL 3.3 core context (") + SDL_GetError() +
+              "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
     if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
-        Log::Error("Desktop: " + problem);
+        Fatal(problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -271,7 +303,7 @@ int DesktopLoop::Open() {
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
         ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
     } catch (const std::exception& e) {
-        Log::Error(std::string("Desktop: ") + e.what());
+        Fatal(e.what());
         return kDesktopWindowFailed;
     }
     gl::EnableMultisample();
@@ -686,6 +718,10 @@ int DesktopLoop::Begin() {
     shots_ = options_.screenshots;
     std::stable_sort(shots_.begin(), shots_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (options_.stats) {
+        stats_.allocationCounter = options_.stats->allocationCounter;
+        stats_.allocationWarmup = options_.stats->allocationWarmup;
+    }
     startTime_ = world_.time().unscaledTime;
     frequency_ = SDL_GetPerformanceFrequency();
     loopStart_ = SDL_GetPerformanceCounter();
@@ -697,12 +733,16 @@ int DesktopLoop::Begin() {
 
 // One frame: events, the world's step, drawing. False when the run ends.
 bool DesktopLoop::Step() {
-    auto& stats = stats_;
     auto& shots = shots_;
     auto& nextShot = nextShot_;
+    auto& exitCode = exitCode_;
     auto& shotFailed = shotFailed_;
+    auto& stats = stats_;
+    const double startTime = startTime_;
     const Uint64 frequency = frequency_;
+    auto& last = last_;
     if (quit_) return false;
+    const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (quit_) return false;
@@ -714,12 +754,12 @@ bool DesktopLoop::Step() {
     }
     if (options_.onFrame) options_.onFrame(world_);
     const Uint64 now = SDL_GetPerformanceCounter();
-    const float real = float(double(now - last_) / double(frequency));
-    last_ = now;
+    const float real = float(double(now - last) / double(frequency));
+    last = now;
     if (options_.playFrame) {
         if (!options_.playFrame(world_)) return false;
     } else {
-        // As headless: a full-screen ad holds the game (and its clock) until it closes.
+        // As headless (a full-screen ad holds the game until it closes).
         const float dt =
             options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
         if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
@@ -729,20 +769,20 @@ bool DesktopLoop::Step() {
     }
     Render();
     ++stats.frames;
-    const double elapsed = world_.time().unscaledTime - startTime_;
+    const double elapsed = world_.time().unscaledTime - startTime;
     while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
         if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
             ++stats.screenshotsWritten;
-        else
-            shotFailed = true;
+        else if (shotFailed.empty())
+            shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
         ++nextShot;
     }
     if (options_.screenshotNow)
         if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
             if (WritePng(path, drawWidth_, drawHeight_))
                 ++stats.screenshotsWritten;
-            else
-                shotFailed = true;
+            else if (shotFailed.empty())
+                shotFailed = "cannot write the screenshot " + path.string();
         }
     if (screenshotKey_) {
         screenshotKey_ = false;
@@ -754,24 +794,33 @@ bool DesktopLoop::Step() {
     }
     SDL_GL_SwapWindow(window_);
     const Uint64 drawn = SDL_GetPerformanceCounter();
+    if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
+        const long long n = stats.allocationCounter() - allocated;
+        stats.frameAllocations += n;
+        stats.framesAllocating += n > 0;
+        ++stats.framesCounted;
+    }
     stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-    stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
-    stats.meanDrawCalls += scene_->stats().drawCalls;
+    AddFrameFigures(stats);
     if (world_.application().quitRequested) return false;
-    if (options_.stop && options_.stop(world_, exitCode_)) return false;
+    if (options_.stop && options_.stop(world_, exitCode)) return false;
     return true;
 }
 
 int DesktopLoop::Finish() {
-    auto& stats = stats_;
     auto& shots = shots_;
-    const size_t nextShot = nextShot_;
-    bool shotFailed = shotFailed_;
-    int exitCode = exitCode_;
+    auto& nextShot = nextShot_;
+    auto& exitCode = exitCode_;
+    auto& shotFailed = shotFailed_;
+    auto& stats = stats_;
     const Uint64 frequency = frequency_;
-    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart_) / double(frequency);
+    const Uint64 loopStart = loopStart_;
+    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
-    if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
+    if (stats.frames > 0) {
+        stats.meanDrawCalls /= double(stats.frames);
+        stats.meanTriangles /= double(stats.frames);
+    }
     if (scene_) stats.quality = scene_->quality;
     glGetIntegerv(GL_SAMPLES, &stats.samples);
     if (const GLubyte* r = glGetString(GL_RENDERER))
@@ -783,10 +832,15 @@ int DesktopLoop::Finish() {
     if (nextShot < shots.size()) {
         Log::Warning("Desktop: the run ended before " + std::to_string(shots.size() - nextShot) +
                      " screenshot(s) were due; the first was " + shots[nextShot].second.string());
-        shotFailed = true;
+        if (shotFailed.empty())
+            shotFailed = "the run ended before the screenshot " + shots[nextShot].second.string() +
+                         " was due";
     }
     if (options_.stats) *options_.stats = stats;
-    if (shotFailed && exitCode == kDesktopOk) exitCode = kDesktopScreenshotFailed;
+    if (!shotFailed.empty() && exitCode == kDesktopOk) {
+        exitCode = kDesktopScreenshotFailed;
+        Fatal(shotFailed);
+    }
     return exitCode;
 }
 
