@@ -33,6 +33,7 @@ bench:
 	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
+	@$(MAKE) --no-print-directory web
 	@bash bench/run-all build/release
 	@echo "(instruction counts, the same on every machine: make bench-instructions)"
 
@@ -46,3 +47,16 @@ bench-instructions:
 format:
 	@find platform shell mission actors ads promo services app tests bench \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# The browser build in build/web: the libraries from Debian's sources
+# (scripts/web-deps, built once under build/web-deps), then our code with
+# emscripten, the page from web/ and the promo feeds the page serves.
+.PHONY: web
+web:
+	@bash scripts/setup web
+	@bash scripts/web-deps build/web-deps
+	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web --target siren-city siren-city-headless
+	@if [ -d web ]; then cp -r web/. build/web/; fi
+	@rm -rf build/web/promo && cp -r content/promo build/web/promo
+	@echo "make web: the page is in build/web"

@@ -2,10 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "ads/networks/ad_runtime.h"
+#include "platform/core/numbers.h"
 
 namespace siren::app {
 namespace {
@@ -17,13 +17,11 @@ constexpr unsigned In(Command c) {
 }
 constexpr unsigned kRuns = In(Command::Window) | In(Command::Play) | In(Command::Campaign);
 
-// Whole numbers and seconds through from_chars: CLI11's own conversion
+// Whole numbers and seconds through ParseWholeNumber: CLI11's own conversion
 // takes "010" as octal, wraps "-1" into a huge seed and accepts "nan".
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ParseWholeNumber(text, out);
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
@@ -92,6 +90,14 @@ const Flag kFlags[] = {
          double at = 0;
          if (!ParseSeconds(v[0], at) || v[1].empty()) return false;
          o.screenshots.emplace_back(at, v[1]);
+         return true;
+     }},
+    {"--fast", nullptr, 0, false, kRuns,
+     "in a window, fixed steps as fast as they run, without waiting for the display (headless "
+     "runs always are)",
+     "",
+     [](Values, Options& o) {
+         o.fast = true;
          return true;
      }},
     {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),

@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/trace_events.h"
 
@@ -920,6 +921,7 @@ void World::ReplaceScene(const std::string& name) {
     it->build(*this);
     EndBuild();
     if (observers_.onSceneLoaded) observers_.onSceneLoaded(name);
+    HostStatus(name);
 }
 
 // ---------------------------------------------------------------- frame
