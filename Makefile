@@ -1,6 +1,6 @@
 # The README's commands. Each one runs the setup script first, which is
 # silent when every package is already installed.
-.PHONY: run test test-asan fuzz bench setup format
+.PHONY: run test test-asan fuzz bench setup format web-run
 
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -38,3 +38,9 @@ bench:
 format:
 	@find platform shell mission actors ads promo services app tests bench \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# Builds the browser version and serves build/web on this machine only
+# (127.0.0.1), printing the address. WEB_PORT picks another port.
+WEB_PORT ?= 8080
+web-run: web
+	@python3 scripts/serve-web.py build/web $(WEB_PORT)
