@@ -179,12 +179,13 @@
     page.loaded = { received, total };
   }
 
-  function loadScript(src) {
+  // Runs the script already downloaded, rather than asking the server twice.
+  function runScript(name, bytes) {
     return new Promise((resolve, reject) => {
       const s = document.createElement('script');
-      s.src = src;
+      s.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
       s.onload = resolve;
-      s.onerror = () => reject(loadError(src, 'the script did not load.'));
+      s.onerror = () => reject(loadError(name, 'the script did not run.'));
       document.head.appendChild(s);
     });
   }
@@ -289,7 +290,7 @@
       throw new PageError('This browser has no WebGL 2', 'Siren City draws its city with WebGL 2, which this browser or device does not offer.',
                           'Use a current Chrome, Firefox, Safari or Edge, and turn on hardware acceleration if it is off.');
 
-    const [, wasmBytes, dataBytes] = await fetchAll([FILES.script, FILES.wasm, FILES.data], showProgress);
+    const [scriptBytes, wasmBytes, dataBytes] = await fetchAll([FILES.script, FILES.wasm, FILES.data], showProgress);
     let wasm;
     try {
       wasm = await WebAssembly.compile(wasmBytes);
@@ -297,7 +298,7 @@
       throw new PageError(`${FILES.wasm} is damaged`, `The browser could not read the game's code: ${e.message}`,
                           'Reload the page. If it keeps failing, the copy on the server is incomplete.');
     }
-    await loadScript(FILES.script);
+    await runScript(FILES.script, scriptBytes);
     if (typeof root.createSirenCity !== 'function')
       throw loadError(FILES.script, 'it does not define createSirenCity.');
 

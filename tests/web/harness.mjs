@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 export const webDir = path.resolve(process.env.SIREN_WEB_DIR || 'build/web');
@@ -135,4 +136,69 @@ export async function waitForMessage(page, timeoutMs = 30000) {
     title: document.getElementById('message-title').textContent,
     text: document.getElementById('message-text').textContent,
   }));
+}
+
+// Decodes the PNGs that Chromium's screenshots are: 8-bit RGB or RGBA,
+// not interlaced. Returns { width, height, rgba }.
+export function decodePng(buffer) {
+  const { inflateSync } = zlib;
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('PNG: only 8-bit, not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`PNG: colour type ${body[9]}`);
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rgba = new Uint8Array(width * height * 4);
+  let prev = new Uint8Array(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = new Uint8Array(stride);
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      rgba.set(out.subarray(x * channels, x * channels + 3), (y * width + x) * 4);
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? out[x * channels + 3] : 255;
+    }
+    prev = out;
+  }
+  return { width, height, rgba };
+}
+
+// How far a picture is from one flat colour: the variance of its
+// brightness, and how many distinct colours (to 4 bits a channel) it has.
+export function pictureSpread({ rgba }) {
+  let sum = 0, sumSq = 0;
+  const colours = new Set();
+  const n = rgba.length / 4;
+  for (let i = 0; i < n; i++) {
+    const v = (rgba[i * 4] + rgba[i * 4 + 1] + rgba[i * 4 + 2]) / 3;
+    sum += v;
+    sumSq += v * v;
+    colours.add(((rgba[i * 4] >> 4) << 8) | ((rgba[i * 4 + 1] >> 4) << 4) | (rgba[i * 4 + 2] >> 4));
+  }
+  const mean = sum / n;
+  return { variance: sumSq / n - mean * mean, colours: colours.size };
 }

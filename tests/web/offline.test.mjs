@@ -1,0 +1,32 @@
+// After one visit the game plays with the network off.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launch, phonePage, requireWebBuild, serve, waitForTrace, webDir } from './harness.mjs';
+
+requireWebBuild();
+let browser, server;
+before(async () => {
+  browser = await launch();
+  server = await serve(webDir);
+});
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+test('with the network off after a first visit, the page loads and mission 1 starts', async () => {
+  const { context, page } = await phonePage(browser);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.sirenPage.offline === 'ready', null, { timeout: 90000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The worker's install copies what the page had not cached yet.
+  await page.waitForFunction(async () => !!(await navigator.serviceWorker.ready).active, null, { timeout: 30000 });
+  await context.setOffline(true);
+  const served = server.requests.length;
+  await page.goto(`${server.url}?level=1&trace=1`);
+  await waitForTrace(page, (events) => events.some((e) => e.ev === 'brief'), "mission 1's first briefing line", 90000);
+  const events = await page.evaluate(() => window.sirenTrace);
+  assert.match(events, /"scene":"GamePlay"/);
+  assert.equal(server.requests.length, served, `the server was asked for ${server.requests.slice(served)}`);
+  await context.close();
+});
