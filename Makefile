@@ -29,7 +29,7 @@ fuzz: setup
 	@cmake --build --preset asan --target fuzzers
 	bash scripts/fuzz $(FUZZ_SECONDS) build/asan
 
-bench:
+bench: web
 	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
