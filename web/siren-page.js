@@ -76,6 +76,7 @@
     $('message-text').textContent = text;
     $('message-hint').textContent = hint || '';
     $('message').hidden = false;
+    offerTrace(); // what led up to it, for a bug report
     console.error(`${title}: ${text}`);
   }
 
@@ -291,6 +292,7 @@
                           'Use a current Chrome, Firefox, Safari or Edge, and turn on hardware acceleration if it is off.');
 
     const [scriptBytes, wasmBytes, dataBytes] = await fetchAll([FILES.script, FILES.wasm, FILES.data], showProgress);
+    $('loader-text').textContent = 'Starting…';
     let wasm;
     try {
       wasm = await WebAssembly.compile(wasmBytes);

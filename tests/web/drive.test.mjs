@@ -30,21 +30,20 @@ const at = {
 const called = (op) => (events) => events.some((e) => e.ev === 'call' && e.op === op && e.via === 'button');
 const shown = (events) => events.filter((e) => e.ev === 'view' && /^\d+ m$/.test(e.distance)).at(-1);
 
-// Fingers down and held through the Chrome DevTools protocol: Playwright's
-// touchscreen only taps.
+// Fingers held down, through the Chrome DevTools protocol (Playwright's
+// touchscreen only taps). The protocol pairs the points of one event with
+// those of the last by their order, not by id, so a change of fingers lifts
+// them all and puts the new set down at once.
 function fingers(cdp, page) {
   const v = page.viewportSize();
-  const down = new Map();
-  const send = (type) => cdp.send('Input.dispatchTouchEvent', {
-    type,
-    touchPoints: type === 'touchEnd' && !down.size ? [] : [...down].map(([id, [x, y]]) => ({ id, x: x * v.width, y: y * v.height })),
-  });
-  return {
-    press: (id, share) => (down.set(id, share), send('touchStart')),
-    release: async (id) => {
-      down.delete(id);
-      await send(down.size ? 'touchMove' : 'touchEnd');
-    },
+  let held = 0;
+  return async (...shares) => {
+    if (held) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    held = shares.length;
+    if (held) await cdp.send('Input.dispatchTouchEvent', {
+      type: 'touchStart',
+      touchPoints: shares.map(([x, y], id) => ({ id, x: x * v.width, y: y * v.height })),
+    });
   };
 }
 
@@ -70,14 +69,15 @@ test('tap Play, pick mission 1, hold GO and steer: the distance shown falls', as
   await tapAt(page, ...at.tutorialOk);
 
   const cdp = await context.newCDPSession(page);
-  const hand = fingers(cdp, page);
+  const hold = fingers(cdp, page);
   const start = shown(await trace(page));
   assert.ok(start, 'no distance on screen at the start of the drive');
   const from = parseInt(start.distance, 10);
-  await hand.press(1, at.throttle);
+  await hold(at.throttle);
   // Steer towards the arrow's target: from the last two positions, which
-  // side of the car it lies on.
-  let last = start, best = from;
+  // side of the car it lies on. Which sign is "right" depends on the
+  // world's axes, so a steer that takes the car away flips it.
+  let last = start, best = from, sign = 1, lastDistance = from;
   const end = Date.now() + 90000;
   while (Date.now() < end && best > from - 40) {
     await page.waitForTimeout(1000);
@@ -86,15 +86,17 @@ test('tap Play, pick mission 1, hold GO and steer: the distance shown falls', as
     const [x0, , z0] = last.vehicle.pos, [x1, , z1] = view.vehicle.pos, [tx, , tz] = view.arrow.pos;
     const cross = (x1 - x0) * (tz - z1) - (z1 - z0) * (tx - x1);
     const moved = Math.hypot(x1 - x0, z1 - z0);
-    best = Math.min(best, parseInt(view.distance, 10));
+    const distance = parseInt(view.distance, 10);
+    if (distance > lastDistance + 3) sign = -sign;
+    best = Math.min(best, distance);
+    lastDistance = distance;
     last = view;
     if (moved < 0.5 || Math.abs(cross) < moved * 2) continue;
-    const side = cross > 0 ? at.steerRight : at.steerLeft;
-    await hand.press(2, side);
+    await hold(at.throttle, cross * sign > 0 ? at.steerRight : at.steerLeft);
     await page.waitForTimeout(300);
-    await hand.release(2);
+    await hold(at.throttle);
   }
-  await hand.release(1);
+  await hold();
   const events = await trace(page);
   assert.ok(best <= from - 40, `the distance went from ${from} m only down to ${best} m`);
   assert.ok(!events.some((e) => e.ev === 'result'), 'the mission ended during the drive');

@@ -21,11 +21,12 @@ after(async () => {
   await server.close();
 });
 
-// Where the menu's buttons are, as shares of the landscape screen.
+// Buttons in the order tapped (each on the screen the one before left), as
+// shares of the landscape screen.
 const menuButtons = [
-  { name: 'Help', at: [0.5, 0.513], op: 'btn_help' },
-  { name: 'Settings', at: [0.083, 0.151], op: 'btn_Settings' },
   { name: 'Play', at: [0.5, 0.387], op: 'btn_Play' },
+  { name: 'Back of the mission selection', at: [0.179, 0.9], op: 'btn_back' },
+  { name: 'Help', at: [0.5, 0.513], op: 'btn_help' },
 ];
 
 test('the loading bar counts the bytes as they arrive', async () => {
@@ -64,13 +65,11 @@ test('the main menu is drawn at the device pixel ratio and its buttons answer ta
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1688, 780]);
 
   for (const button of menuButtons) {
-    const before = (await page.evaluate(() => window.sirenTrace)).length;
+    const before = (await page.evaluate(() => window.sirenTrace)).split('\n').length - 1;
     await tapAt(page, ...button.at);
-    await waitForTrace(page, (events) => events.some((e, i) => e.ev === 'call' && e.op === button.op &&
-      e.via === 'button'), `${button.name} pressed`, 10000);
-    // Each panel's way back, so the next button is on screen again.
-    if (button.op !== 'btn_Play') await page.keyboard.press('Escape');
-    assert.ok((await page.evaluate(() => window.sirenTrace)).length > before);
+    await waitForTrace(page, (events) => events.slice(before).some((e) => e.ev === 'call' &&
+      e.op === button.op && e.via === 'button'), `${button.name} pressed`, 10000);
+    await page.waitForTimeout(400); // the panel's switch
   }
   await context.close();
 });
