@@ -223,6 +223,13 @@
     root.removeEventListener('touchend', onFirstTap, true);
     root.removeEventListener('keydown', onFirstTap, true);
     page.firstTap = true;
+    // The sensor first: going full screen uses up the tap's permission.
+    const orientation = root.DeviceOrientationEvent;
+    if (orientation && typeof orientation.requestPermission === 'function') {
+      orientation.requestPermission()
+        .then((answer) => (page.tilt = answer))
+        .catch(() => (page.tilt = 'denied'));
+    }
     const el = document.documentElement;
     const request = el.requestFullscreen || el.webkitRequestFullscreen;
     if (request && !document.fullscreenElement) {
@@ -231,12 +238,6 @@
         .catch(() => (page.fullscreen = 'refused'));
     } else {
       lockLandscape();
-    }
-    const orientation = root.DeviceOrientationEvent;
-    if (orientation && typeof orientation.requestPermission === 'function') {
-      orientation.requestPermission()
-        .then((answer) => (page.tilt = answer))
-        .catch(() => (page.tilt = 'denied'));
     }
   }
 

@@ -1,10 +1,14 @@
 // A player's path by touch alone: the menus, the mission's opening, then
 // GO held and the car steered until the distance on screen has fallen.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { inScene, launch, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
+const out = process.env.SIREN_WEB_OUT || path.resolve('build/web-tests');
+mkdirSync(out, { recursive: true });
 let browser, server;
 before(async () => {
   browser = await launch();
@@ -96,6 +100,7 @@ test('tap Play, pick mission 1, hold GO and steer: the distance shown falls', as
     await page.waitForTimeout(300);
     await hold(at.throttle);
   }
+  await page.screenshot({ path: path.join(out, 'phone-drive.png') });
   await hold();
   const events = await trace(page);
   assert.ok(best <= from - 40, `the distance went from ${from} m only down to ${best} m`);

@@ -74,13 +74,22 @@ test('the main menu is drawn at the device pixel ratio and its buttons answer ta
   await context.close();
 });
 
-test('the first tap goes full screen; held upright the page asks to turn the phone', async () => {
+test('the first tap goes full screen and asks for the tilt sensor; held upright the page asks to turn the phone', async () => {
   const { context, page } = await phonePage(browser);
+  // As the browsers that ask for the sensor do: only within a tap.
+  await page.addInitScript(() => {
+    window.DeviceOrientationEvent.requestPermission = () => {
+      window.tiltAskedInTap = navigator.userActivation.isActive;
+      return Promise.resolve('granted');
+    };
+  });
   await page.goto(server.url);
   await page.waitForFunction(() => document.body.classList.contains('running'), null, { timeout: 90000 });
   assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
   await tapAt(page, 0.5, 0.5);
   await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.tiltAskedInTap), true, 'the tilt permission was not asked in the tap');
+  assert.equal(await page.evaluate(() => window.sirenPage.tilt), 'granted');
   assert.equal(await page.isVisible('#rotate'), false, 'the notice shows in landscape');
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForFunction(() => window.sirenPage.canvasSize.width === 780, null, { timeout: 5000 });

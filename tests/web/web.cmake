@@ -14,7 +14,7 @@ set(web_env
     SIREN_WEB_OUT=${CMAKE_CURRENT_BINARY_DIR}/web-out)
 
 # name, file, seconds
-foreach(entry query:query:60 errors:errors:300 menu:menu:300 drive:drive:300
+foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
               saves:saves:300 offline:offline:300 bot:bot:1200)
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
@@ -23,7 +23,7 @@ foreach(entry query:query:60 errors:errors:300 menu:menu:300 drive:drive:300
   add_test(NAME web.${name} COMMAND ${NODE_EXECUTABLE} ${web_tests_dir}/${file}.test.mjs)
   set_tests_properties(web.${name} PROPERTIES LABELS web TIMEOUT ${seconds}
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${web_env}")
-  if(NOT name STREQUAL query)
+  if(NOT name MATCHES "^(query|serve)$")
     # One browser at a time: each one renders on the CPU with several threads.
     set_tests_properties(web.${name} PROPERTIES RESOURCE_LOCK web-browser)
   endif()
