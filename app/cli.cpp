@@ -1,10 +1,10 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cmath>
 
 #include "platform/adsdk/ad_runtime.h"
+#include "platform/core/numbers.h"
 
 namespace siren::app {
 namespace {
@@ -16,13 +16,11 @@ constexpr unsigned In(Command c) {
 }
 constexpr unsigned kRuns = In(Command::Window) | In(Command::Play) | In(Command::Campaign);
 
-// Whole numbers and seconds through from_chars: CLI11's own conversion
+// Whole numbers and seconds through ParseWholeNumber: CLI11's own conversion
 // takes "010" as octal, wraps "-1" into a huge seed and accepts "nan".
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ParseWholeNumber(text, out);
 }
 
 bool ParseSeconds(const std::string& text, double& out) {

@@ -28,6 +28,28 @@ function(siren_precompile target)
   endif()
 endfunction()
 
+# Backends: files under a web/ folder are the browser build's; the files
+# they replace (SIREN_NATIVE_ONLY_SOURCES, set by cmake/Web.cmake) its only.
+function(siren_pick_backends out)
+  set(kept)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set(web_file FALSE)
+    if(rel MATCHES "(^|/)web/")
+      set(web_file TRUE)
+    endif()
+    if(EMSCRIPTEN)
+      if(rel IN_LIST SIREN_NATIVE_ONLY_SOURCES)
+        continue()
+      endif()
+    elseif(web_file)
+      continue()
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One object library per source folder. Sources are globbed so that adding a
 # file needs no edit here. Object libraries keep every object file, so the
 # components' static registrars are never dropped by the linker.
@@ -35,6 +57,7 @@ function(siren_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  siren_pick_backends(sources ${sources})
   if(NOT sources)
     # A module with no code yet still has a target to link.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "")

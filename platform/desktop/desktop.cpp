@@ -25,6 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
+#include "platform/desktop/gl_context.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
@@ -35,7 +36,6 @@
 #include "platform/desktop/ui_renderer.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
-#include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
@@ -162,7 +162,7 @@ private:
     bool TouchShown() const;
     bool Driving() const;
     TouchDrive TouchAndTilt();
-    void RumbleOnCrash();
+    void Rumble();
 
     World& world_;
     const DesktopOptions& options_;
@@ -191,7 +191,6 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
-    int crashesSeen_ = -1;
 };
 
 int DesktopLoop::Open() {
@@ -208,9 +207,7 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    RequestGlContext();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -244,9 +241,8 @@ int DesktopLoop::Open() {
                    "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Desktop: the driver gives OpenGL " + std::to_string(epoxy_gl_version() / 10) +
-                   "." + std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3");
+    if (const std::string problem = GlContextProblem(); !problem.empty()) {
+        Log::Error("Desktop: " + problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -270,7 +266,7 @@ int DesktopLoop::Open() {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
     }
-    if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    EnableMultisampling();
     AddTestAdViews(world_);
     AddGameServicesScreens(world_);
     AddTestFullScreenAds(world_);
@@ -545,7 +541,7 @@ void DesktopLoop::ApplyInput() {
     input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X) || touch.brake;
     input.handbrake =
         action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y) || touch.handbrake;
-    RumbleOnCrash();
+    Rumble();
 }
 
 // ---------------------------------------------------------------- settings
@@ -616,10 +612,7 @@ void DesktopLoop::DrawNotice(OverlayPainter& painter) {
 // ---------------------------------------------------------------- touch
 
 bool DesktopLoop::Driving() const {
-    if (world_.timeScale() == 0) return false;
-    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
-        if (v->useWorldInput && v->isActiveAndEnabled()) return true;
-    return false;
+    return world_.timeScale() != 0 && world_.application().device.playerDrivers > 0;
 }
 
 bool DesktopLoop::TouchShown() const {
@@ -662,21 +655,14 @@ TouchDrive DesktopLoop::TouchAndTilt() {
     return d;
 }
 
-// The pads shake when the driven vehicle crashes, harder for a harder crash.
-void DesktopLoop::RumbleOnCrash() {
-    if (pads_.empty()) return;
-    int crashes = 0;
-    float shake = 0;
-    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
-        if (v->useWorldInput && v->isActiveAndEnabled()) {
-            crashes += v->crashes();
-            shake = std::max(shake, v->cameraShake());
-        }
-    if (crashesSeen_ >= 0 && crashes > crashesSeen_) {
-        const Uint16 strength = Uint16(std::clamp(0.3f + shake, 0.3f, 1.0f) * 65535);
+// Game code asks for a shake (a crash of the driven vehicle); the pads give it.
+void DesktopLoop::Rumble() {
+    float& rumble = world_.application().device.rumble;
+    if (rumble > 0) {
+        const Uint16 strength = Uint16(std::clamp(rumble, 0.0f, 1.0f) * 65535);
         for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, strength / 2, strength, 300);
     }
-    crashesSeen_ = crashes;
+    rumble = 0;
 }
 
 void DesktopLoop::Render() {
@@ -690,6 +676,7 @@ void DesktopLoop::Render() {
 
 int DesktopLoop::Run() {
     if (const int opened = Open(); opened != kDesktopOk) return opened;
+    world_.application().device.rumble = 0;  // crashes from before the window opened
     auto shots = options_.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

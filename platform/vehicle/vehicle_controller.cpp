@@ -113,7 +113,14 @@ void VehicleController::FixedUpdate() {
     shake_ = std::max(0.0f, shake_ - shakeDecay * world().time().fixedDeltaTime);
 }
 
+void VehicleController::OnEnable() {
+    countedAsDriver_ = useWorldInput;
+    if (countedAsDriver_) ++world().application().device.playerDrivers;
+}
+
 void VehicleController::OnDisable() {
+    if (countedAsDriver_) --world().application().device.playerDrivers;
+    countedAsDriver_ = false;
     // A vehicle nobody drives rolls to a stop instead of holding the last input.
     input = {};
     if (auto* physics = world().FindService<PhysicsService>()) {
@@ -155,6 +162,11 @@ void VehicleController::Crash(const Collision& collision) {
 
     damage_ = std::min(1.0f, damage_ + strength * damagePerSpeed);
     shake_ = std::min(1.0f, shake_ + strength * shakePerSpeed);
+    // The player's pads shake too, harder for a harder crash.
+    if (useWorldInput) {
+        float& rumble = world().application().device.rumble;
+        rumble = std::max(rumble, std::clamp(0.3f + shake_, 0.3f, 1.0f));
+    }
 
     // The dent goes along the local axis the contact came from.
     const Vec3 local = glm::inverse(transform().rotation()) * collision.normal;

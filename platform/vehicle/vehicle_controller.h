@@ -79,6 +79,7 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     void OnCollisionEnter(const Collision& collision) override;
@@ -93,6 +94,7 @@ private:
     Vec3 dent_{0};
     Vec3 bodyScale_{1};
     int crashes_ = 0;
+    bool countedAsDriver_ = false;  // so a later change of useWorldInput cannot unbalance it
 };
 
 }  // namespace siren

@@ -51,6 +51,8 @@ TEST(VehicleControllerTest, OnlyTheActiveControllerReadsTheInput) {
     VehicleController& car = Car(h, "Police Car", {0, 1.2f, 0});
     VehicleController& van = Car(h, "Police Van", {10, 1.4f, 0}, VehiclePreset::PoliceVan);
     van.SetEnabled(false);
+    // Only controllers on the player's input ask for the touch drive buttons.
+    EXPECT_EQ(h.world.application().device.playerDrivers, 1);
     Drive(h, 1, 2);
     EXPECT_GT(car.transform().position().z, 4);
     EXPECT_NEAR(van.transform().position().z, 0, 0.1f);
@@ -65,6 +67,10 @@ TEST(VehicleControllerTest, OnlyTheActiveControllerReadsTheInput) {
     Steps(h, StepsIn(1));
     EXPECT_GT(van.transform().position().z, vanZ);  // rolling on
     EXPECT_LT(van.speedKmh(), vanSpeed);            // slowing, not driven
+
+    car.useWorldInput = false;  // changed while enabled: the count still balances
+    car.SetEnabled(false);
+    EXPECT_EQ(h.world.application().device.playerDrivers, 0);
 }
 
 TEST(VehicleControllerTest, PresetsGiveTheCarAndTheVan) {
@@ -166,10 +172,12 @@ TEST(VehicleControllerTest, CrashHandlingOnEveryCollisionBegin) {
     car.bodyMesh = &body;
     Wall(h);
 
+    EXPECT_EQ(h.world.application().device.rumble, 0);
     testing::DriveUntilCrash(h, car);
     Steps(h, 1);
     EXPECT_EQ(car.crashes(), 1);
     EXPECT_EQ(CrashSounds(h), 1);
+    EXPECT_GE(h.world.application().device.rumble, 0.3f) << "the player's pads shake";
     EXPECT_GT(car.damage(), 0.02f);
     EXPECT_LE(car.damage(), 1);
     // The dent is along the car's length: the wall was ahead.
