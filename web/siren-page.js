@@ -23,7 +23,8 @@
 
   // Returns { args, problems }: the program's arguments and one line for each
   // key that could not be used (unknown keys are left to other scripts).
-  function argumentsFromQuery(search) {
+  // Without promo= the feeds come from the page's own folder (`pageUrl`).
+  function argumentsFromQuery(search, pageUrl) {
     const params = new URLSearchParams(search);
     const args = [];
     const problems = [];
@@ -42,6 +43,7 @@
     // A mission or a bot named in the address plays that run; without one
     // the game starts at its splash as it does for a player.
     if (params.has('level') || params.has('bot')) args.unshift(params.has('level') ? 'play' : 'campaign');
+    if (!params.has('promo') && pageUrl) args.push('--promo-server', new URL('promo', pageUrl).href);
     return { args, problems };
   }
 
@@ -81,9 +83,15 @@
   }
 
   function fail(error) {
-    if (error instanceof PageError) showMessage(error.title, error.message, error.hint);
-    else showMessage('Siren City stopped on an error', String((error && error.message) || error),
-                     'Reload the page to start again; your progress is kept.');
+    if (error instanceof PageError) return showMessage(error.title, error.message, error.hint);
+    let text = String((error && error.message) || error);
+    // A C++ exception that nothing caught has no message of its own.
+    if (root.WebAssembly && WebAssembly.Exception && error instanceof WebAssembly.Exception) {
+      const m = page.module;
+      text = 'the game\'s code threw an exception that nothing caught' +
+        (m && typeof m.getExceptionMessage === 'function' ? `: ${m.getExceptionMessage(error)}` : '.');
+    }
+    showMessage('Siren City stopped on an error', text, 'Reload the page to start again; your progress is kept.');
   }
 
   let noticeTimer = 0;
@@ -284,7 +292,7 @@
     root.addEventListener('error', (e) => page.state === 'running' && fail(e.error || e.message));
     root.addEventListener('unhandledrejection', (e) => page.state === 'running' && fail(e.reason));
 
-    const query = argumentsFromQuery(location.search);
+    const query = argumentsFromQuery(location.search, location.href);
     if (query.problems.length)
       throw new PageError('The address has a setting the game cannot use', query.problems.join('; '),
                           'Remove it from the address and reload.');
@@ -341,10 +349,10 @@
                            'Reload the page to start again; your progress is kept.'));
       },
     };
+    page.module = Module;
     await root.createSirenCity(Module);
     if (page.state === 'loading') page.state = 'running';
     document.body.classList.add('running');
-    page.module = Module;
     registerServiceWorker();
   }
 

@@ -4,10 +4,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { inScene, launch, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
+import { inScene, outDir, launch, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
-const out = process.env.SIREN_WEB_OUT || path.resolve('build/web-tests');
+const out = outDir;
 mkdirSync(out, { recursive: true });
 let browser, server;
 before(async () => {

@@ -5,10 +5,14 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-export const webDir = path.resolve(process.env.SIREN_WEB_DIR || 'build/web');
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = path.resolve(process.env.SIREN_WEB_DIR || path.join(repo, 'build/web'));
+// Screenshots and other files a run leaves for a person to look at.
+export const outDir = path.resolve(process.env.SIREN_WEB_OUT || path.join(repo, 'build/web-tests'));
 
 // The phone: 844x390 CSS pixels in landscape at device scale 2, with touch.
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };

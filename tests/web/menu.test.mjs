@@ -6,10 +6,11 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   decodePng, inScene, launch, phonePage, pictureSpread, requireWebBuild, serve, tapAt, waitForTrace, webDir,
+  outDir,
 } from './harness.mjs';
 
 requireWebBuild();
-const out = process.env.SIREN_WEB_OUT || path.resolve('build/web-tests');
+const out = outDir;
 mkdirSync(out, { recursive: true });
 let browser, server;
 before(async () => {

@@ -23,6 +23,20 @@ test('query keys map to the program arguments', () => {
   }
 });
 
+test('without promo= the feeds come from the folder beside the page', () => {
+  const cases = [
+    ['https://example.org/games/siren/', 'https://example.org/games/siren/promo'],
+    ['https://example.org/games/siren/index.html?level=2', 'https://example.org/games/siren/promo'],
+    ['http://127.0.0.1:8080/', 'http://127.0.0.1:8080/promo'],
+  ];
+  for (const [page, promo] of cases) {
+    const { args } = argumentsFromQuery(new URL(page).search, page);
+    assert.deepEqual(args.slice(-2), ['--promo-server', promo], page);
+  }
+  const chosen = argumentsFromQuery('?promo=http%3A%2F%2F127.0.0.1%3A9000', 'https://example.org/');
+  assert.deepEqual(chosen.args, ['--promo-server', 'http://127.0.0.1:9000']);
+});
+
 test('bad query values are refused with the key and what it expects', () => {
   const cases = [
     ['?level=9', /^level=9: expects a mission from 1 to 8$/],
