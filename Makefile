@@ -50,6 +50,7 @@ format:
 # The browser build in build/web: the libraries from Debian's sources
 # (scripts/web-deps, built once under build/web-deps), then our code with
 # emscripten, the page from web/ and the promo feeds the page serves.
+.PHONY: web
 web:
 	@bash scripts/setup web
 	@bash scripts/web-deps build/web-deps

@@ -81,6 +81,14 @@ const Flag kFlags[] = {
          o.screenshots.emplace_back(at, v[1]);
          return true;
      }},
+    {"--fast", nullptr, 0, false, kRuns,
+     "in a window, fixed steps as fast as they run, without waiting for the display (headless "
+     "runs always are)",
+     "",
+     [](Values, Options& o) {
+         o.fast = true;
+         return true;
+     }},
     {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),
      "show the mission in a window, from the main menu (replay: play it back in a window)", "",
      [](Values, Options& o) {

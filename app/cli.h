@@ -25,6 +25,7 @@ struct Options {
     double timeLimit = 900;                                   // game seconds before "nothing ended"
     std::vector<std::pair<double, std::string>> screenshots;  // --screenshot-at
     bool window = false;  // play: in a window instead of headless
+    bool fast = false;    // in a window: fixed steps, drawn without waiting for the display
     // --screenshot-on menu|drive|arrival|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH

@@ -390,6 +390,11 @@ private:
     // The desktop loop, or for a replay shown nowhere the same calls in the
     // same order without a window. F9 saves the recording of a live run.
     int RunWindowLoop(DesktopOptions desktop) {
+        if (options_.fast) {
+            desktop.fixedFrameTime = kFrame;
+            desktop.vsync = false;
+            desktop.fast = true;
+        }
         if (player_) {
             desktop.bot = true;
             desktop.onFrame = nullptr;
@@ -824,13 +829,19 @@ int RunReplay(const Options& cli) {
 int RunWindow(const Options& options) {
     int code = 0;
     {
-        Session session(options);
+        auto session = std::make_unique<Session>(options);
         std::string error;
-        if (!session.Setup(error)) {
+        if (!session->Setup(error)) {
             std::fprintf(stderr, "siren-city: %s\n", error.c_str());
             return 2;
         }
-        code = session.PlayInWindow();
+        code = session->PlayInWindow();
+        // The browser's loop runs the session's frames from here on; the
+        // program ends from there.
+        if (code == kDesktopLoopGoesOn) {
+            (void)session.release();
+            return code;
+        }
     }
     if (code != kDesktopNoDisplay) return code;
     // Nothing to show a window on (a terminal, a CI machine): play the

@@ -53,6 +53,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # platform/web), and the reverse.
 set(SIREN_NATIVE_ONLY_SOURCES platform/net/download.cpp platform/net/url_launch_desktop.cpp
     platform/core/rename_linux.cpp platform/desktop/gl_context_desktop.cpp
+    platform/core/host_desktop.cpp platform/desktop/frame_pump_desktop.cpp
     CACHE INTERNAL "")
 
 # C++ exceptions as WebAssembly's own: the game catches its parse and

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 
 namespace siren {
@@ -901,6 +902,7 @@ void World::ReplaceScene(const std::string& name) {
     it->build(*this);
     EndBuild();
     if (observers_.onSceneLoaded) observers_.onSceneLoaded(name);
+    HostStatus(name);
 }
 
 // ---------------------------------------------------------------- frame

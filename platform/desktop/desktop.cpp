@@ -25,9 +25,10 @@
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
-#include "platform/desktop/gl_context.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/frame_pump.h"
 #include "platform/desktop/game_services_screen.h"
+#include "platform/desktop/gl_context.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/test_ads_screen.h"
@@ -39,15 +40,6 @@
 
 namespace siren {
 namespace {
-
-bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    // An explicit SDL driver (offscreen, kmsdrm) is the user's call.
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-}
 
 KeyCode KeyOf(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
@@ -130,12 +122,16 @@ float Stronger(float a, float b) {
     return std::fabs(a) >= std::fabs(b) ? a : b;
 }
 
-class DesktopLoop {
+class DesktopLoop final : public FrameSource {
 public:
     DesktopLoop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
-    ~DesktopLoop() { Shutdown(); }
+    ~DesktopLoop() override { Shutdown(); }
 
-    int Run();
+    // Opens the window; kDesktopOk, or why not.
+    int Begin();
+    bool Step() override;
+    int Finish() override;
+    [[nodiscard]] bool fast() const override { return options_.fast; }
 
 private:
     int Open();
@@ -165,7 +161,8 @@ private:
     void Rumble();
 
     World& world_;
-    const DesktopOptions& options_;
+    // A copy: in the browser the loop outlives the caller's frame.
+    const DesktopOptions options_;
     Controls controls_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -191,6 +188,14 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
+    // The run, from Begin to Finish.
+    std::vector<std::pair<double, std::filesystem::path>> shots_;
+    size_t nextShot_ = 0;
+    int exitCode_ = kDesktopOk;
+    bool shotFailed_ = false;
+    DesktopStats stats_;
+    double startTime_ = 0;
+    Uint64 frequency_ = 1, loopStart_ = 0, last_ = 0;
 };
 
 int DesktopLoop::Open() {
@@ -674,77 +679,92 @@ void DesktopLoop::Render() {
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
 }
 
-int DesktopLoop::Run() {
+int DesktopLoop::Begin() {
     if (const int opened = Open(); opened != kDesktopOk) return opened;
     world_.application().device.rumble = 0;  // crashes from before the window opened
-    auto shots = options_.screenshots;
-    std::stable_sort(shots.begin(), shots.end(),
+    shots_ = options_.screenshots;
+    std::stable_sort(shots_.begin(), shots_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t nextShot = 0;
-    int exitCode = kDesktopOk;
-    bool shotFailed = false;
-    DesktopStats stats;
-    const double startTime = world_.time().unscaledTime;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 loopStart = SDL_GetPerformanceCounter();
-    Uint64 last = loopStart;
+    startTime_ = world_.time().unscaledTime;
+    frequency_ = SDL_GetPerformanceFrequency();
+    loopStart_ = SDL_GetPerformanceCounter();
+    last_ = loopStart_;
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
-    while (!quit_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        if (quit_) break;
-        if (!options_.playFrame) ApplyInput();
-        const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
-        if (inhibit != screensaver_) {
-            inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
-            screensaver_ = inhibit;
-        }
-        if (options_.onFrame) options_.onFrame(world_);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float real = float(double(now - last) / double(frequency));
-        last = now;
-        if (options_.playFrame) {
-            if (!options_.playFrame(world_)) break;
-        } else {
-            // As headless: a full-screen ad holds the game (and its clock) until it closes.
-            RunAppFrame(world_, options_.fixedFrameTime > 0 ? options_.fixedFrameTime
-                                                            : std::min(real, 0.25f));
-        }
-        Render();
-        ++stats.frames;
-        const double elapsed = world_.time().unscaledTime - startTime;
-        while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
-            if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
+    return kDesktopOk;
+}
+
+// One frame: events, the world's step, drawing. False when the run ends.
+bool DesktopLoop::Step() {
+    auto& stats = stats_;
+    auto& shots = shots_;
+    auto& nextShot = nextShot_;
+    auto& shotFailed = shotFailed_;
+    const Uint64 frequency = frequency_;
+    if (quit_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (quit_) return false;
+    if (!options_.playFrame) ApplyInput();
+    const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
+    if (inhibit != screensaver_) {
+        inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        screensaver_ = inhibit;
+    }
+    if (options_.onFrame) options_.onFrame(world_);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float real = float(double(now - last_) / double(frequency));
+    last_ = now;
+    if (options_.playFrame) {
+        if (!options_.playFrame(world_)) return false;
+    } else {
+        // As headless: a full-screen ad holds the game (and its clock) until it closes.
+        RunAppFrame(world_,
+                    options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+    }
+    Render();
+    ++stats.frames;
+    const double elapsed = world_.time().unscaledTime - startTime_;
+    while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
+        if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
+            ++stats.screenshotsWritten;
+        else
+            shotFailed = true;
+        ++nextShot;
+    }
+    if (options_.screenshotNow)
+        if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
+            if (WritePng(path, drawWidth_, drawHeight_))
                 ++stats.screenshotsWritten;
             else
                 shotFailed = true;
-            ++nextShot;
         }
-        if (options_.screenshotNow)
-            if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
-                if (WritePng(path, drawWidth_, drawHeight_))
-                    ++stats.screenshotsWritten;
-                else
-                    shotFailed = true;
-            }
-        if (screenshotKey_) {
-            screenshotKey_ = false;
-            char name[64];
-            const std::time_t t = std::time(nullptr);
-            std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
-            if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
-                ++stats.screenshotsWritten;
-        }
-        SDL_GL_SwapWindow(window_);
-        const Uint64 drawn = SDL_GetPerformanceCounter();
-        stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-        stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
-        stats.meanDrawCalls += scene_->stats().drawCalls;
-        if (world_.application().quitRequested) break;
-        if (options_.stop && options_.stop(world_, exitCode)) break;
+    if (screenshotKey_) {
+        screenshotKey_ = false;
+        char name[64];
+        const std::time_t t = std::time(nullptr);
+        std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
+        if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
+            ++stats.screenshotsWritten;
     }
-    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
+    SDL_GL_SwapWindow(window_);
+    const Uint64 drawn = SDL_GetPerformanceCounter();
+    stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
+    stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
+    stats.meanDrawCalls += scene_->stats().drawCalls;
+    if (world_.application().quitRequested) return false;
+    if (options_.stop && options_.stop(world_, exitCode_)) return false;
+    return true;
+}
+
+int DesktopLoop::Finish() {
+    auto& stats = stats_;
+    auto& shots = shots_;
+    const size_t nextShot = nextShot_;
+    bool shotFailed = shotFailed_;
+    int exitCode = exitCode_;
+    const Uint64 frequency = frequency_;
+    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart_) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
     if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
     if (scene_) stats.quality = scene_->quality;
@@ -768,8 +788,9 @@ int DesktopLoop::Run() {
 }  // namespace
 
 int RunDesktop(World& world, const DesktopOptions& options) {
-    DesktopLoop loop(world, options);
-    return loop.Run();
+    auto loop = std::make_unique<DesktopLoop>(world, options);
+    if (const int opened = loop->Begin(); opened != kDesktopOk) return opened;
+    return PumpFrames(std::move(loop));
 }
 
 }  // namespace siren

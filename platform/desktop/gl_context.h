@@ -6,6 +6,10 @@
 
 namespace siren {
 
+// Whether there is anything to open a window on (an X11 or Wayland
+// display; the browser always has its canvas).
+[[nodiscard]] bool HasDisplay();
+
 // Sets SDL's context attributes before the window is made.
 void RequestGlContext();
 

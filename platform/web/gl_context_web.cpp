@@ -4,6 +4,10 @@
 
 namespace siren {
 
+bool HasDisplay() {
+    return true;
+}
+
 // SDL's browser backend makes a WebGL 2 context for an ES 3 request.
 void RequestGlContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -81,6 +81,18 @@ mergeInto(LibraryManager.library, {
     delete Module.sirenFetches.jobs[token];
   },
 
+  // The page's hooks (web/CONTRACT.md), each called only when defined.
+  siren_host_call: function (hook, text) {
+    const f = Module[UTF8ToString(hook)];
+    if (typeof f === 'function') f(UTF8ToString(text));
+  },
+
+  // The browser's frame loop holds the program open until the run ends.
+  siren_keep_alive: function (on) {
+    if (on) runtimeKeepalivePush();
+    else runtimeKeepalivePop();
+  },
+
   // A new tab, so the game keeps its state; noopener keeps the store page
   // from reaching back into ours.
   siren_open_tab: function (url) {
