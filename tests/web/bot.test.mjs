@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, test } from 'node:test';
-import { launch, phonePage, requireWebBuild, serve, webDir } from './harness.mjs';
+import { ask, launch, phonePage, requireWebBuild, serve, webDir } from './harness.mjs';
 
 requireWebBuild();
 const native = process.env.SIREN_NATIVE;
@@ -43,8 +43,8 @@ async function webTrace(level, seed) {
   await page.goto(`${server.url}?level=${level}&bot=win&seed=${seed}&fast=1&trace=1`);
   await page.waitForFunction(() => window.sirenPage.exitCode !== null || window.sirenPage.message, null,
                              { timeout: 300000, polling: 500 });
-  const { exitCode, message } = await page.evaluate(() => window.sirenPage);
-  const text = await page.evaluate(() => window.sirenTrace);
+  const { exitCode, message } = await ask(page, () => window.sirenPage);
+  const text = await ask(page, () => window.sirenTrace);
   await context.close();
   assert.equal(message, null, `mission ${level}: ${message && message.text}`);
   assert.equal(exitCode, 0, `mission ${level} ended with exit code ${exitCode}`);

@@ -103,9 +103,24 @@ export async function phonePage(browser, options = {}) {
   return { context, page, console };
 }
 
+// page.evaluate, failing with a plain reason when the page's main thread is
+// held (a game loop that never gives the browser back its turn) or gone.
+export async function ask(page, fn, arg, ms = 15000) {
+  let timer;
+  const held = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page has not answered for ${ms / 1000} s: ` +
+      'its main thread is held (the game never returns to the browser)')), ms);
+  });
+  try {
+    return await Promise.race([page.evaluate(fn, arg), held]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 // The game's trace so far, one object per line.
 export async function trace(page) {
-  const text = await page.evaluate(() => window.sirenTrace || '');
+  const text = await ask(page, () => window.sirenTrace || '');
   return text.split('\n').filter(Boolean).map((l) => JSON.parse(l));
 }
 
@@ -114,7 +129,7 @@ export async function trace(page) {
 export async function waitForTrace(page, test, what, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
-    const message = await page.evaluate(() => window.sirenPage && window.sirenPage.message);
+    const message = await ask(page, () => window.sirenPage && window.sirenPage.message);
     if (message) throw new Error(`waiting for ${what}, the page says: ${message.title}: ${message.text}`);
     const events = await trace(page);
     const found = test(events);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import {
+import { ask, 
   decodePng, inScene, launch, phonePage, pictureSpread, requireWebBuild, serve, tapAt, waitForTrace, webDir,
   outDir,
 } from './harness.mjs';
@@ -35,7 +35,7 @@ test('the loading bar counts the bytes as they arrive', async () => {
   const { context, page } = await phonePage(browser);
   await page.goto(slow.url);
   const shares = [];
-  while (!(await page.evaluate(() => document.body.classList.contains('running')))) {
+  while (!(await ask(page, () => document.body.classList.contains('running')))) {
     const text = await page.textContent('#loader-text');
     const m = text.match(/Loading (\d+)% \(([\d.]+) of ([\d.]+) MB\)/);
     if (m) shares.push({ share: Number(m[1]), total: Number(m[3]) });
@@ -63,10 +63,10 @@ test('the main menu is drawn at the device pixel ratio and its buttons answer ta
   assert.deepEqual([picture.width, picture.height], [1688, 780], 'screenshot at device scale 2');
   const spread = pictureSpread(picture);
   assert.ok(spread.variance > 100 && spread.colours > 20, `the menu looks blank: ${JSON.stringify(spread)}`);
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1688, 780]);
+  assert.deepEqual(await ask(page, () => [canvas.width, canvas.height]), [1688, 780]);
 
   for (const button of menuButtons) {
-    const before = (await page.evaluate(() => window.sirenTrace)).split('\n').length - 1;
+    const before = (await ask(page, () => window.sirenTrace)).split('\n').length - 1;
     await tapAt(page, ...button.at);
     await waitForTrace(page, (events) => events.slice(before).some((e) => e.ev === 'call' &&
       e.op === button.op && e.via === 'button'), `${button.name} pressed`, 10000);
@@ -86,15 +86,15 @@ test('the first tap goes full screen and asks for the tilt sensor; held upright 
   });
   await page.goto(server.url);
   await page.waitForFunction(() => document.body.classList.contains('running'), null, { timeout: 90000 });
-  assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+  assert.equal(await ask(page, () => !!document.fullscreenElement), false);
   await tapAt(page, 0.5, 0.5);
   await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 5000 });
-  assert.equal(await page.evaluate(() => window.tiltAskedInTap), true, 'the tilt permission was not asked in the tap');
-  assert.equal(await page.evaluate(() => window.sirenPage.tilt), 'granted');
+  assert.equal(await ask(page, () => window.tiltAskedInTap), true, 'the tilt permission was not asked in the tap');
+  assert.equal(await ask(page, () => window.sirenPage.tilt), 'granted');
   assert.equal(await page.isVisible('#rotate'), false, 'the notice shows in landscape');
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForFunction(() => window.sirenPage.canvasSize.width === 780, null, { timeout: 5000 });
   assert.equal(await page.isVisible('#rotate'), true, 'no notice upright');
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [780, 1688]);
+  assert.deepEqual(await ask(page, () => [canvas.width, canvas.height]), [780, 1688]);
   await context.close();
 });

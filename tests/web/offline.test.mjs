@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { decodePng, launch, phonePage, requireWebBuild, serve, waitForTrace, webDir } from './harness.mjs';
+import { ask, decodePng, launch, phonePage, requireWebBuild, serve, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
 let browser, server;
@@ -20,14 +20,14 @@ test('with the network off after a first visit, the page loads and mission 1 sta
   const { context, page } = await phonePage(browser);
   await page.goto(server.url);
   await page.waitForFunction(() => window.sirenPage.offline === 'ready', null, { timeout: 90000 });
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await ask(page, () => navigator.serviceWorker.ready);
   // The worker's install copies what the page had not cached yet.
   await page.waitForFunction(async () => !!(await navigator.serviceWorker.ready).active, null, { timeout: 30000 });
   await context.setOffline(true);
   const served = server.requests.length;
   await page.goto(`${server.url}?level=1&trace=1`);
   await waitForTrace(page, (events) => events.some((e) => e.ev === 'brief'), "mission 1's first briefing line", 90000);
-  const events = await page.evaluate(() => window.sirenTrace);
+  const events = await ask(page, () => window.sirenTrace);
   assert.match(events, /"scene":"GamePlay"/);
   assert.equal(server.requests.length, served, `the server was asked for ${server.requests.slice(served)}`);
   await context.close();
@@ -37,7 +37,7 @@ test('the page is installable, with icons of the sizes the manifest says', async
   const { context, page } = await phonePage(browser);
   await page.goto(server.url);
   await page.waitForFunction(() => window.sirenPage.offline === 'ready', null, { timeout: 90000 });
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await ask(page, () => navigator.serviceWorker.ready);
   const cdp = await context.newCDPSession(page);
   const { errors: manifestErrors } = await cdp.send('Page.getAppManifest');
   assert.deepEqual(manifestErrors, []);
