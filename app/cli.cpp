@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 
-#include "platform/adsdk/ad_runtime.h"
+#include "ads/networks/ad_runtime.h"
 #include "platform/core/numbers.h"
 
 namespace siren::app {

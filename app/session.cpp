@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ads/ad_sequence.h"
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "app/replay.h"
@@ -18,7 +19,6 @@
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/desktop.h"
@@ -28,9 +28,9 @@
 #include "platform/scene/content.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/chase_camera.h"
 #include "promo/promo_settings.h"
 #include "shell/preferences.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren::app {
 
@@ -57,17 +57,15 @@ private:
     std::filesystem::path dir_;
 };
 
-// The items of the ad settings file, a line each (comments and blank lines left out).
+// The items of the ad settings file, a line each. A file that cannot be read
+// records nothing: loading it refuses the run with the reason.
 std::vector<std::string> AdSettingsFileItems() {
     std::vector<std::string> items;
-    const std::filesystem::path file = DefaultAdSettingsPath();
-    if (file.empty()) return items;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#') continue;
-        items.push_back(line.substr(start));
-    }
+    std::vector<AdSettingsLine> lines;
+    std::string unread;
+    if (const std::filesystem::path file = DefaultAdSettingsPath(); !file.empty())
+        if (ReadAdSettingsFile(file, lines, unread))
+            for (AdSettingsLine& line : lines) items.push_back(std::move(line.items));
     return items;
 }
 

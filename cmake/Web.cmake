@@ -52,7 +52,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Files that only the desktop build compiles (their web backends live in
 # platform/web), and the reverse.
 set(SIREN_NATIVE_ONLY_SOURCES platform/net/download.cpp platform/net/url_launch_desktop.cpp
-    platform/core/rename_linux.cpp platform/desktop/gl_context_desktop.cpp
+    platform/core/rename_linux.cpp platform/desktop/display_desktop.cpp
     platform/core/host_desktop.cpp platform/desktop/frame_pump_desktop.cpp
     CACHE INTERNAL "")
 

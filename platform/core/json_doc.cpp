@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/core/numbers.h"
+#include "platform/core/text_file.h"
 
 #if defined(__SSE2__) && !defined(SIREN_JSON_PORTABLE)
 #include <emmintrin.h>

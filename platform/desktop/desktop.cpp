@@ -1,15 +1,14 @@
 // The desktop loop. Initialization: SDL video, events and game controllers,
-// a resizable high-DPI window with a GL 3.3 core context (functions through
-// epoxy), SDL audio when a device exists, the scene and UI renderers. Each
-// frame: window, keyboard, mouse and gamepad events; the driving axes; the
-// app's per-frame hook; one world frame at the real frame time (the world
+// a resizable high-DPI window with a GL 3.3 core context (OpenGL ES 3.0 with
+// SIREN_GL=es), SDL audio when a device exists, the scene and UI renderers.
+// Each frame: window, keyboard, mouse and gamepad events; the driving axes;
+// the app's per-frame hook; one world frame at the real frame time (the world
 // runs its fixed physics steps inside); the scene, the UI and the overlays;
 // screenshots; swap. De-initialization undoes it in reverse and hands the
 // world back its silent audio backend.
 #include "platform/desktop/desktop.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -20,21 +19,20 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/display.h"
 #include "platform/desktop/frame_pump.h"
-#include "platform/desktop/game_services_screen.h"
-#include "platform/desktop/gl_context.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
-#include "platform/desktop/test_ads_screen.h"
 #include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
+#include "platform/desktop/window_add_ons.h"
+#include "platform/gl/gl.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
 
@@ -212,7 +210,12 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    RequestGlContext();
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -246,7 +249,7 @@ int DesktopLoop::Open() {
                    "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
-    if (const std::string problem = GlContextProblem(); !problem.empty()) {
+    if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
         Log::Error("Desktop: " + problem);
         return kDesktopWindowFailed;
     }
@@ -271,10 +274,8 @@ int DesktopLoop::Open() {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
     }
-    EnableMultisampling();
-    AddTestAdViews(world_);
-    AddGameServicesScreens(world_);
-    AddTestFullScreenAds(world_);
+    gl::EnableMultisample();
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -719,8 +720,12 @@ bool DesktopLoop::Step() {
         if (!options_.playFrame(world_)) return false;
     } else {
         // As headless: a full-screen ad holds the game (and its clock) until it closes.
-        RunAppFrame(world_,
-                    options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f));
+        const float dt =
+            options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
+        if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
+            run(world_, dt);
+        else
+            world_.Frame(dt);
     }
     Render();
     ++stats.frames;

@@ -10,7 +10,6 @@
 #include "platform/prefs/prefs_store.h"
 
 #include <fcntl.h>  // AT_FDCWD
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>  // flock
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 #include "platform/core/rename.h"
 #include "platform/sqlite/statement.h"
@@ -335,12 +335,6 @@ int LockFolder(const fs::path& folder) {
     return error == EWOULDBLOCK ? -1 : -2;
 }
 
-fs::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
-    return ".";
-}
-
 }  // namespace
 
 PrefsStore& PrefsStore::Instance() {
@@ -360,14 +354,9 @@ void PrefsStore::Open(const fs::path& file) {
 
 fs::path PrefsStore::DefaultPath() {
     if (const char* file = std::getenv("SIREN_PREFS_FILE"); file && *file) return file;
-    fs::path data;
-    // The XDG rules say a relative XDG_DATA_HOME is ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
-        data = xdg;
-    } else {
-        data = HomeFolder() / ".local" / "share";
-    }
-    return data / "siren-city" / "prefs.sqlite3";
+    const fs::path file = UserFilePath("XDG_DATA_HOME", ".local/share", "prefs.sqlite3");
+    // With no home at all, the working folder rather than no store.
+    return file.empty() ? fs::path(".local/share/siren-city/prefs.sqlite3") : file;
 }
 
 void PrefsStore::SetObserver(PrefsObserver observer) {

@@ -13,6 +13,7 @@
 #include "platform/core/host.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
