@@ -13,6 +13,12 @@
 
 namespace siren {
 
+// Published to the world's TraceEvents for every line a showing chooses, as
+// it is chosen (the run trace).
+struct BriefingLineChosen {
+    const std::string& line;
+};
+
 class TyppingText : public Component {
 public:
     // Overwritten at every enable; the copies serve only the choice.
@@ -29,10 +35,6 @@ public:
     // `msg` is read as it types: it must outlive the routine (the line in
     // `text` does, until the panel hides).
     Routine TypeText(std::string_view msg);
-
-    // Told of every line a showing chooses, as it is chosen (the run trace).
-    static void SetLineObserver(World& world,
-                                std::function<void(const std::string& line)> observer);
 };
 
 }  // namespace siren

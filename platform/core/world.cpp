@@ -9,6 +9,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
 
@@ -61,6 +62,11 @@ struct World::RandomEngine {
 World::World() : random_(std::make_unique<RandomEngine>()) {
     objectSlots_.emplace_back();     // slot 0 is null
     componentSlots_.emplace_back();  // slot 0 is null
+}
+
+uint32_t detail::NextEventTypeKey() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
 }
 
 uint32_t detail::NextServiceKey() {

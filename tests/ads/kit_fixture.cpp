@@ -1,5 +1,7 @@
 #include "tests/ads/kit_fixture.h"
 
+#include "platform/core/trace_events.h"
+
 namespace siren::testing {
 
 SIREN_COMPONENT(TestOverlay) {
@@ -17,7 +19,6 @@ std::string AttemptText(const AdAttempt& a) {
 }
 
 KitTest::KitTest() {
-    AnalyticsClient::SetDirectory(tmp.path());
     Observe(h.world);
     AdSdkSettings& s = settings();
     for (AdFormatBehaviour* f : {&s.banner, &s.native, &s.interstitial, &s.video, &s.rewardedVideo,
@@ -28,17 +29,15 @@ KitTest::KitTest() {
 }
 
 KitTest::~KitTest() {
-    ZentaSdk::SetCallObserver(h.world, nullptr);
-    ZentaSdk::SetAttemptObserver(h.world, nullptr);
-    AnalyticsClient::SetDirectory({});
+    h.world.Service<TraceEvents>().Clear();
 }
 
 void KitTest::Observe(World& w) {
-    ZentaSdk::SetCallObserver(w, [this](std::string_view op, const Arg& arg) {
-        calls.push_back(std::string(op) + (HasArg(arg) ? "(" + ArgToString(arg) + ")" : ""));
+    TraceEvents& events = w.Service<TraceEvents>();
+    events.Listen<AdCalled>([this](const AdCalled& e) {
+        calls.push_back(std::string(e.op) + (HasArg(e.arg) ? "(" + ArgToString(e.arg) + ")" : ""));
     });
-    ZentaSdk::SetAttemptObserver(
-        w, [this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
+    events.Listen<AdAttempt>([this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
 }
 
 ZentaSdk& KitTest::BuildKitIn(World& w, const Configure& configure) {
