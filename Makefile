@@ -33,6 +33,7 @@ bench: web
 	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
+	@$(MAKE) --no-print-directory web
 	@bash bench/run-all build/release
 	@echo "(instruction counts, the same on every machine: make bench-instructions)"
 

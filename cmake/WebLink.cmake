@@ -7,7 +7,9 @@ set(web_js ${CMAKE_SOURCE_DIR}/platform/web/js)
 set(web_common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sEXPORTED_RUNTIME_METHODS=[FS,ENV] -sEXIT_RUNTIME=1
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    "SHELL:--js-library ${web_js}/library-siren.js")
+    "SHELL:--js-library ${web_js}/library-siren.js" ${SIREN_WEB_LINK_EXTRA})
+# For a look inside: -DSIREN_WEB_LINK_EXTRA="-sASSERTIONS=1;-g2".
+set(SIREN_WEB_LINK_EXTRA "" CACHE STRING "More link options for both programs")
 
 set_target_properties(siren-city PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SIREN_WEB_OUT})
 target_link_options(siren-city PRIVATE ${web_common}

@@ -67,7 +67,7 @@ TEST(Cli, BadArgumentsNameTheOption) {
         {{"replay", "run.replay", "--level", "2"},
          "--level does not apply to replay; it goes with play"},
         {{"play", "--level", "1", "--record"}, "--record expects a file name"},
-        {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city campaign --help"},
+        {{"campaign", "--faster"}, "unknown option \"--faster\"; see siren-city campaign --help"},
         // Options of another command are refused, not ignored.
         {{"campaign", "--level", "3"}, "--level does not apply to campaign; it goes with play"},
         {{"validate", "--seed", "3"},

@@ -88,6 +88,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The browser's frame loop holds the program open until the run ends.
+  // (SDL's Web Audio code calls autoResumeAudioContext and dynCall from its
+  // inline JavaScript; it links them through here.)
+  siren_keep_alive__deps: ['$runtimeKeepalivePush', '$runtimeKeepalivePop', '$autoResumeAudioContext', '$dynCall'],
   siren_keep_alive: function (on) {
     if (on) runtimeKeepalivePush();
     else runtimeKeepalivePop();

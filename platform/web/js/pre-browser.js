@@ -113,6 +113,8 @@ Module.preRun = (Module.preRun || []).concat(() => {
   ENV.XDG_CONFIG_HOME = sirenStorage.root + '/config';
   // The log and analytics lines are for this visit only.
   ENV.XDG_STATE_HOME = '/tmp/state';
+  // The page may ask for the log lines on its console.
+  if (Module.sirenLog) ENV.SIREN_LOG = '1';
   sirenStorage.restore();
   sirenStorage.watch();
 });
