@@ -1,6 +1,6 @@
 # The README's commands. Each one runs the setup script first, which is
 # silent when every package is already installed.
-.PHONY: run test test-asan fuzz bench bench-instructions setup format
+.PHONY: run test test-asan fuzz bench bench-instructions setup format web web-run
 
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -29,7 +29,7 @@ fuzz: setup
 	@cmake --build --preset asan --target fuzzers
 	bash scripts/fuzz $(FUZZ_SECONDS) build/asan
 
-bench:
+bench: web
 	@bash scripts/setup bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
@@ -58,5 +58,15 @@ web:
 	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web --target siren-city siren-city-headless
 	@if [ -d web ]; then cp -r web/. build/web/; fi
+	@rm -f build/web/CONTRACT.md
+	@[ build/web/icons/512x512/siren-city-maskable.png -nt scripts/gen-icons.py ] || \
+	  { python3 scripts/gen-icons.py build/web/icons siren-city 180 192 512 && \
+	    python3 scripts/gen-icons.py --maskable build/web/icons siren-city 512; }
 	@rm -rf build/web/promo && cp -r content/promo build/web/promo
 	@echo "make web: the page is in build/web"
+
+# Builds the browser version and serves build/web on this machine only
+# (127.0.0.1), printing the address. WEB_PORT picks another port.
+WEB_PORT ?= 8080
+web-run: web
+	@python3 scripts/serve-web.py build/web $(WEB_PORT)
