@@ -76,22 +76,28 @@ const Flag kFlags[] = {
      "a positive number of seconds",
      [](Values v, Options& o) { return ParseSeconds(v[0], o.timeLimit) && o.timeLimit > 0; }},
     {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window),
-     "save a screenshot at SECONDS of game time; repeatable", "SECONDS and FILE.png",
+     "save a screenshot at SECONDS of game time; give the flag again for each more",
+     "SECONDS and FILE.png",
      [](Values v, Options& o) {
          double at = 0;
          if (!ParseSeconds(v[0], at) || v[1].empty()) return false;
          o.screenshots.emplace_back(at, v[1]);
          return true;
      }},
-    {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),
-     "show the mission in a window, from the main menu (replay: play it back in a window)", "",
+    {"--window", nullptr, 0, false, In(Command::Play),
+     "show the mission in a window, from the main menu", "",
+     [](Values, Options& o) {
+         o.window = true;
+         return true;
+     }},
+    {"--window", nullptr, 0, false, In(Command::Replay), "play the recording back in a window", "",
      [](Values, Options& o) {
          o.window = true;
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
      "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
-     "(30 frames of the drive); repeatable",
+     "(30 frames of the drive); give the flag again for each more",
      "menu, drive, arrival, complete or film and FILE.png",
      [](Values v, Options& o) {
          if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
@@ -111,7 +117,8 @@ const Flag kFlags[] = {
      }},
     {"--ad-fill", "FILL", 1, true, kRuns,
      "test ads: fill=always|never|every:N|rate:R[:SEED] and load=SECONDS, for all formats or "
-     "one (interstitial.fill=never); over the settings in ads.conf; repeatable",
+     "one (interstitial.fill=never); over the settings in ads.conf; give the flag again for each "
+     "more",
      "key=value items such as fill=never or interstitial.fill=every:2,load=0.5",
      [](Values v, Options& o) {
          AdSdkSettings check;
@@ -170,7 +177,8 @@ const CommandInfo kCommands[] = {
      "  3   play --window: no display to open a window on\n"
      "  4   a display, but no window or OpenGL 3.3 context\n"
      "  5   a --screenshot-at or --screenshot-on shot was not taken or not written\n"
-     "  10  play: the mission failed"},
+     "  10  play: the mission failed\n"
+     "  11  replay: the run no longer matches its recording"},
     {Command::Play, "play", "play one mission headless until its complete or fail screen",
      "exit status:\n"
      "  0   the mission is complete\n"
@@ -225,6 +233,9 @@ void AddFlag(CLI::App& app, const Flag& f, Options& o) {
     option->type_name(f.name[0] == '-' ? f.values : "")
         ->type_size(f.count)
         ->allow_extra_args(false);
+    // CLI11 writes a repeatable option as "FILL ...", which reads as many
+    // values to one flag.
+    if (f.name[0] == '-') option->option_text(f.values);
     if (f.repeatable)
         option->expected(1, CLI::detail::expected_max_vector_size)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -236,10 +247,14 @@ const Flag* FindFlag(const std::string& name) {
     return nullptr;
 }
 
+// Commands taking any row of that name: one option may have a row per command.
 std::string CommandsTaking(const Flag& f) {
+    unsigned commands = 0;
+    for (const Flag& g : kFlags)
+        if (std::string_view(g.name) == f.name) commands |= g.commands;
     std::string names;
     for (const CommandInfo& c : kCommands)
-        if (f.commands & In(c.command)) {
+        if (commands & In(c.command)) {
             if (!names.empty()) names += " or ";
             names += c.name ? c.name : "no command";
         }
@@ -268,6 +283,77 @@ bool IsBotMode(const std::string& mode) {
     for (const char* m : kBotModes)
         if (mode == m) return true;
     return false;
+}
+
+namespace {
+
+// Roff text: a backslash and a minus are escaped, and a line may not start
+// with a control character.
+std::string Roff(std::string_view text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
+void ManualOptions(std::string& out, const CommandInfo& c) {
+    for (const Flag& f : kFlags) {
+        if (!(f.commands & In(c.command))) continue;
+        out += ".TP\n";
+        if (f.name[0] == '-')
+            out += "\\fB" + Roff(f.name) + "\\fR" +
+                   (f.values ? " \\fI" + Roff(f.values) + "\\fR" : "");
+        else
+            out += "\\fI" + Roff(f.name) + "\\fR";
+        out += "\n" + Roff(f.help) + "\n";
+    }
+}
+
+// " FILE" when the command needs it, " [FOLDER]" when it may take it.
+std::string Positionals(const CommandInfo& c) {
+    std::string out;
+    for (const Flag& f : kFlags) {
+        if (f.name[0] == '-' || !(f.commands & In(c.command))) continue;
+        const bool required = std::string_view(f.help).ends_with("(required)");
+        out += required ? " \\fI" + Roff(f.name) + "\\fR" : " [\\fI" + Roff(f.name) + "\\fR]";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+    const std::string_view about = kCommands[0].description;
+    const size_t firstLine = about.find('\n');
+    std::string out = ".TH SIREN\\-CITY 6 \"\" \"siren\\-city " SIREN_VERSION "\" \"Games\"\n";
+    out += ".SH NAME\nsiren\\-city \\- police missions in a city\n";
+    out += ".SH SYNOPSIS\n.B siren\\-city\n[\\fIOPTIONS\\fR]\n";
+    for (size_t i = 1; i < std::size(kCommands); ++i)
+        out += ".br\n.B siren\\-city " + Roff(kCommands[i].name) + "\n[\\fIOPTIONS\\fR]" +
+               Positionals(kCommands[i]) + "\n";
+    out += ".SH DESCRIPTION\n" + Roff(about.substr(firstLine + 1)) + "\n";
+    out += ".SH OPTIONS\nWith no command:\n";
+    ManualOptions(out, kCommands[0]);
+    out += ".TP\n\\fB\\-\\-help\\fR, \\fB\\-h\\fR\nthe help of the game or of one command\n";
+    out += ".TP\n\\fB\\-\\-version\\fR\nthe version\n";
+    out += ".SH COMMANDS\n";
+    for (size_t i = 1; i < std::size(kCommands); ++i) {
+        out += ".SS " + Roff(kCommands[i].name) + "\n" + Roff(kCommands[i].description) + ".\n";
+        ManualOptions(out, kCommands[i]);
+    }
+    std::string_view codes = kCommands[0].exitCodes;
+    codes.remove_prefix(codes.find('\n') + 1);
+    out += ".SH EXIT STATUS\n.nf\n" + Roff(codes) + "\n.fi\n";
+    return out;
 }
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {

@@ -21,11 +21,13 @@
 #include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/user_folders.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/scene/content.h"
+#include "platform/settings/settings.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/chase_camera.h"
@@ -129,6 +131,11 @@ public:
 
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
+        if (const std::string problem = ContentFolderProblem(content); !problem.empty()) {
+            error = "the content folder " + content.string() + " " + problem +
+                    (std::getenv("SIREN_CONTENT_DIR") ? " (SIREN_CONTENT_DIR names it)" : "");
+            return false;
+        }
         if (!RegisterContentScenes(world_, content)) {
             error =
                 "the content folder " + content.string() + " has errors (see siren-city validate)";
@@ -427,11 +434,19 @@ private:
         char name[64];
         const std::time_t t = std::time(nullptr);
         std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.replay", std::localtime(&t));
+        SettingsService& settings = world_.Service<SettingsService>();
+        const std::filesystem::path folder = ReplayFolder();
+        if (folder.empty()) {
+            settings.Notice("Replay: no folder to save it in (set HOME or XDG_DATA_HOME)");
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         std::string error;
-        if (recorder_->SaveTail(name, 120, error))
-            Log::Info(std::string("Desktop: saved the last two minutes as ") + name);
+        if (recorder_->SaveTail(folder / name, 120, error))
+            settings.Inform("The last two minutes are saved as " + (folder / name).string());
         else
-            Log::Error("Desktop: " + error);
+            settings.Notice("Replay: " + error);
     }
 
     // The test-mode networks: the settings file, then each --ad-fill over it.

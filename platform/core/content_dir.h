@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace siren {
@@ -17,6 +18,10 @@ namespace siren {
 // the value of XDG_DATA_DIRS (empty: /usr/local/share:/usr/share).
 [[nodiscard]] std::filesystem::path FindContentDir(const std::filesystem::path& exe,
                                                    std::string_view dataDirs);
+
+// Why `dir` cannot be a content folder, as "does not exist" or "has no
+// scenes/build-list.json"; empty when it holds content.
+[[nodiscard]] std::string ContentFolderProblem(const std::filesystem::path& dir);
 
 // A file of the player's: $<variable>/siren-city/<file>, else
 // ~/<homeFallback>/siren-city/<file>; empty when neither is set.

@@ -49,7 +49,8 @@ struct DesktopOptions {
 
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;
-    std::filesystem::path screenshotFolder = ".";  // where F12 writes
+    // Where F12 writes; empty: the pictures folder (see user_folders.h).
+    std::filesystem::path screenshotFolder;
     // Called after each drawn frame; a path it returns gets a shot of that
     // frame (screenshots on game events rather than at set times).
     std::function<std::filesystem::path(World&)> screenshotNow;

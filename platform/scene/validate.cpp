@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
@@ -77,9 +78,8 @@ std::vector<std::string> CheckRoads(const std::filesystem::path& folder) {
 }  // namespace
 
 int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        out << folder.string() << ": not a content folder (it has scenes/ and templates/)\n";
+    if (const std::string problem = ContentFolderProblem(folder); !problem.empty()) {
+        out << folder.string() << ": " << problem << "\n";
         return 1;
     }
     std::vector<SceneError> problems;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -128,25 +130,58 @@ std::filesystem::path DefaultLogPath() {
 
 // ---------------------------------------------------------------- log file
 
-LogFile::LogFile(const std::filesystem::path& path) {
+LogFile::LogFile(const std::filesystem::path& path, uintmax_t maxBytes)
+    : path_(path), maxBytes_(maxBytes) {
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    file_ = std::fopen(path.c_str(), "a");
+    Rotate();
     if (!file_) {
         Log::Warning("Log: cannot write " + path.string() + "; the game runs without a log file");
         return;
     }
-    sink_ = Log::AddSink([f = file_](LogLevel level, std::string_view text) {
-        std::fprintf(f, "%.*s: %.*s\n", int(LogLevelName(level).size()), LogLevelName(level).data(),
-                     int(text.size()), text.data());
-        std::fflush(f);
-    });
+    sink_ = Log::AddSink([this](LogLevel level, std::string_view text) { Write(level, text); });
 }
 
 LogFile::~LogFile() {
     if (sink_) Log::RemoveSink(sink_);
     if (file_) std::fclose(file_);
+}
+
+// The file becomes .1, .1 becomes .2, ...; the oldest goes.
+void LogFile::Rotate() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    auto kept = [this](int n) {
+        return std::filesystem::path(path_.string() + "." + std::to_string(n));
+    };
+    std::filesystem::remove(kept(kKeptRuns), ec);
+    for (int n = kKeptRuns - 1; n >= 1; --n) std::filesystem::rename(kept(n), kept(n + 1), ec);
+    if (std::filesystem::file_size(path_, ec) > 0 && !ec)
+        std::filesystem::rename(path_, kept(1), ec);
+    file_ = std::fopen(path_.c_str(), "w");
+    written_ = 0;
+}
+
+void LogFile::Write(LogLevel level, std::string_view text) {
+    if (!file_) return;
+    if (written_ > maxBytes_) Rotate();
+    if (!file_) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    const std::string_view name = LogLevelName(level);
+    const int n = std::fprintf(file_, "%s.%03dZ %.*s: %.*s\n", stamp, int(millis), int(name.size()),
+                               name.data(), int(text.size()), text.data());
+    if (n > 0) written_ += uintmax_t(n);
+    std::fflush(file_);
 }
 
 // ---------------------------------------------------------------- the service
@@ -158,6 +193,14 @@ void SettingsService::Notice(const std::string& message) {
     const MachineLogScope machine;
     Log::Error(message);
     notice = message;
+    noticeIsError = true;
+}
+
+void SettingsService::Inform(const std::string& message) {
+    const MachineLogScope machine;
+    Log::Info(message);
+    notice = message;
+    noticeIsError = false;
 }
 
 bool SettingsService::Load(const std::filesystem::path& file) {

@@ -12,6 +12,8 @@
 // `notice`, which the desktop shows in the game.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace siren {
@@ -52,16 +55,27 @@ struct Settings {
 // $XDG_STATE_HOME/siren-city/siren-city.log (~/.local/state when unset).
 [[nodiscard]] std::filesystem::path DefaultLogPath();
 
-// Appends every log line to a file while it lives (the game's log file).
+// Writes every log line to a file while it lives (the game's log file),
+// each after its UTC time. Each run starts a new file and the last
+// `kKeptRuns` runs stay beside it as .1 (the newest), .2, ...; a run that
+// writes more than `maxBytes` rotates too, so the log never grows past
+// about (kKeptRuns + 1) * maxBytes.
 class LogFile {
 public:
-    explicit LogFile(const std::filesystem::path& path);
+    static constexpr int kKeptRuns = 3;
+    explicit LogFile(const std::filesystem::path& path, uintmax_t maxBytes = 4u << 20);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
-    [[nodiscard]] bool open() const { return sink_ != 0; }
+    [[nodiscard]] bool open() const { return file_ != nullptr; }
 
 private:
+    void Rotate();
+    void Write(LogLevel level, std::string_view text);
+
+    std::filesystem::path path_;
+    uintmax_t maxBytes_;
+    uintmax_t written_ = 0;
     int sink_ = 0;
     std::FILE* file_ = nullptr;
 };
@@ -84,7 +98,11 @@ public:
     // What the player should read about the settings or controls files; the
     // desktop shows it and clears it.
     std::string notice;
+    bool noticeIsError = true;
     void Notice(const std::string& message);  // stderr, the log and `notice`
+    // News rather than a problem, such as where a screenshot went: the log
+    // and `notice`.
+    void Inform(const std::string& message);
 
     // The desktop's side: window, renderer and input follow the settings.
     std::vector<std::function<void(const Settings&)>> listeners;

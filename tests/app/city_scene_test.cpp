@@ -113,8 +113,8 @@ TEST(CityScene, TreesAndStreetFurnitureStandClearOfTheLanes) {
         ++checked;
         const Vec3 p = r->transform().position();
         for (auto [a, b] : roads->edges) {
-            const float d = DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)],
-                                              roads->nodes[size_t(b)]);
+            const float d =
+                DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)], roads->nodes[size_t(b)]);
             EXPECT_GT(d, roads->roadWidth / 2 + 1)
                 << r->gameObject().name() << " at " << p.x << ", " << p.z << " stands in a lane";
         }

@@ -20,6 +20,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/vehicle/drive_scene.h"
+#include "tests/support/test_home.h"
 
 extern char** environ;
 
@@ -84,7 +85,7 @@ struct Yard {
     VehicleController& car = (Ground(h), Car(h));
     Escapes& escapes = h.Object("Watcher").AddComponent<Escapes>();
     int taps = 0;
-    std::filesystem::path folder = std::filesystem::current_path() / "touch-pad-test";
+    std::filesystem::path folder = testing::TestOutputDir("touch-pad-test");
 
     Yard() {
         GameObject& cam = h.Object("Camera");
