@@ -1,6 +1,6 @@
 # The README's commands. Each one runs the setup script first, which is
 # silent when every package is already installed.
-.PHONY: run test test-asan fuzz bench setup format format-check package docs-shots tidy
+.PHONY: run test test-asan fuzz bench bench-instructions setup format format-check package docs-shots tidy
 
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -34,8 +34,16 @@ bench:
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@bash bench/run-all build/release
+	@echo "(instruction counts, the same on every machine: make bench-instructions)"
 
-SOURCES = find platform shell mission actors ads promo services app tests bench fuzz \
+# Instructions per mission frame and for the whole campaign, under callgrind.
+bench-instructions:
+	@bash scripts/setup bench
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target siren-city
+	@bash bench/instructions build/release
+
+SOURCES = find platform vehicle shell mission actors ads promo services app tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h'
 
 format:

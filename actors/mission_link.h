@@ -1,5 +1,5 @@
 // The mission manager as the movers and fades see it. The manager lives in
-// mission/, which actors/ does not include: a link names the manager's
+// mission/, above actors/ in layers.txt: a link names the manager's
 // object (a scene reference like any component reference) and reaches the
 // component on it that registers the mission fields, reading and writing
 // them through its field table and calling its operations by name.

@@ -7,7 +7,7 @@
 //   CollisionDetector    writes a diagnostic line over an ambulance parking
 // The manager is reached through its registered fields and operations
 // ("task", "levelNum", "playerNum", "Player", "OnMissionBriefings",
-// "OnFadeAnimation"), since actors/ is built before mission/.
+// "OnFadeAnimation"), since actors/ sits below mission/ (layers.txt).
 #pragma once
 
 #include "platform/core/world.h"

@@ -5,7 +5,7 @@
 // named "Game Manager", by by-name message.
 #pragma once
 
-#include "platform/vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace siren {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/adsdk/banner_sdk.h"
+#include "ads/networks/banner_sdk.h"
 
 namespace siren {
 

@@ -23,7 +23,7 @@
 
 #include "ads/ad_mob.h"
 #include "ads/ad_sequence.h"
-#include "platform/adsdk/ad_sdks.h"
+#include "ads/networks/ad_sdks.h"
 #include "platform/analytics/analytics_client.h"
 #include "platform/core/world.h"
 

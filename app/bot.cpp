@@ -12,7 +12,7 @@
 #include "platform/core/reflect.h"
 #include "platform/physics/physics_components.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace siren::app {
 

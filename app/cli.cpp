@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/adsdk/ad_runtime.h"
+#include "ads/networks/ad_runtime.h"
 
 namespace siren::app {
 namespace {

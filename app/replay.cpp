@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/adsdk/ad_sdks.h"
+#include "ads/networks/ad_sdks.h"
 #include "platform/core/json_doc.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/net/download_service.h"

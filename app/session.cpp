@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ads/ad_sequence.h"
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
 #include "app/bot.h"
 #include "app/replay.h"
@@ -18,7 +19,6 @@
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/user_folders.h"
@@ -30,9 +30,9 @@
 #include "platform/settings/settings.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/chase_camera.h"
 #include "promo/promo_settings.h"
 #include "shell/preferences.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren::app {
 

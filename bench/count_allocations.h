@@ -1,12 +1,15 @@
-// Counts every allocation of the process, to show that warmed-up frames and
-// steps make none. Replaces the global operator new, so include it in
-// exactly one file of a benchmark binary. While `tracing` is set, each
+// Counts the allocations of the game's thread (the process's main thread),
+// to show that warmed-up frames and steps make none; those of every other
+// thread (the download worker) are counted apart, so a transfer finishing
+// mid-frame is not taken for the frame's. Replaces the global operator new,
+// so include it in exactly one file of a benchmark binary. While `tracing` is set, each
 // allocation also writes its stack to stderr ("ALLOC size", frames, "END"),
 // after `traceWhere` the first time; read the frames with
 // addr2line -f -C -e BINARY OFFSET.
 #pragma once
 
 #include <execinfo.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +21,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace siren::bench {
-inline std::atomic<long long> allocations{0};
+inline std::atomic<long long> allocations{0};       // the main thread's
+inline std::atomic<long long> otherAllocations{0};  // every other thread's
 inline std::atomic<bool> tracing{false};
 inline char traceWhere[64];  // e.g. "level 3 frame 931"; written once per tracing
 inline bool traceWhereWritten = false;
@@ -39,17 +43,31 @@ inline void TraceAllocation(std::size_t size) {
     (void)!write(STDERR_FILENO, "END\n", 4);
     tracing.store(true, std::memory_order_relaxed);
 }
+// The main thread's id is the process's; asked once per thread, since a
+// system call in every allocation would weigh on the timed benchmarks.
+inline bool OnMainThread() {
+    thread_local int known = 0;  // 0 not asked yet, 1 main, 2 other
+    if (known == 0) known = syscall(SYS_gettid) == getpid() ? 1 : 2;
+    return known == 1;
+}
+
+inline void CountAllocation(std::size_t size) {
+    if (!OnMainThread()) {
+        otherAllocations.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    TraceAllocation(size);
+}
 }  // namespace siren::bench
 
 void* operator new(std::size_t size) {
-    siren::bench::allocations.fetch_add(1, std::memory_order_relaxed);
-    siren::bench::TraceAllocation(size);
+    siren::bench::CountAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    siren::bench::allocations.fetch_add(1, std::memory_order_relaxed);
-    siren::bench::TraceAllocation(size);
+    siren::bench::CountAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -5,18 +5,22 @@
 // fill the pools; after them a frame should allocate nothing. Prints an
 // info line per mission and the largest count per frame over them. With
 // SIREN_ALLOC_STACKS set, every counted allocation writes its stack to
-// stderr, under an "AT level L frame F" line.
+// stderr, under an "AT level L frame F" line. Only the game's thread is
+// counted there; the download worker's allocations are measured apart, per
+// transfer of the shipped promo feed and one of its pictures.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "app/session.h"
 #include "bench/count_allocations.h"
 #include "bench/ratio.h"
 #include "platform/core/log.h"
+#include "platform/net/download.h"
 
 namespace siren {
 namespace {
@@ -73,6 +77,27 @@ void BM_MissionFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The worker's allocations per finished transfer, text and picture alike.
+double DownloadThreadAllocationsPerTransfer() {
+    constexpr int kTransfers = 16;
+    const std::string root = std::string("file://") + SIREN_SOURCE_DIR + "/content/promo/";
+    Downloads downloads;
+    const long long before = bench::otherAllocations.load();
+    for (int i = 0; i < kTransfers; ++i) {
+        const bool picture = i % 2 == 1;
+        const DownloadId id =
+            picture
+                ? downloads.Request(root + "pictures/fire_truck_duty.png", DownloadKind::Picture)
+                : downloads.Request(root + "CrossPromoWeb.xml", DownloadKind::Text);
+        while (!downloads.IsDone(id) && downloads.Pump() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const DownloadState* state = downloads.Find(id);
+        if (state == nullptr || !state->error.empty()) return -1;
+        downloads.Release(id);
+    }
+    return double(bench::otherAllocations.load() - before) / kTransfers;
+}
+
 }  // namespace
 }  // namespace siren
 
@@ -96,6 +121,12 @@ int main(int argc, char** argv) {
             i + 1, m.allocations, m.frames, siren::kWarmupFrames, m.framesAllocating, m.firstFrame);
         worst = std::max(worst, perFrame);
     }
+    const double perTransfer = siren::DownloadThreadAllocationsPerTransfer();
+    if (perTransfer < 0)
+        std::printf("info download_thread_allocations: a transfer of the shipped feed failed\n");
+    else
+        std::printf("info download_thread_allocations %.1f per transfer (feed and picture)\n",
+                    perTransfer);
     if (!allPlayed)
         std::printf("ratio mission_allocations_per_frame missing target <=0\n");
     else

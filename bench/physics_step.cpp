@@ -40,7 +40,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_service.h"
 #include "platform/physics/physics_world.h"
-#include "platform/vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ if(SIREN_PCH)
     endif()
   endforeach()
 endif()
-# The game's modules share siren_platform's, the tests share test_platform's.
+# The game's modules share siren_platform_core's, the tests share test_platform's.
 function(siren_precompile target)
   cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
   if(NOT SIREN_PCH)
@@ -28,22 +28,25 @@ function(siren_precompile target)
   endif()
 endfunction()
 
-# One object library per source folder. Sources are globbed so that adding a
-# file needs no edit here. Object libraries keep every object file, so the
-# components' static registrars are never dropped by the linker.
-function(siren_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+# One object library per module of layers.txt. Sources are globbed so that
+# adding a file needs no edit here. Object libraries keep every object file,
+# so the components' static registrars are never dropped by the linker.
+function(siren_module folder)
+  siren_module_target(${folder} target)
+  siren_module_sources(${folder} sources)
   if(NOT sources)
     # A module with no code yet still has a target to link.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp "")
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp "")
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
   endif()
-  add_library(siren_${name} OBJECT ${sources})
-  target_include_directories(siren_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(siren_${name} PUBLIC ${ARG_DEPS})
-  siren_precompile(siren_${name} FROM siren_platform)
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  siren_module_links(${target} ${folder})
+  if(folder STREQUAL "platform/core")
+    siren_precompile(${target})
+  else()
+    siren_precompile(${target} FROM siren_platform_core)
+  endif()
 endfunction()
 
 # An executable takes every module's objects by linking them directly.
@@ -51,9 +54,28 @@ function(siren_link_whole target)
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
-# All game modules, in dependency order.
-set(SIREN_GAME_MODULES siren_platform siren_actors siren_mission siren_shell
-    siren_ads siren_promo siren_services CACHE INTERNAL "")
+# All modules but the app, lowest first.
+set(SIREN_GAME_MODULES "")
+set(SIREN_PLATFORM_MODULES "")
+foreach(folder ${SIREN_MODULE_FOLDERS})
+  siren_module_target(${folder} target)
+  if(NOT folder STREQUAL "app")
+    list(APPEND SIREN_GAME_MODULES ${target})
+  endif()
+  if(folder MATCHES "^platform/")
+    list(APPEND SIREN_PLATFORM_MODULES ${target})
+  endif()
+endforeach()
+set(SIREN_GAME_MODULES ${SIREN_GAME_MODULES} CACHE INTERNAL "")
+set(SIREN_PLATFORM_MODULES ${SIREN_PLATFORM_MODULES} CACHE INTERNAL "")
+
+# Tests and benchmarks reach into any module, and so any package.
+function(siren_use_every_package target)
+  foreach(package sdl gl bullet curl sqlite pugixml stb cli11)
+    target_link_libraries(${target} PRIVATE ${SIREN_PACKAGE_${package}})
+  endforeach()
+  target_include_directories(${target} SYSTEM PRIVATE ${BULLET_INCLUDE_DIRS} /usr/include/stb)
+endfunction()
 
 # A GoogleTest executable from every .cpp under a tests/ folder.
 function(siren_test_suite name folder)
@@ -68,6 +90,7 @@ function(siren_test_suite name folder)
     target_link_libraries(test_${name} PRIVATE siren_app)
   endif()
   target_link_libraries(test_${name} PRIVATE siren_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  siren_use_every_package(test_${name})
   if(name STREQUAL "platform")
     siren_precompile(test_${name} <gtest/gtest.h>)
   else()

@@ -9,8 +9,8 @@
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/chase_camera.h"
 #include "shell/preferences.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren {
 namespace {

@@ -3,8 +3,8 @@
 #include <climits>
 #include <memory>
 
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/core/log.h"
 #include "platform/net/download_service.h"
 #include "platform/net/url.h"

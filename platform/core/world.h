@@ -65,6 +65,14 @@ struct Application {
     bool isDevelopmentBuild = SIREN_DEVELOPMENT_BUILD != 0;
     int sleepTimeout = -2;  // -1 never sleep, -2 system setting
     bool quitRequested = false;
+    // What game code asks of the device; the window reads it after each frame.
+    struct DeviceRequests {
+        // Things on the player's driving input now; while any, touch screens
+        // show the drive buttons.
+        int playerDrivers = 0;
+        // A shake [0, 1] not yet given to the pads; whoever gives it clears it.
+        float rumble = 0;
+    } device;
 };
 
 // How a by-name call reached its operation, for the trace.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/physics/physics_components.h"
-#include "platform/vehicle/vehicle_controller.h"
+#include "platform/physics/physics_service.h"
 
 namespace siren {
 
@@ -19,8 +19,8 @@ void BodyMotion::Update(World& world) {
     for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>())
         if (!rb->isKinematic && rb->isActiveAndEnabled()) moving.push_back(&rb->gameObject());
     // A vehicle's chassis is a body of its own, with no Rigidbody component.
-    for (VehicleController* v : world.FindObjectsOfType<VehicleController>())
-        if (v->isActiveAndEnabled()) moving.push_back(&v->gameObject());
+    if (const auto* physics = world.FindService<PhysicsService>())
+        physics->AppendVehicleOwners(moving);
     for (const GameObject* o : moving) {
         if (corrections_.contains(o)) continue;
         const Transform& tr = o->transform();

@@ -20,23 +20,20 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/user_folders.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/font.h"
-#include "platform/desktop/game_services_screen.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
-#include "platform/desktop/test_ads_screen.h"
 #include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
+#include "platform/desktop/window_add_ons.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
-#include "platform/vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
@@ -163,7 +160,7 @@ private:
     bool TouchShown() const;
     bool Driving() const;
     TouchDrive TouchAndTilt();
-    void RumbleOnCrash();
+    void Rumble();
 
     World& world_;
     const DesktopOptions& options_;
@@ -193,7 +190,6 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
-    int crashesSeen_ = -1;
 };
 
 int DesktopLoop::Open() {
@@ -273,9 +269,7 @@ int DesktopLoop::Open() {
         return kDesktopWindowFailed;
     }
     if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
-    AddTestAdViews(world_);
-    AddGameServicesScreens(world_);
-    AddTestFullScreenAds(world_);
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -547,7 +541,7 @@ void DesktopLoop::ApplyInput() {
     input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X) || touch.brake;
     input.handbrake =
         action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y) || touch.handbrake;
-    RumbleOnCrash();
+    Rumble();
 }
 
 // ---------------------------------------------------------------- settings
@@ -623,10 +617,7 @@ void DesktopLoop::DrawNotice(OverlayPainter& painter) {
 // ---------------------------------------------------------------- touch
 
 bool DesktopLoop::Driving() const {
-    if (world_.timeScale() == 0) return false;
-    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
-        if (v->useWorldInput && v->isActiveAndEnabled()) return true;
-    return false;
+    return world_.timeScale() != 0 && world_.application().device.playerDrivers > 0;
 }
 
 bool DesktopLoop::TouchShown() const {
@@ -669,21 +660,14 @@ TouchDrive DesktopLoop::TouchAndTilt() {
     return d;
 }
 
-// The pads shake when the driven vehicle crashes, harder for a harder crash.
-void DesktopLoop::RumbleOnCrash() {
-    if (pads_.empty()) return;
-    int crashes = 0;
-    float shake = 0;
-    for (const VehicleController* v : world_.FindObjectsOfType<VehicleController>())
-        if (v->useWorldInput && v->isActiveAndEnabled()) {
-            crashes += v->crashes();
-            shake = std::max(shake, v->cameraShake());
-        }
-    if (crashesSeen_ >= 0 && crashes > crashesSeen_) {
-        const Uint16 strength = Uint16(std::clamp(0.3f + shake, 0.3f, 1.0f) * 65535);
+// Game code asks for a shake (a crash of the driven vehicle); the pads give it.
+void DesktopLoop::Rumble() {
+    float& rumble = world_.application().device.rumble;
+    if (rumble > 0) {
+        const Uint16 strength = Uint16(std::clamp(rumble, 0.0f, 1.0f) * 65535);
         for (auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, strength / 2, strength, 300);
     }
-    crashesSeen_ = crashes;
+    rumble = 0;
 }
 
 void DesktopLoop::Render() {
@@ -697,6 +681,7 @@ void DesktopLoop::Render() {
 
 int DesktopLoop::Run() {
     if (const int opened = Open(); opened != kDesktopOk) return opened;
+    world_.application().device.rumble = 0;  // crashes from before the window opened
     auto shots = options_.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -727,9 +712,13 @@ int DesktopLoop::Run() {
         if (options_.playFrame) {
             if (!options_.playFrame(world_)) break;
         } else {
-            // As headless: a full-screen ad holds the game (and its clock) until it closes.
-            RunAppFrame(world_, options_.fixedFrameTime > 0 ? options_.fixedFrameTime
-                                                            : std::min(real, 0.25f));
+            // As headless (a full-screen ad holds the game until it closes).
+            const float dt =
+                options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
+            if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
+                run(world_, dt);
+            else
+                world_.Frame(dt);
         }
         Render();
         ++stats.frames;

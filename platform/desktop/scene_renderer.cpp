@@ -12,8 +12,8 @@
 #include "platform/desktop/view_planes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
-#include "platform/vehicle/chase_camera.h"
-#include "platform/vehicle/vehicle_controller.h"
+#include "vehicle/chase_camera.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {

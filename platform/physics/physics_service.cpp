@@ -69,6 +69,12 @@ PhysicsService::~PhysicsService() = default;
 
 // ---------------------------------------------------------------- entries
 
+void PhysicsService::AppendVehicleOwners(std::vector<const GameObject*>& out) const {
+    for (const Entry& e : entries_)
+        if (e.alive && e.kind == Kind::Vehicle)
+            if (const GameObject* o = world_.ResolveObjectSlot(e.object)) out.push_back(o);
+}
+
 GameObject& PhysicsService::BodyOwnerOf(GameObject& object) const {
     for (GameObject* o = &object; o; o = o->parent())
         if (OwnsBody(*o)) return *o;

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] BodyId BodyOf(GameObject& object);
     [[nodiscard]] VehicleId VehicleOf(GameObject& object);
     [[nodiscard]] CharacterId CharacterOf(GameObject& object);
+    // Adds the objects whose bodies are vehicles (they have no Rigidbody).
+    void AppendVehicleOwners(std::vector<const GameObject*>& out) const;
     // The object whose body `object`'s colliders belong to.
     [[nodiscard]] GameObject& BodyOwnerOf(GameObject& object) const;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/vehicle/drive_scene.h"
+#include "tests/vehicle/drive_scene.h"
 
 namespace siren::testing {
 

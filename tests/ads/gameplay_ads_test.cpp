@@ -3,8 +3,8 @@
 // while the mission's HUD (clock, briefing line) is up.
 #include <gtest/gtest.h>
 
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "shell/preferences.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/analytics/analytics_client.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/adsdk/ad_sdks.h"
+#include "ads/networks/ad_sdks.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"

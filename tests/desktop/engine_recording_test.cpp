@@ -13,8 +13,8 @@
 
 #include "platform/desktop/audio_mixer.h"
 #include "platform/render/render.h"
-#include "platform/vehicle/engine_sound.h"
-#include "tests/platform/vehicle/drive_scene.h"
+#include "tests/vehicle/drive_scene.h"
+#include "vehicle/engine_sound.h"
 
 namespace siren {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/prefs/prefs_store.h"

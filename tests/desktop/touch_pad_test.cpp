@@ -19,8 +19,8 @@
 #include "platform/desktop/touch_controls.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
-#include "tests/platform/vehicle/drive_scene.h"
 #include "tests/support/test_home.h"
+#include "tests/vehicle/drive_scene.h"
 
 extern char** environ;
 

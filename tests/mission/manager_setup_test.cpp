@@ -7,8 +7,8 @@
 #include "mission/arrow_head.h"
 #include "mission/vehicle_constraints.h"
 #include "platform/audio/audio.h"
-#include "platform/vehicle/chase_camera.h"
 #include "tests/mission/mission_scene.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/spline/spline.h"
-#include "platform/vehicle/chase_camera.h"
 #include "shell/preferences.h"
+#include "vehicle/chase_camera.h"
 
 namespace siren::testing {
 namespace {

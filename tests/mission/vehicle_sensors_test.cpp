@@ -7,7 +7,7 @@
 #include "mission/vehicle_constraints.h"
 #include "platform/anim/animation.h"
 #include "tests/mission/mission_scene.h"
-#include "tests/platform/vehicle/drive_scene.h"
+#include "tests/vehicle/drive_scene.h"
 
 namespace siren {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
-#include "platform/adsdk/ad_sdks.h"
 #include "promo/cross_promo_overlay.h"
 #include "tests/promo/promo_fixture.h"
 #include "tests/support/url_recorder.h"

@@ -4,7 +4,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/adsdk/ad_sdks.h"
+#include "ads/networks/ad_sdks.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
