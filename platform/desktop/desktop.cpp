@@ -25,7 +25,7 @@
 #include "platform/core/user_folders.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
-#include "platform/desktop/font.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/touch_controls.h"
@@ -263,7 +263,7 @@ int DesktopLoop::Open() {
         }
         scene_->quality = machine_;
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
-        ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
+        ui_ = std::make_unique<UiRenderer>(std::string(kUiFontFamily));
     } catch (const std::exception& e) {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
