@@ -444,7 +444,7 @@ private:
         std::filesystem::create_directories(folder, ec);
         std::string error;
         if (recorder_->SaveTail(folder / name, 120, error))
-            settings.Inform("The last two minutes are saved as " + (folder / name).string());
+            settings.Inform("The last two minutes are saved as %s", (folder / name).string());
         else
             settings.Notice("Replay: " + error);
     }

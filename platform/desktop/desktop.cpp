@@ -676,7 +676,9 @@ void DesktopLoop::Render() {
     scene_->Draw(world_, drawWidth_, drawHeight_);
     frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));
     interaction_.Update(frame_);
+    ui_->RecordTexts(bool(options_.onTextsDrawn));
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
+    if (options_.onTextsDrawn) options_.onTextsDrawn(world_, ui_->drawnTexts());
 }
 
 int DesktopLoop::Run() {
@@ -751,7 +753,7 @@ int DesktopLoop::Run() {
                     "Screenshot: no folder to save it in (set HOME or XDG_DATA_HOME)");
             } else if (WritePng(folder / name, drawWidth_, drawHeight_)) {
                 ++stats.screenshotsWritten;
-                settings_->Inform("Screenshot saved to " + (folder / name).string());
+                settings_->Inform("Screenshot saved to %s", (folder / name).string());
             } else {
                 settings_->Notice("Screenshot: cannot write " + (folder / name).string());
             }

@@ -79,6 +79,10 @@ struct DesktopOptions {
     // The game's log; empty: $XDG_STATE_HOME/siren-city/siren-city.log.
     std::filesystem::path logFile;
 
+    // Called after each drawn frame with its texts as the player read them
+    // (translated); for tests of what is on screen.
+    std::function<void(World&, const std::vector<std::string>& texts)> onTextsDrawn;
+
     DesktopStats* stats = nullptr;  // filled when the loop ends
 };
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/font_lookup.h"
 #include "platform/render/images.h"
@@ -94,6 +95,7 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
+    drawnTexts_.clear();
     scale_ = float(pixelWidth) / canvas.x;
     canvas_ = canvas;
     glViewport(0, 0, pixelWidth, pixelHeight);
@@ -207,13 +209,16 @@ void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect
 void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int fontSize, Color color,
                           TextAnchor alignment) {
     if (!font_ || text.empty() || fontSize <= 0) return;
+    // Scenes and code write English; the player reads their language.
+    const std::string shown = messages_ ? messages_->Translate(text) : std::string(text);
+    if (recordTexts_) drawnTexts_.push_back(shown);
     const float pixels = float(fontSize) * scale_;
     Font::Atlas& atlas = font_->AtlasFor(int(std::lround(pixels)));
     // Layout in the atlas's pixels, then back to canvas units. They are the
     // screen's pixels unless the size was beyond the atlas's range.
     const float s = scale_ * float(atlas.pixelSize) / pixels;
     // Wrapping rasterises new glyphs, so the upload comes after it.
-    const std::vector<Font::Line>& lines = font_->Wrap(text, atlas, r.width * s);
+    const std::vector<Font::Line>& lines = font_->Wrap(shown, atlas, r.width * s);
     if (atlas.texture == 0 || atlas.dirty) {
         // Coverage goes in red; the shader reads it as alpha. Glyphs never
         // move in the atlas, so quads already queued stay right.
@@ -271,6 +276,7 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
 
 void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& ui, int pixelWidth,
                       int pixelHeight) {
+    messages_ = world.FindService<Messages>();
     Begin(pixelWidth, pixelHeight, frame.canvasSize);
     for (const UiItem& item : frame.items) {
         if (item.alpha <= 0) continue;

@@ -14,6 +14,7 @@
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 
 namespace siren {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kSchemes{"keyboard", "gamepad", "touch"};
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
-    "resolutionScale, fullscreen";
+    "resolutionScale, fullscreen, language";
 
 // Reads one entry into `s`; a message when the value does not fit.
 std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view key, Settings& s) {
@@ -75,6 +76,14 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         s.controls = ControlScheme(it - kSchemes.begin());
         return {};
     }
+    if (key == "language") {
+        const std::string_view v = n.isString() ? doc.String(n) : std::string_view();
+        if (v != "auto" &&
+            std::find(std::begin(kLanguages), std::end(kLanguages), v) == std::end(kLanguages))
+            return "\"language\" must be \"auto\", \"en\" or \"es\", not " + doc.Source(n);
+        s.language = std::string(v);
+        return {};
+    }
     return "unknown entry \"" + std::string(key) + "\"; the entries are " + std::string(kEntries);
 }
 
@@ -117,6 +126,7 @@ std::string SettingsJson(const Settings& s) {
     else
         j["resolutionScale"] = "auto";
     j["fullscreen"] = s.fullscreen;
+    j["language"] = s.language;
     return j.dump(2) + "\n";
 }
 
@@ -196,10 +206,13 @@ void SettingsService::Notice(const std::string& message) {
     noticeIsError = true;
 }
 
-void SettingsService::Inform(const std::string& message) {
+void SettingsService::Inform(std::string_view text, std::string_view detail) {
     const MachineLogScope machine;
-    Log::Info(message);
-    notice = message;
+    std::string english(text);
+    if (const size_t at = english.find("%s"); at != std::string::npos)
+        english.replace(at, 2, detail);
+    Log::Info(english);
+    notice = world_.Service<Messages>().Format(text, detail);
     noticeIsError = false;
 }
 
@@ -232,6 +245,10 @@ void SettingsService::Apply() {
     Audio& audio = world_.Service<Audio>();
     audio.musicVolume = settings_.masterVolume * settings_.musicVolume;
     audio.effectsVolume = settings_.masterVolume * settings_.effectsVolume;
+    const std::string language =
+        settings_.language == "auto" ? LanguageFromLocale() : settings_.language;
+    if (std::string error; !world_.Service<Messages>().Use(language, ContentDir(), &error))
+        Notice("Language: " + error + "; the texts show in English");
     for (const auto& listener : listeners)
         if (listener) listener(settings_);
 }

@@ -4,7 +4,7 @@
 //
 //   { "masterVolume": 0.8, "musicVolume": 0.5, "effectsVolume": 1,
 //     "controls": "touch", "shadows": true, "multisampling": 4,
-//     "resolutionScale": "auto", "fullscreen": false }
+//     "resolutionScale": "auto", "fullscreen": false, "language": "auto" }
 //
 // Entries left out keep their defaults. A file that cannot be used is
 // refused whole: the defaults apply, the file is left as it is (so nothing
@@ -30,6 +30,10 @@ enum class ControlScheme { Keyboard, Gamepad, Touch };
 
 [[nodiscard]] std::string_view ControlSchemeName(ControlScheme scheme);  // "keyboard", ...
 
+// The languages the game has texts in: English as written, and the catalogs
+// in content/locale/.
+inline constexpr std::string_view kLanguages[] = {"en", "es"};
+
 struct Settings {
     float masterVolume = 1, musicVolume = 0.7f, effectsVolume = 1;  // 0..1
     ControlScheme controls = ControlScheme::Keyboard;
@@ -39,6 +43,8 @@ struct Settings {
     // than 1 on a software rasteriser.
     float resolutionScale = 0;
     bool fullscreen = false;
+    // "auto" (the system's locale) or one of kLanguages.
+    std::string language = "auto";
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -100,9 +106,10 @@ public:
     std::string notice;
     bool noticeIsError = true;
     void Notice(const std::string& message);  // stderr, the log and `notice`
-    // News rather than a problem, such as where a screenshot went: the log
-    // and `notice`.
-    void Inform(const std::string& message);
+    // News rather than a problem, such as where a screenshot went: `text`
+    // with its %s replaced by `detail`, in English to the log and in the
+    // player's language to `notice`.
+    void Inform(std::string_view text, std::string_view detail);
 
     // The desktop's side: window, renderer and input follow the settings.
     std::vector<std::function<void(const Settings&)>> listeners;
