@@ -4,16 +4,10 @@
 #include <optional>
 
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
 namespace {
-
-struct KitObservers final : WorldService {
-    explicit KitObservers(World&) {}
-    ZentaSdk::CallObserver call;
-    ZentaSdk::AttemptObserver attempt;
-    ZentaSdk::ReadyObserver ready;
-};
 
 // The house overlay's entry point, answered by the promo module's CrossPromo.
 constexpr std::string_view kShowOverlayOp = "showZentaAds";
@@ -209,26 +203,12 @@ void ZentaSdk::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
-void ZentaSdk::SetCallObserver(World& world, CallObserver observer) {
-    world.Service<KitObservers>().call = std::move(observer);
-}
-
-void ZentaSdk::SetAttemptObserver(World& world, AttemptObserver observer) {
-    world.Service<KitObservers>().attempt = std::move(observer);
-}
-
-void ZentaSdk::SetReadyObserver(World& world, ReadyObserver observer) {
-    world.Service<KitObservers>().ready = std::move(observer);
-}
-
 void ZentaSdk::Notify(std::string_view op, const Arg& arg) const {
-    const KitObservers* o = world().FindService<KitObservers>();
-    if (o && o->call) o->call(op, arg);
+    Publish(world(), AdCalled{op, arg});
 }
 
 void ZentaSdk::Report(AdAttempt::Step step, AdNetwork network, bool shown) const {
-    const KitObservers* o = world().FindService<KitObservers>();
-    if (o && o->attempt) o->attempt({showingSequence_, step, network, shown});
+    Publish(world(), AdAttempt{showingSequence_, step, network, shown});
 }
 
 AdSdks& ZentaSdk::sdks() const {
@@ -305,7 +285,7 @@ void ZentaSdk::initialize() {
 
     initialized = true;
     initializing_ = false;
-    if (const KitObservers* o = world().FindService<KitObservers>(); o && o->ready) o->ready(store);
+    Publish(world(), AdsReady{store});
 }
 
 void ZentaSdk::ChooseStore() {

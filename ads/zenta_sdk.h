@@ -49,6 +49,17 @@ struct AdAttempt {
 };
 [[nodiscard]] std::string_view AdAttemptStepName(AdAttempt::Step step);
 
+// What the kit publishes to its world's TraceEvents: every operation called
+// (AdCalled), each network ShowSequence tries (AdAttempt), and once per run
+// the end of initialisation with the chosen store (AdsReady).
+struct AdCalled {
+    std::string_view op;
+    const Arg& arg;
+};
+struct AdsReady {
+    std::string_view store;
+};
+
 class ZentaSdk : public Component {
 public:
     ZentaSdk() = default;
@@ -126,16 +137,6 @@ public:
     void OnAdColongVideoFinished(bool ad_was_shown);
     bool ShowApplovin();
     void onAppLovinEventReceived(const std::string& ev);
-
-    // ---- Observers, one set per world: a second world in the process (a
-    // test, a replay) reports to its own.
-    using CallObserver = std::function<void(std::string_view op, const Arg& arg)>;
-    static void SetCallObserver(World& world, CallObserver observer);
-    using AttemptObserver = std::function<void(const AdAttempt& attempt)>;
-    static void SetAttemptObserver(World& world, AttemptObserver observer);
-    // Once per run, when initialisation completes, with the chosen store.
-    using ReadyObserver = std::function<void(std::string_view store)>;
-    static void SetReadyObserver(World& world, ReadyObserver observer);
 
     // ---- What the kit chose, for tests and the trace.
     struct ActiveConfig {

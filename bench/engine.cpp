@@ -246,7 +246,7 @@ void BM_DestroyMany(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using siren::bench::Add;
-    using siren::bench::RatioSpec;
+    using siren::bench::RatioPair;
     Add("BM_UpdateDispatch", siren::BM_UpdateDispatch)->Unit(benchmark::kMillisecond);
     Add("BM_UpdateBareVirtual", siren::BM_UpdateBareVirtual)->Unit(benchmark::kMillisecond);
     Add("BM_UpdateFlatArrays", siren::BM_UpdateFlatArrays)->Unit(benchmark::kMillisecond);

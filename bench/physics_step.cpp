@@ -37,6 +37,7 @@
 #include "bench/ratio.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/physics/bullet_vehicle.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_service.h"
 #include "platform/physics/physics_world.h"
@@ -132,9 +133,7 @@ float Throttle(float speedKmh) {
 // speed-dependent steering lock and throttle, so both drive the same circles.
 void DriveBare(btRaycastVehicle& car, const VehicleDef& d) {
     const float speed = car.getCurrentSpeedKmHour();
-    const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
-    const float steer =
-        kSteer * glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * share);
+    const float steer = kSteer * SteeringLock(d, speed);
     const float engine = Throttle(speed) * d.engineForce / 2;
     car.setSteeringValue(steer, 0);
     car.setSteeringValue(steer, 1);
@@ -337,25 +336,12 @@ struct BareCity {
         chassis->setFriction(d.chassisFriction);
         chassis->setDamping(d.linearDamping, d.angularDamping);
 
-        btRaycastVehicle::btVehicleTuning tuning;
-        tuning.m_suspensionStiffness = d.suspensionStiffness;
-        tuning.m_suspensionCompression = d.suspensionCompression;
-        tuning.m_suspensionDamping = d.suspensionRelaxation;
-        tuning.m_maxSuspensionTravelCm = d.maxSuspensionTravel * 100;
-        tuning.m_frictionSlip = d.frictionSlip;
-        tuning.m_maxSuspensionForce = d.maxSuspensionForce;
+        const btRaycastVehicle::btVehicleTuning tuning = siren::BulletTuning(d);
         raycasters.push_back(std::make_unique<BareRaycaster>(world.get()));
         raycasters.back()->SetChassis(chassis);
         auto car = std::make_unique<btRaycastVehicle>(tuning, chassis, raycasters.back().get());
         car->setCoordinateSystem(0, 1, 2);
-        const float xs[4] = {-d.halfTrack, d.halfTrack, -d.halfTrack, d.halfTrack};
-        const float zs[4] = {d.frontAxle, d.frontAxle, d.rearAxle, d.rearAxle};
-        for (int i = 0; i < 4; ++i) {
-            btWheelInfo& w =
-                car->addWheel(btVector3(xs[i], d.connectionHeight, zs[i]) - com, {0, -1, 0},
-                              {-1, 0, 0}, d.suspensionRestLength, d.wheelRadius, tuning, i < 2);
-            w.m_rollInfluence = d.rollInfluence;
-        }
+        siren::AddBulletWheels(*car, d, tuning);
         world->addAction(car.get());
         cars.push_back(std::move(car));
     }
@@ -696,7 +682,7 @@ int main(int argc, char** argv) {
     Add("BM_BareLibraryStep", BM_BareLibraryStep)->Unit(benchmark::kMillisecond);
     Add("BM_GameShapeEngineStep", BM_GameShapeEngineStep)->Unit(benchmark::kMicrosecond);
     Add("BM_GameShapeBareStep", BM_GameShapeBareStep)->Unit(benchmark::kMicrosecond);
-    const std::vector<siren::bench::RatioSpec> ratios = {
+    const std::vector<siren::bench::RatioPair> ratios = {
         {"physics_engine_step", "BM_EngineStep", "BM_BareLibraryStep", "<=1.2"},
         {"physics_step", "BM_PhysicsWorldStep", "BM_BareLibraryStep", "<=1.2"},
         {"physics_game_shape", "BM_GameShapeEngineStep", "BM_GameShapeBareStep", "<=1.15"},

@@ -22,7 +22,7 @@
 
 namespace siren::bench {
 
-struct RatioSpec {
+struct RatioPair {
     std::string name, numerator, denominator, target;  // target e.g. "<=1.5"
 };
 
@@ -140,7 +140,7 @@ inline void PrintRatio(const std::string& name, const RoundStats& s, const std::
 // statistics by ratio name (printing is left to PrintRatios, so a binary can
 // add its own lines first).
 inline std::map<std::string, RoundStats> RunRatios(int argc, char** argv,
-                                                   const std::vector<RatioSpec>& ratios,
+                                                   const std::vector<RatioPair>& ratios,
                                                    int rounds = kRounds) {
     benchmark::Initialize(&argc, argv);
     TableReporter table;
@@ -154,8 +154,8 @@ inline std::map<std::string, RoundStats> RunRatios(int argc, char** argv,
                                    1'000'000'000);
     };
     benchmark::ClearRegisteredBenchmarks();
-    std::vector<const RatioSpec*> measured;
-    for (const RatioSpec& r : ratios) {
+    std::vector<const RatioPair*> measured;
+    for (const RatioPair& r : ratios) {
         const int64_t na = iterationsFor(r.numerator), nb = iterationsFor(r.denominator);
         auto a = Sides().find(r.numerator), b = Sides().find(r.denominator);
         if (!na || !nb || a == Sides().end() || b == Sides().end()) continue;
@@ -176,7 +176,7 @@ inline std::map<std::string, RoundStats> RunRatios(int argc, char** argv,
     benchmark::Shutdown();
 
     std::map<std::string, RoundStats> out;
-    for (const RatioSpec* r : measured) {
+    for (const RatioPair* r : measured) {
         const Side& a = Sides()[r->numerator];
         const Side& b = Sides()[r->denominator];
         std::vector<double> values;
@@ -197,15 +197,15 @@ inline std::map<std::string, RoundStats> RunRatios(int argc, char** argv,
     return out;
 }
 
-inline void PrintRatios(const std::vector<RatioSpec>& ratios,
+inline void PrintRatios(const std::vector<RatioPair>& ratios,
                         const std::map<std::string, RoundStats>& stats) {
-    for (const RatioSpec& r : ratios) {
+    for (const RatioPair& r : ratios) {
         auto it = stats.find(r.name);
         PrintRatio(r.name, it == stats.end() ? RoundStats{} : it->second, r.target);
     }
 }
 
-inline int RunAndReport(int argc, char** argv, const std::vector<RatioSpec>& ratios,
+inline int RunAndReport(int argc, char** argv, const std::vector<RatioPair>& ratios,
                         int rounds = kRounds) {
     const auto stats = RunRatios(argc, argv, ratios, rounds);
     for (const std::string& line : ExtraLines()) std::printf("%s\n", line.c_str());

@@ -19,6 +19,7 @@
 #include "bench/ratio.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/core/world.h"
 #include "platform/scene/content.h"
 #include "platform/scene/scene_file.h"

@@ -1,24 +1,10 @@
 #include "mission/task_value.h"
 
-#include "platform/core/world.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
-namespace {
-
-struct TaskObservers final : WorldService {
-    explicit TaskObservers(World&) {}
-    TaskValue::Observer observer;
-};
-
-}  // namespace
-
-void TaskValue::SetObserver(World& world, Observer o) {
-    world.Service<TaskObservers>().observer = std::move(o);
-}
-
 void TaskValue::Notify(int from, int to) const {
-    const TaskObservers* o = world_->FindService<TaskObservers>();
-    if (o && o->observer) o->observer(from, to);
+    Publish(*world_, TaskChanged{from, to});
 }
 
 }  // namespace siren

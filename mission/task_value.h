@@ -1,6 +1,6 @@
 // The mission phase as GameManager keeps it: a plain int to every reader and
-// writer, which also tells its world's observer (the run trace) about every
-// write that changes it, in the order the writes happen.
+// writer, which also publishes a TaskChanged to its world's TraceEvents (the
+// run trace) for every write that changes it, in the order the writes happen.
 #pragma once
 
 #include <functional>
@@ -12,10 +12,12 @@ namespace siren {
 
 class World;
 
+struct TaskChanged {
+    int from, to;
+};
+
 class TaskValue {
 public:
-    using Observer = std::function<void(int from, int to)>;
-
     TaskValue(int value = 1) : value_(value) {}  // NOLINT: reads and writes like the int it was
     TaskValue(const TaskValue& other) = default;
     TaskValue& operator=(const TaskValue& other) { return *this = other.value_; }
@@ -27,9 +29,8 @@ public:
     }
     operator int() const { return value_; }  // NOLINT
 
-    // Changes from now on go to `world`'s observer (the manager's Awake).
+    // Changes from now on are published to `world` (the manager's Awake).
     void ReportTo(World& world) { world_ = &world; }
-    static void SetObserver(World& world, Observer o);
 
 private:
     void Notify(int from, int to) const;

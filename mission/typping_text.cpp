@@ -4,20 +4,9 @@
 #include "mission/characters.h"
 #include "mission/game_manager.h"
 #include "platform/core/messages.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
-
-namespace {
-struct LineObservers final : WorldService {
-    explicit LineObservers(World&) {}
-    std::function<void(const std::string&)> observer;
-};
-}  // namespace
-
-void TyppingText::SetLineObserver(World& world,
-                                  std::function<void(const std::string& line)> observer) {
-    world.Service<LineObservers>().observer = std::move(observer);
-}
 
 void TyppingText::Prepare() {
     const size_t longest = LongestBriefingLine();
@@ -37,9 +26,7 @@ void TyppingText::OnEnable() {
             // Before the first character, so the next showing picks the next line.
             if (row->nextStep != BriefingLine::kKeepStep) gm->starupBrief = row->nextStep;
             text.assign(row->line);
-            if (const auto* o = world().FindService<LineObservers>(); o && o->observer) {
-                o->observer(text);
-            }
+            Publish(world(), BriefingLineChosen{text});
         }
     }
     myText = GetComponent<Text>();

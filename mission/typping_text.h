@@ -13,6 +13,12 @@
 
 namespace siren {
 
+// Published to the world's TraceEvents for every line a showing chooses, as
+// it is chosen (the run trace).
+struct BriefingLineChosen {
+    const std::string& line;
+};
+
 class TyppingText : public Component {
 public:
     // Overwritten at every enable; the copies serve only the choice.
@@ -31,10 +37,6 @@ public:
     // translation types instead, in as many steps as `msg` has characters,
     // so the panel keeps the English line's time.
     Routine TypeText(std::string_view msg);
-
-    // Told of every line a showing chooses, as it is chosen (the run trace).
-    static void SetLineObserver(World& world,
-                                std::function<void(const std::string& line)> observer);
 };
 
 }  // namespace siren

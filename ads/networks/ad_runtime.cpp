@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/content_dir.h"
+#include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
@@ -116,26 +119,36 @@ bool ParseAdSdkSettings(std::string_view text, AdSdkSettings& settings, std::str
     return true;
 }
 
-bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& settings,
-                           std::string& error) {
+bool ReadAdSettingsFile(const std::filesystem::path& file, std::vector<AdSettingsLine>& lines,
+                        std::string& error) {
+    lines.clear();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text;
+    if (!ReadTextFile(file, text, error, kMaxSettingsFileBytes)) {
+        error = file.string() + ": " + error;
         return false;
     }
-    AdSdkSettings s = settings;
+    std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
         std::string items;
-        for (char c : line)
+        for (char c : line.substr(0, line.find('#')))
             if (c != ' ' && c != '\t' && c != '\r') items += c;
+        if (!items.empty()) lines.push_back({number, std::move(items)});
+    }
+    return true;
+}
+
+bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& settings,
+                           std::string& error) {
+    std::vector<AdSettingsLine> lines;
+    if (!ReadAdSettingsFile(file, lines, error)) return false;
+    AdSdkSettings s = settings;
+    for (const AdSettingsLine& line : lines) {
         std::string reason;
-        if (!ParseAdSdkSettings(items, s, reason)) {
-            error = file.string() + ":" + std::to_string(number) + ": " + reason;
+        if (!ParseAdSdkSettings(line.items, s, reason)) {
+            error = file.string() + ":" + std::to_string(line.number) + ": " + reason;
             return false;
         }
     }

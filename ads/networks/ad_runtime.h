@@ -51,9 +51,18 @@ struct AdSdkSettings {
 bool ParseAdSdkSettings(std::string_view text, AdSdkSettings& settings, std::string& error);
 
 // A settings file: the same key=value items, one or more a line (commas
-// between items), blank lines and lines starting with '#' skipped. False
-// with "FILE:LINE: reason" in `error`, leaving `settings` unchanged; a
-// missing file is no error (nothing changes).
+// between items); '#' begins a comment, at the start of a line or after its
+// items. The one reader of the file: its lines as they apply, a line's items
+// without blanks or comment, with the line's number. A missing file has no
+// lines; one that cannot be read is false with the reason in `error`.
+struct AdSettingsLine {
+    int number = 0;
+    std::string items;
+};
+bool ReadAdSettingsFile(const std::filesystem::path& file, std::vector<AdSettingsLine>& lines,
+                        std::string& error);
+// Applies the file's lines in order. False with "FILE:LINE: reason" in
+// `error`, leaving `settings` unchanged; a missing file changes nothing.
 bool LoadAdSdkSettingsFile(const std::filesystem::path& file, AdSdkSettings& settings,
                            std::string& error);
 // $XDG_CONFIG_HOME/siren-city/ads.conf (~/.config when unset); empty when

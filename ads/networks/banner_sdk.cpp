@@ -57,6 +57,7 @@ void TestModeBannerSdk::LoadAd(AdViewId view, const AdRequest& request) {
     }
     View& v = it->second;
     ++v.loadsRequested;
+    ++viewLoads_[size_t(v.kind)];
     v.lastRequest = request;
     const bool native = v.kind == ViewKind::NativeExpress;
     const AdFormatBehaviour& behaviour =

@@ -148,6 +148,8 @@ public:
     [[nodiscard]] std::vector<const View*> views() const;
     [[nodiscard]] int interstitialsCreated() const { return interstitialsCreated_; }
     [[nodiscard]] int interstitialLoadsRequested() const { return interstitialLoads_; }
+    // Loads asked of every view of a kind there ever was, gone ones too.
+    [[nodiscard]] int viewLoadsRequested(ViewKind kind) const { return viewLoads_[size_t(kind)]; }
 
 private:
     AdViewId CreateView(ViewKind kind, const std::string& adUnit, AdSize size, AdPosition position);
@@ -160,6 +162,7 @@ private:
     FillDecider bannerFill_, nativeFill_, interstitialFill_;
     int interstitialsCreated_ = 0;
     int interstitialLoads_ = 0;
+    int viewLoads_[2] = {0, 0};
 };
 
 }  // namespace siren

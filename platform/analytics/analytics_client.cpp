@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 
 namespace siren {
@@ -21,12 +22,6 @@ struct AnalyticsObservers final : WorldService {
     explicit AnalyticsObservers(World&) {}
     AnalyticsClient::Observer observer;
 };
-
-// Set, non-empty and absolute, as the base-directory rules ask.
-const char* AbsoluteEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value && value[0] == '/' ? value : nullptr;
-}
 
 std::string UtcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -65,11 +60,8 @@ void AnalyticsClient::SetDirectory(std::filesystem::path directory) {
 std::filesystem::path AnalyticsClient::Directory() {
     if (!gDirectory.empty()) return gDirectory;
     if (const char* dir = std::getenv("SIREN_ANALYTICS_DIR"); dir && dir[0]) return dir;
-    if (const char* state = AbsoluteEnv("XDG_STATE_HOME"))
-        return std::filesystem::path(state) / "siren-city";
-    if (const char* home = AbsoluteEnv("HOME"))
-        return std::filesystem::path(home) / ".local" / "state" / "siren-city";
-    return {};
+    const std::filesystem::path state = UserFolder("XDG_STATE_HOME", ".local/state");
+    return state.empty() ? state : state / "siren-city";
 }
 
 std::filesystem::path AnalyticsClient::FilePath() {

@@ -1,5 +1,8 @@
 #include "platform/core/content_dir.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -55,16 +58,24 @@ std::string ContentFolderProblem(const std::filesystem::path& dir) {
     return {};
 }
 
+std::filesystem::path UserFolder(const char* variable, const char* homeFallback) {
+    auto absolute = [](const char* value) { return value && value[0] == '/'; };
+    if (const char* xdg = std::getenv(variable); absolute(xdg)) return xdg;
+    std::filesystem::path home;
+    if (const char* env = std::getenv("HOME"); absolute(env)) {
+        home = env;
+    } else if (const passwd* user = getpwuid(getuid()); user && absolute(user->pw_dir)) {
+        home = user->pw_dir;
+    } else {
+        return {};
+    }
+    return home / homeFallback;
+}
+
 std::filesystem::path UserFilePath(const char* variable, const char* homeFallback,
                                    const char* file) {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv(variable); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / homeFallback;
-    else
-        return {};
-    return base / "siren-city" / file;
+    std::filesystem::path base = UserFolder(variable, homeFallback);
+    return base.empty() ? base : base / "siren-city" / file;
 }
 
 }  // namespace siren

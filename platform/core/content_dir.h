@@ -23,8 +23,12 @@ namespace siren {
 // scenes/build-list.json"; empty when it holds content.
 [[nodiscard]] std::string ContentFolderProblem(const std::filesystem::path& dir);
 
-// A file of the player's: $<variable>/siren-city/<file>, else
-// ~/<homeFallback>/siren-city/<file>; empty when neither is set.
+// The one rule for the player's folders: $<variable> when it is an absolute
+// path (the XDG rules ignore a relative one), else <home>/<homeFallback>,
+// where home is $HOME when absolute, else the account's home folder; empty
+// when there is no home either.
+[[nodiscard]] std::filesystem::path UserFolder(const char* variable, const char* homeFallback);
+// A file of the player's: <UserFolder>/siren-city/<file>; empty with the folder.
 [[nodiscard]] std::filesystem::path UserFilePath(const char* variable, const char* homeFallback,
                                                  const char* file);
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -146,10 +145,6 @@ private:
     std::vector<JsonNode> nodes_;
     std::string unescaped_;  // keys and strings that had escapes, one after another
 };
-
-// Reads a whole file; false with a reason when it cannot.
-[[nodiscard]] bool ReadTextFile(const std::filesystem::path& file, std::string& out,
-                                std::string& error);
 
 // A small settings-like file as Json, through JsonDoc: the same depth limit,
 // comments and duplicate-key check as scenes. Nullopt with "line N: what".

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <random>
 #include <unordered_set>
 
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
 
@@ -52,9 +54,18 @@ std::string_view CallViaName(CallVia via) {
 
 // ---------------------------------------------------------------- world
 
-World::World() {
+struct World::RandomEngine {
+    std::mt19937_64 engine{0};
+};
+
+World::World() : random_(std::make_unique<RandomEngine>()) {
     objectSlots_.emplace_back();     // slot 0 is null
     componentSlots_.emplace_back();  // slot 0 is null
+}
+
+uint32_t detail::NextEventTypeKey() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
 }
 
 uint32_t detail::NextServiceKey() {
@@ -1042,8 +1053,12 @@ void World::RunFrames(int frames, float frameTime) {
 
 // ---------------------------------------------------------------- random
 
+void World::Seed(uint64_t seed) {
+    random_->engine.seed(seed);
+}
+
 float World::RandomValue() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_->engine);
 }
 
 float World::RandomRange(float min, float max) {
@@ -1053,7 +1068,7 @@ float World::RandomRange(float min, float max) {
 
 int World::RandomRange(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_);
+    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_->engine);
 }
 
 }  // namespace siren

@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <queue>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -275,7 +274,7 @@ public:
     [[nodiscard]] WorldObservers& observers() { return observers_; }
 
     // ---- Random: one seeded generator for the whole game.
-    void Seed(uint64_t seed) { random_.seed(seed); }
+    void Seed(uint64_t seed);
     [[nodiscard]] float RandomValue();                      // [0, 1]
     [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
     [[nodiscard]] int RandomRange(int min, int maxExclusive);
@@ -428,7 +427,9 @@ private:
     Application application_;
     Input input_;
     WorldObservers observers_;
-    std::mt19937_64 random_{0};
+    // A std::mt19937_64, defined in world.cpp to keep <random> out of here.
+    struct RandomEngine;
+    std::unique_ptr<RandomEngine> random_;
 
     ChunkPool<GameObject> objectPool_;
     TransformPool transformPool_;

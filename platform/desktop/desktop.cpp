@@ -1,15 +1,14 @@
 // The desktop loop. Initialization: SDL video, events and game controllers,
-// a resizable high-DPI window with a GL 3.3 core context (functions through
-// epoxy), SDL audio when a device exists, the scene and UI renderers. Each
-// frame: window, keyboard, mouse and gamepad events; the driving axes; the
-// app's per-frame hook; one world frame at the real frame time (the world
+// a resizable high-DPI window with a GL 3.3 core context (OpenGL ES 3.0 with
+// SIREN_GL=es), SDL audio when a device exists, the scene and UI renderers.
+// Each frame: window, keyboard, mouse and gamepad events; the driving axes;
+// the app's per-frame hook; one world frame at the real frame time (the world
 // runs its fixed physics steps inside); the scene, the UI and the overlays;
 // screenshots; swap. De-initialization undoes it in reverse and hands the
 // world back its silent audio backend.
 #include "platform/desktop/desktop.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "platform/desktop/ui_layout.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/desktop/window_add_ons.h"
+#include "platform/gl/gl.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/minimap.h"
 
@@ -206,9 +206,12 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -242,9 +245,8 @@ int DesktopLoop::Open() {
                    "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Desktop: the driver gives OpenGL " + std::to_string(epoxy_gl_version() / 10) +
-                   "." + std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3");
+    if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
+        Log::Error("Desktop: " + problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -268,7 +270,7 @@ int DesktopLoop::Open() {
         Log::Error(std::string("Desktop: ") + e.what());
         return kDesktopWindowFailed;
     }
-    if (glIsEnabled(GL_MULTISAMPLE) == GL_FALSE) glEnable(GL_MULTISAMPLE);
+    gl::EnableMultisample();
     for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.

@@ -18,207 +18,54 @@
 namespace siren {
 namespace {
 
-// Instanced: attributes 3-6 the model matrix, 7 colour, 8 params, 9 uv.
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams;
-layout(location = 9) in vec4 iUV;
-uniform mat4 uViewProj;
-uniform mat4 uShadowMat;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec4 vParams;
-out vec4 vShadow;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // The cofactors: the inverse transpose up to a scale the fragment's
-    // normalize removes, without an inverse per vertex.
-    mat3 m = mat3(iModel);
-    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    vNormal = cof * aNormal * sign(dot(m[0], cof[0]));
-    vUV = aUV * iUV.xy + iUV.zw;
-    vColor = iColor;
-    vParams = iParams;
-    vShadow = uShadowMat * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* const kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in vec4 vParams;  // emission, texture mode (0 none, 1 picture, 2 detail), specular
-in vec4 vShadow;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadows;  // 0 off, 1 one filtered tap, 4 four
-uniform float uShadowTexel;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCamPos;
-uniform float uTime;
-uniform int uLightCount;
-uniform vec3 uLightPos[8];
-uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
-uniform vec3 uLightDir[8];
-uniform float uLightCos[8];  // a spot's cone; -2 for a point light
-out vec4 oColor;
-
-float Sun(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDir)));
-    float z = p.z - bias;
-    if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, z));
-    float lit = 0.0;
-    // Four bilinear-filtered taps: sixteen texels of soft edge.
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, z));
-    return lit * 0.25;
-}
-
-void main() {
-    vec3 n = normalize(vNormal);
-    vec4 base = vColor;
-    int texMode = int(vParams.y + 0.5);
-    if (texMode == 1) {
-        vec4 t = texture(uTex, vUV);
-        base *= vec4(ToLinear(t.rgb), t.a);
-    } else if (texMode == 2) {
-        // Moving water and worn asphalt: two detail layers drifting apart.
-        float a = texture(uTex, vUV * 4.0).r;
-        float b = texture(uTex, vUV * 9.0 + vec2(uTime * 0.013, -uTime * 0.021)).r;
-        base.rgb *= 0.7 + 0.35 * a + 0.25 * (b - 0.5) * vParams.z;
-    }
-    // Faces turned from the sun skip the shadow map's taps: no sun reaches them.
-    float facing = dot(n, -uSunDir);
-    float sun = facing > 0.0 ? Sun(n) : 0.0;
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * facing * sun;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPos[i] - vWorld;
-        float dist = length(d);
-        float att = clamp(1.0 - dist / uLightRange[i], 0.0, 1.0);
-        float cone = dot(-d / max(dist, 1e-4), uLightDir[i]);
-        att *= smoothstep(uLightCos[i], uLightCos[i] + 0.05, cone);
-        light += uLightColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
-    }
-    float shine = 0.0;
-    if (vParams.z > 0.0 && sun > 0.0) {  // matte and shaded pixels pay for no highlight
-        vec3 h = normalize(normalize(uCamPos - vWorld) - uSunDir);
-        shine = vParams.z * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * vParams.z) * sun;
-    }
-    vec3 c = base.rgb * light + uSunColor * shine + base.rgb * vParams.x;
-    float fogDepth = length(vWorld - uCamPos) * uFogDensity;
-    float fog = 1.0 - exp(-fogDepth * fogDepth);
-    c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
-    oColor = vec4(ToScreen(c), base.a);
-}
-)";
-
-// Gamma 2.2 both ways without pow: a software rasteriser spends a log and
-// an exp on every pow, per channel and pixel. Off the true curve by a
-// couple of levels in 255 in the darkest shades, by less elsewhere.
-const char* const kGamma = R"(
-vec3 ToLinear(vec3 c) { return c * c * (0.741 + 0.259 * c); }
-vec3 ToScreen(vec3 c) {
-    vec3 s = sqrt(max(c, vec3(0.0)));
-    return 0.847 * s + 0.153 * sqrt(s);
-}
-)";
-
-// The gamma helpers go in after the version line.
-std::string WithGamma(const char* source) {
-    std::string s(source);
-    const size_t line = s.find('\n') + 1;
-    return s.insert(line, kGamma);
-}
-
-const char* const kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in mat4 iModel;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
-)";
-
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-const char* const kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-out vec4 oColor;
-void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, sqrt(d.y))
-                       : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
-    float s = max(dot(d, -uSunDir), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    c += vec3(1.0, 0.85, 0.6) * (smoothstep(0.9993, 0.9996, s) * 6.0 + s8 * s8 * 0.35);
-    oColor = vec4(ToScreen(c), 1.0);
-}
-)";
-
-// The scaled scene, stretched over the window (already gamma-encoded).
-const char* const kPresentVertex = R"(#version 330 core
-out vec2 vUV;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUV = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const kPresentFragment = R"(#version 330 core
-in vec2 vUV;
-uniform sampler2D uScene;
-out vec4 oColor;
-void main() { oColor = vec4(texture(uScene, vUV).rgb, 1.0); }
-)";
+// The uniforms each program's user sets, in the order of its slot enum.
+constexpr const char* kLitUniforms[] = {
+    "uViewProj",   "uShadowMat",  "uShadows",       "uShadowTexel", "uSunDir",
+    "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",    "uFogDensity",
+    "uCamPos",     "uTime",       "uLightCount",    "uLightPos",    "uLightColor",
+    "uLightRange", "uLightDir",   "uLightCos",      "uTex",         "uShadowMap"};
+enum Lit {
+    kViewProj,
+    kShadowMat,
+    kShadows,
+    kShadowTexel,
+    kSunDir,
+    kSunColor,
+    kSkyAmbient,
+    kGroundAmbient,
+    kFogColor,
+    kFogDensity,
+    kCamPos,
+    kTime,
+    kLightCount,
+    kLightPos,
+    kLightColor,
+    kLightRange,
+    kLightDir,
+    kLightCos,
+    kTex,
+    kShadowMap
+};
+constexpr const char* kSkyUniforms[] = {"uInvViewProj", "uZenith", "uHorizon", "uGround",
+                                        "uSunDir"};
+enum Sky { kInvViewProj, kZenith, kHorizon, kGround, kSkySunDir };
+constexpr const char* kDepthUniforms[] = {"uViewProj"};
+constexpr const char* kPresentUniforms[] = {"uScene"};
 
 // Colours in scene files are as a painter picks them (sRGB); light adds up
 // in linear values.
+// Each pass's pipeline state, said once.
+constexpr gl::PipelineState kShadowState{.offsetFactor = 1.5f, .offsetUnits = 2.0f};
+constexpr gl::PipelineState kOpaqueState{};
+constexpr gl::PipelineState kSkyState{.depthWrite = false};
+constexpr gl::PipelineState kTransparentState{.depthWrite = false, .blend = gl::Blend::Alpha};
+constexpr gl::PipelineState kPresentState{.depthTest = false};
+
 Vec3 Linear(Vec3 c) {
     return glm::pow(glm::max(c, Vec3(0)), Vec3(2.2f));
 }
 Vec4 Linear(Color c) {
     return {Linear(Vec3(c.r, c.g, c.b)), c.a};
-}
-
-GLint Loc(GLuint program, const char* name) {
-    return glGetUniformLocation(program, name);
 }
 
 // Value noise for the detail pattern: soft blotches and ripples, tiling.
@@ -273,7 +120,7 @@ void SceneRenderer::UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCo
     GLuint& vbo = m.vbo;
     GLuint& ebo = m.ebo;
     glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
+    state_.BindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
@@ -318,11 +165,13 @@ struct SceneRenderer::Frame {
     float lightCos[8];
 };
 
-SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
-    litProgram_ = gl::MakeProgram(kLitVertex, WithGamma(kLitFragment).c_str(), "scene");
-    skyProgram_ = gl::MakeProgram(kSkyVertex, WithGamma(kSkyFragment).c_str(), "sky");
-    depthProgram_ = gl::MakeProgram(kDepthVertex, kDepthFragment, "shadow depth");
-    presentProgram_ = gl::MakeProgram(kPresentVertex, kPresentFragment, "scaled scene");
+SceneRenderer::SceneRenderer(const std::filesystem::path& shaders)
+    : motion_(std::make_unique<BodyMotion>()) {
+    const gl::Dialect d = gl::ContextDialect();
+    litProgram_ = gl::Program(shaders, "scene.vert", "scene.frag", kLitUniforms, d);
+    skyProgram_ = gl::Program(shaders, "sky.vert", "sky.frag", kSkyUniforms, d);
+    depthProgram_ = gl::Program(shaders, "depth.vert", "depth.frag", kDepthUniforms, d);
+    presentProgram_ = gl::Program(shaders, "present.vert", "present.frag", kPresentUniforms, d);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     for (size_t k = 0; k < meshes_.size(); ++k) {
@@ -331,9 +180,9 @@ SceneRenderer::SceneRenderer() : motion_(std::make_unique<BodyMotion>()) {
         UploadMesh(m, data.vertices.data(), data.vertices.size(), data.indices.data(),
                    data.indices.size());
     }
-    glBindVertexArray(0);
+    state_.BindVertexArray(0);
     const std::vector<unsigned char> detail = DetailPixels(64);
-    detailTexture_ = gl::MakeTexture(64, 64, detail.data(), true, true);
+    detailTexture_ = gl::MakeTexture(state_, 64, 64, detail.data(), true, true);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -357,10 +206,6 @@ SceneRenderer::~SceneRenderer() {
     glDeleteRenderbuffers(1, &sceneDepth_);
     glDeleteFramebuffers(1, &resolveFbo_);
     glDeleteTextures(1, &sceneTexture_);
-    glDeleteProgram(presentProgram_);
-    glDeleteProgram(litProgram_);
-    glDeleteProgram(skyProgram_);
-    glDeleteProgram(depthProgram_);
 }
 
 SceneRenderer::GpuModel* SceneRenderer::Upload(const std::shared_ptr<const Model>& model) {
@@ -382,9 +227,9 @@ SceneRenderer::GpuModel* SceneRenderer::Upload(const std::shared_ptr<const Model
         UploadMesh(m, mm.vertices.data(), mm.vertices.size(), mm.indices.data(), mm.indices.size());
         g.meshes.push_back(m);
     }
-    glBindVertexArray(0);
+    state_.BindVertexArray(0);
     for (const Picture& p : model->textures)
-        g.textures.push_back(gl::MakeTexture(p.width, p.height, p.rgba.data(), true, true));
+        g.textures.push_back(gl::MakeTexture(state_, p.width, p.height, p.rgba.data(), true, true));
     return &models_.emplace(model.get(), std::move(g)).first->second;
 }
 
@@ -393,20 +238,21 @@ void SceneRenderer::EnsureTargets(int width, int height) {
     if (quality.shadows && size != shadowSize_) {
         if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
         if (!shadowMap_) glGenTextures(1, &shadowMap_);
-        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        state_.BindTexture(0, shadowMap_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        state_.BindFramebuffer(shadowFbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        state_.BindFramebuffer(0);
         shadowSize_ = size;
     }
     if (quality.resolutionScale < 0.99f) EnsureSceneTarget(width, height);
@@ -415,7 +261,7 @@ void SceneRenderer::EnsureTargets(int width, int height) {
 void SceneRenderer::EnsureSceneTarget(int width, int height) {
     // The window's sample count, so the scaled scene keeps its smooth edges.
     GLint samples = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state_.BindFramebuffer(0);
     glGetIntegerv(GL_SAMPLES, &samples);
     if (width == sceneWidth_ && height == sceneHeight_ && samples == sceneSamples_) return;
     if (!sceneFbo_) {
@@ -425,16 +271,16 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
         glGenFramebuffers(1, &resolveFbo_);
         glGenTextures(1, &sceneTexture_);
     }
-    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+    state_.BindTexture(0, sceneTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    state_.BindTexture(0, 0);
+    state_.BindFramebuffer(resolveFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    state_.BindFramebuffer(sceneFbo_);
     if (samples > 0) {
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
@@ -450,7 +296,7 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
     sceneReady_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!sceneReady_)
         Log::Error("Render: the scaled scene's target is incomplete; drawing at full size");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state_.BindFramebuffer(0);
     sceneWidth_ = width;
     sceneHeight_ = height;
     sceneSamples_ = samples;
@@ -463,24 +309,24 @@ void SceneRenderer::PresentScaled(int width, int height) {
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(presentProgram_);
-    glUniform1i(Loc(presentProgram_, "uScene"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneTexture_);
-    glBindVertexArray(emptyVao_);
+    state_.Forget();  // the blit bound its own framebuffers
+    state_.BindFramebuffer(0);
+    state_.Viewport(width, height);
+    state_.Apply(kPresentState);
+    state_.UseProgram(presentProgram_);
+    gl::SetUniform(presentProgram_[0], 0);
+    state_.BindTexture(0, sceneTexture_);
+    state_.BindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    state_.BindTexture(0, 0);
     // The UI draws next, over the scaled picture, with its own depth.
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneRenderer::Draw(World& world, int width, int height) {
     stats_ = {};
+    state_.Forget();  // the UI and the window used the context since
     Camera* camera = Camera::Main(world);
     if (!camera || width <= 0 || height <= 0) {
         glClearColor(0.05f, 0.05f, 0.07f, 1);
@@ -549,17 +395,16 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     if (f.shadows) DrawShadowPass(f);
 
     const bool scaled = scale < 0.99f && sceneReady_;
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo_ : 0);
-    glViewport(0, 0, scaled ? w : width, scaled ? h : height);
-    glDisable(GL_CULL_FACE);  // planes and quads are seen from both sides
-    glDepthMask(GL_TRUE);
+    state_.BindFramebuffer(scaled ? sceneFbo_ : 0);
+    state_.Viewport(scaled ? w : width, scaled ? h : height);
+    state_.Apply(kOpaqueState);  // planes and quads are seen from both sides: no culling
     glClear(GL_DEPTH_BUFFER_BIT | (scaled ? GL_COLOR_BUFFER_BIT : 0));
     DrawOpaque(f);
     DrawSky(f);
     DrawTransparent(f);
 
     if (scaled) PresentScaled(width, height);
-    glBindVertexArray(0);
+    state_.BindVertexArray(0);
     textures_.Purge();
 }
 
@@ -660,7 +505,7 @@ void SceneRenderer::AddRenderer(const Frame& f, World& world, const MeshRenderer
         Images& images = world.Service<Images>();
         const bool drawn = m.mainTexture == "water" && !images.Has(m.mainTexture);
         if (auto picture = drawn ? nullptr : images.Find(m.mainTexture)) {
-            texture = textures_.Get(picture, true);
+            texture = textures_.Get(state_, picture, true);
             texMode = texture ? 1 : 0;
         } else {
             // A texture the content does not have: a pattern still shows its scrolling.
@@ -760,7 +605,7 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
 
 void SceneRenderer::DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count) {
     if (!count) return;
-    glBindVertexArray(mesh.vao);
+    state_.BindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t bytes = count * sizeof(Instance);
     // Orphan the buffer each draw so the driver never waits on the last one.
@@ -804,62 +649,50 @@ void SceneRenderer::PlaceShadowBox(Frame& f) const {
 void SceneRenderer::DrawShadowPass(const Frame& f) {
     const Mat4& lightViewProj = f.shadowMat;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
+    state_.BindFramebuffer(shadowFbo_);
+    state_.Viewport(shadowSize_, shadowSize_);
+    state_.Apply(kShadowState);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(Loc(depthProgram_, "uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
+    state_.UseProgram(depthProgram_);
+    gl::SetUniform(depthProgram_[0], lightViewProj);
     for (const Batch& b : batches_) DrawInstances(*b.key.mesh, b.casters.data(), b.casters.size());
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void SceneRenderer::SetFrameUniforms(const Frame& f) {
-    const GLuint p = litProgram_;
-    glUseProgram(p);
-    glUniformMatrix4fv(Loc(p, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
-    glUniformMatrix4fv(Loc(p, "uShadowMat"), 1, GL_FALSE, &f.shadowMat[0][0]);
-    glUniform1i(Loc(p, "uShadows"), !f.shadows ? 0 : quality.softShadows ? 4 : 1);
-    glUniform1f(Loc(p, "uShadowTexel"), shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
-    glUniform3fv(Loc(p, "uSunDir"), 1, &f.sunDir[0]);
-    glUniform3fv(Loc(p, "uSunColor"), 1, &f.sunColor[0]);
+    const gl::Program& p = litProgram_;
+    state_.UseProgram(p);
+    gl::SetUniform(p[kViewProj], f.viewProj);
+    gl::SetUniform(p[kShadowMat], f.shadowMat);
+    gl::SetUniform(p[kShadows], !f.shadows ? 0 : quality.softShadows ? 4 : 1);
+    gl::SetUniform(p[kShadowTexel], shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
+    gl::SetUniform(p[kSunDir], f.sunDir);
+    gl::SetUniform(p[kSunColor], f.sunColor);
     const Vec3 skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * 0.75f;
     const Vec3 groundAmbient = Linear(Vec3(0.42f, 0.38f, 0.33f)) * 0.6f;
-    glUniform3fv(Loc(p, "uSkyAmbient"), 1, &skyAmbient[0]);
-    glUniform3fv(Loc(p, "uGroundAmbient"), 1, &groundAmbient[0]);
-    glUniform3fv(Loc(p, "uFogColor"), 1, &f.horizon[0]);
-    glUniform1f(Loc(p, "uFogDensity"), f.fogDensity);
-    glUniform3fv(Loc(p, "uCamPos"), 1, &f.camPos[0]);
-    glUniform1f(Loc(p, "uTime"), f.time);
-    glUniform1i(Loc(p, "uLightCount"), f.lightCount);
-    if (f.lightCount > 0) {
-        glUniform3fv(Loc(p, "uLightPos"), f.lightCount, &f.lightPos[0][0]);
-        glUniform3fv(Loc(p, "uLightColor"), f.lightCount, &f.lightColor[0][0]);
-        glUniform1fv(Loc(p, "uLightRange"), f.lightCount, f.lightRange);
-        glUniform3fv(Loc(p, "uLightDir"), f.lightCount, &f.lightDir[0][0]);
-        glUniform1fv(Loc(p, "uLightCos"), f.lightCount, f.lightCos);
-    }
-    glUniform1i(Loc(p, "uTex"), 0);
-    glUniform1i(Loc(p, "uShadowMap"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_ : 0);
-    glActiveTexture(GL_TEXTURE0);
+    gl::SetUniform(p[kSkyAmbient], skyAmbient);
+    gl::SetUniform(p[kGroundAmbient], groundAmbient);
+    gl::SetUniform(p[kFogColor], f.horizon);
+    gl::SetUniform(p[kFogDensity], f.fogDensity);
+    gl::SetUniform(p[kCamPos], f.camPos);
+    gl::SetUniform(p[kTime], f.time);
+    gl::SetUniform(p[kLightCount], f.lightCount);
+    const auto n = size_t(f.lightCount);
+    gl::SetUniform(p[kLightPos], std::span<const Vec3>(f.lightPos, n));
+    gl::SetUniform(p[kLightColor], std::span<const Vec3>(f.lightColor, n));
+    gl::SetUniform(p[kLightRange], std::span<const float>(f.lightRange, n));
+    gl::SetUniform(p[kLightDir], std::span<const Vec3>(f.lightDir, n));
+    gl::SetUniform(p[kLightCos], std::span<const float>(f.lightCos, n));
+    gl::SetUniform(p[kTex], 0);
+    gl::SetUniform(p[kShadowMap], 1);
+    state_.BindTexture(1, f.shadows ? shadowMap_ : 0);
 }
 
 void SceneRenderer::DrawOpaque(const Frame& f) {
     SetFrameUniforms(f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    state_.Apply(kOpaqueState);
     for (size_t bi : drawOrder_) {
         const Batch& b = batches_[bi];
-        glBindTexture(GL_TEXTURE_2D, b.key.texture);
+        state_.BindTexture(0, b.key.texture);
         DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
     }
 }
@@ -867,33 +700,26 @@ void SceneRenderer::DrawOpaque(const Frame& f) {
 void SceneRenderer::DrawTransparent(const Frame& f) {
     if (transparent_.empty()) return;
     SetFrameUniforms(f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    state_.Apply(kTransparentState);
     for (const Transparent& t : transparent_) {
-        glBindTexture(GL_TEXTURE_2D, t.key.texture);
+        state_.BindTexture(0, t.key.texture);
         DrawInstances(*t.key.mesh, &t.instance, 1);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::DrawSky(const Frame& f) {
     // After the opaque pass: only pixels nothing covered pay for the sky.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram_);
-    const Mat4 inv = glm::inverse(f.viewProj);
-    glUniformMatrix4fv(Loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-    glUniform3fv(Loc(skyProgram_, "uZenith"), 1, &f.zenith[0]);
-    glUniform3fv(Loc(skyProgram_, "uHorizon"), 1, &f.horizon[0]);
-    glUniform3fv(Loc(skyProgram_, "uGround"), 1, &f.ground[0]);
-    glUniform3fv(Loc(skyProgram_, "uSunDir"), 1, &f.sunDir[0]);
-    glBindVertexArray(emptyVao_);
+    state_.Apply(kSkyState);
+    const gl::Program& p = skyProgram_;
+    state_.UseProgram(p);
+    gl::SetUniform(p[kInvViewProj], glm::inverse(f.viewProj));
+    gl::SetUniform(p[kZenith], f.zenith);
+    gl::SetUniform(p[kHorizon], f.horizon);
+    gl::SetUniform(p[kGround], f.ground);
+    gl::SetUniform(p[kSkySunDir], f.sunDir);
+    state_.BindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
-    glDepthMask(GL_TRUE);
 }
 
 }  // namespace siren

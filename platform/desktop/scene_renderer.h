@@ -10,19 +10,19 @@
 //            over the window by a textured full-screen triangle
 // Moving bodies are drawn between their last two fixed steps, so motion is
 // smooth at any frame rate; the renderer only reads the world. Needs a
-// current GL 3.3 core context.
+// current GL 3.3 core or OpenGL ES 3.0 context.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/world.h"
-#include "platform/desktop/gl_util.h"
 #include "platform/desktop/render_quality.h"
+#include "platform/gl/gl.h"
 #include "platform/render/model.h"
 #include "platform/render/render.h"
 
@@ -32,7 +32,9 @@ class BodyMotion;
 
 class SceneRenderer {
 public:
-    SceneRenderer();  // throws std::runtime_error when a shader fails
+    // Shader files from `shaders`; throws std::runtime_error (file:line and
+    // the driver's words) when one fails.
+    explicit SceneRenderer(const std::filesystem::path& shaders = ContentDir() / "shaders");
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -114,7 +116,8 @@ private:
     std::vector<Transparent> transparent_;
     std::unique_ptr<BodyMotion> motion_;
 
-    GLuint litProgram_ = 0, skyProgram_ = 0, depthProgram_ = 0;
+    gl::StateCache state_;
+    gl::Program litProgram_, skyProgram_, depthProgram_, presentProgram_;
     GLuint emptyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
@@ -128,7 +131,6 @@ private:
     GLuint resolveFbo_ = 0, sceneTexture_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0, sceneSamples_ = -1;
     bool sceneReady_ = false;
-    GLuint presentProgram_ = 0;
     gl::TextureCache textures_;
     RenderStats stats_;
 };

@@ -14,32 +14,10 @@
 namespace siren {
 namespace {
 
-const char* const kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uCanvas;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const kUiFragment = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform int uMode;  // 0 colour texture, 1 glyph coverage in red
-out vec4 oColor;
-void main() {
-    vec4 t = texture(uTex, vUV);
-    if (uMode == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-    oColor = t * vColor;
-}
-)";
+constexpr const char* kUiUniforms[] = {"uCanvas", "uTex", "uMode"};
+enum Ui { kCanvas, kTex, kMode };
+constexpr gl::PipelineState kUiState{
+    .depthTest = false, .depthWrite = false, .blend = gl::Blend::AlphaOver};
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -59,8 +37,8 @@ Color ButtonTint(Color c, const Button& b, const UiInteraction& ui) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(const std::string& fontPath) {
-    program_ = gl::MakeProgram(kUiVertex, kUiFragment, "ui");
+UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path& shaders)
+    : program_(shaders, "ui.vert", "ui.frag", kUiUniforms, gl::ContextDialect()) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -76,7 +54,7 @@ UiRenderer::UiRenderer(const std::string& fontPath) {
                           reinterpret_cast<const void*>(4 * sizeof(float)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
-    white_ = gl::MakeTexture(1, 1, white, false, false);
+    white_ = gl::MakeTexture(state_, 1, 1, white, false, false);
     std::string error;
     font_ = OpenFont(fontPath, &error);
     if (!font_) Log::Error("UI: " + error + "; texts will not be drawn.");
@@ -91,25 +69,24 @@ UiRenderer::~UiRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
 }
 
 void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
     drawnTexts_.clear();
     scale_ = float(pixelWidth) / canvas.x;
     canvas_ = canvas;
-    glViewport(0, 0, pixelWidth, pixelHeight);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "uCanvas"), canvas.x, canvas.y);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
-    glBindVertexArray(vao_);
+    state_.Forget();  // the scene renderer used the context since
+    state_.BindFramebuffer(0);
+    state_.Viewport(pixelWidth, pixelHeight);
+    state_.Apply(kUiState);
+    state_.UseProgram(program_);
+    gl::SetUniform(program_[kCanvas], canvas);
+    gl::SetUniform(program_[kTex], 0);
+    gl::SetUniform(program_[kMode], 0);
+    state_.BindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     texture_ = white_;
-    mode_ = 0;
+    mode_ = modeSet_ = 0;
 }
 
 void UiRenderer::Use(GLuint texture, int mode) {
@@ -122,9 +99,8 @@ void UiRenderer::Use(GLuint texture, int mode) {
 
 void UiRenderer::Flush() {
     if (vertices_.empty()) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glUniform1i(glGetUniformLocation(program_, "uMode"), mode_);
+    state_.BindTexture(0, texture_);
+    if (mode_ != modeSet_) gl::SetUniform(program_[kMode], modeSet_ = mode_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
@@ -159,14 +135,14 @@ void UiRenderer::FillRect(RectTransform::Rect rect, Color color) {
 
 void UiRenderer::DrawPicture(RectTransform::Rect rect,
                              const std::shared_ptr<const Picture>& picture, Color tint) {
-    Use(textures_.Get(picture, false), 0);
+    Use(textures_.Get(state_, picture, false), 0);
     Quad(rect, 0, 0, 1, 1, tint);
 }
 
 void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect r, Color color) {
     GLuint texture = 0;
     if (!image.sprite.empty())
-        texture = textures_.Get(world.Service<Images>().Find(image.sprite), false);
+        texture = textures_.Get(state_, world.Service<Images>().Find(image.sprite), false);
     Use(texture, 0);
     const float fill = image.fillAmount();
     switch (image.fillMethod) {
@@ -224,7 +200,7 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
         // move in the atlas, so quads already queued stay right.
         GLuint t = atlas.texture;
         if (t == 0) glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
+        state_.BindTexture(0, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
                      GL_UNSIGNED_BYTE, atlas.alpha.data());
@@ -232,7 +208,6 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, texture_);
         atlas.texture = t;
         atlas.dirty = false;
     }
@@ -314,8 +289,7 @@ void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& u
     if (auto* overlays = world.FindService<DesktopOverlays>())
         for (const auto& drawer : overlays->drawers) drawer(*this);
     Flush();
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
+    state_.BindVertexArray(0);
     textures_.Purge();
 }
 

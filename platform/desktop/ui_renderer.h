@@ -1,19 +1,19 @@
 // Draws the UI model over the scene: canvases in sorting order, canvas
 // groups' alpha, texts in a TrueType font, images with their fill, raw
 // images, and buttons' hover, pressed, disabled and focused looks; then the
-// overlay drawers. Needs a current GL 3.3 core context.
+// overlay drawers. Needs a current GL 3.3 core or OpenGL ES 3.0 context.
 #pragma once
 
-#include <epoxy/gl.h>
-
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/desktop/gl_util.h"
+#include "platform/core/content_dir.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/ui_layout.h"
+#include "platform/gl/gl.h"
 
 namespace siren {
 
@@ -23,7 +23,9 @@ class Messages;
 class UiRenderer final : public OverlayPainter {
 public:
     // A font that cannot load logs an error; texts are then not drawn.
-    explicit UiRenderer(const std::string& fontPath);
+    // Throws std::runtime_error when a shader file fails.
+    UiRenderer(const std::string& fontPath,
+               const std::filesystem::path& shaders = ContentDir() / "shaders");
     ~UiRenderer() override;
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -54,9 +56,11 @@ private:
     void DrawImage(World& world, const Image& image, RectTransform::Rect rect, Color color);
     void Outline(RectTransform::Rect r, float width, Color c);
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    gl::StateCache state_;
+    gl::Program program_;
+    GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint texture_ = 0;
-    int mode_ = 0;
+    int mode_ = 0, modeSet_ = 0;
     float scale_ = 1;  // pixels per canvas unit
     Vec2 canvas_{kUiReferenceWidth, kUiReferenceHeight};
     std::vector<Vertex> vertices_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/physics/bullet_vehicle.h"
 #include "platform/physics/detail/world_impl.h"
 
 namespace siren {
@@ -43,6 +44,35 @@ bool CheckVehicleDef(const VehicleDef& d) {
 }
 
 }  // namespace
+
+btRaycastVehicle::btVehicleTuning BulletTuning(const VehicleDef& def) {
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = def.suspensionStiffness;
+    tuning.m_suspensionCompression = def.suspensionCompression;
+    tuning.m_suspensionDamping = def.suspensionRelaxation;
+    tuning.m_maxSuspensionTravelCm = def.maxSuspensionTravel * 100;
+    tuning.m_frictionSlip = def.frictionSlip;
+    tuning.m_maxSuspensionForce = def.maxSuspensionForce;
+    return tuning;
+}
+
+void AddBulletWheels(btRaycastVehicle& vehicle, const VehicleDef& def,
+                     const btRaycastVehicle::btVehicleTuning& tuning) {
+    const glm::vec3 wheelPositions[kWheels] = {
+        {-def.halfTrack, def.connectionHeight, def.frontAxle},
+        {def.halfTrack, def.connectionHeight, def.frontAxle},
+        {-def.halfTrack, def.connectionHeight, def.rearAxle},
+        {def.halfTrack, def.connectionHeight, def.rearAxle},
+    };
+    const btVector3 down(0, -1, 0);
+    const btVector3 axle(-1, 0, 0);
+    for (int i = 0; i < kWheels; ++i) {
+        btWheelInfo& wheel =
+            vehicle.addWheel(ToBt(wheelPositions[i] - def.centerOfMass), down, axle,
+                             def.suspensionRestLength, def.wheelRadius, tuning, IsFront(i));
+        wheel.m_rollInfluence = def.rollInfluence;
+    }
+}
 
 namespace {
 
@@ -206,32 +236,10 @@ VehicleId PhysicsWorld::Impl::CreateVehicle(const VehicleDef& def) {
     v.def = def;
     v.raycaster = std::make_unique<physics_detail::VehicleRaycaster>(world.get(), chassis);
 
-    btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = def.suspensionStiffness;
-    tuning.m_suspensionCompression = def.suspensionCompression;
-    tuning.m_suspensionDamping = def.suspensionRelaxation;
-    tuning.m_maxSuspensionTravelCm = def.maxSuspensionTravel * 100;
-    tuning.m_frictionSlip = def.frictionSlip;
-    tuning.m_maxSuspensionForce = def.maxSuspensionForce;
+    const btRaycastVehicle::btVehicleTuning tuning = BulletTuning(def);
     v.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, v.raycaster.get());
     v.vehicle->setCoordinateSystem(0, 1, 2);
-
-    // Wheels are placed in vehicle space; the chassis body sits at its mass centre.
-    const glm::vec3 wheelPositions[kWheels] = {
-        {-def.halfTrack, def.connectionHeight, def.frontAxle},
-        {def.halfTrack, def.connectionHeight, def.frontAxle},
-        {-def.halfTrack, def.connectionHeight, def.rearAxle},
-        {def.halfTrack, def.connectionHeight, def.rearAxle},
-    };
-    // An axle along -x makes forward +z and a positive steering angle a right turn.
-    const btVector3 down(0, -1, 0);
-    const btVector3 axle(-1, 0, 0);
-    for (int i = 0; i < kWheels; ++i) {
-        btWheelInfo& wheel =
-            v.vehicle->addWheel(ToBt(wheelPositions[i] - def.centerOfMass), down, axle,
-                                def.suspensionRestLength, def.wheelRadius, tuning, IsFront(i));
-        wheel.m_rollInfluence = def.rollInfluence;
-    }
+    AddBulletWheels(*v.vehicle, def, tuning);
     world->addAction(v.vehicle.get());
     Find(body)->ownerSlot = slot;
     return vehicles.IdOf<VehicleId>(slot);
@@ -260,10 +268,7 @@ void PhysicsWorld::Impl::DriveVehicles(float dt) {
         const float speedKmh = chassis.getLinearVelocity().dot(forward) * 3.6f;
 
         // Less lock at speed, and the wheels turn at a finite rate.
-        const float speedShare = std::clamp(std::abs(speedKmh) / d.maxSpeedKmh, 0.0f, 1.0f);
-        const float lock =
-            glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * speedShare);
-        const float target = v.steer * lock;
+        const float target = v.steer * SteeringLock(d, speedKmh);
         const float turn = glm::radians(d.steerSpeedDegrees) * dt;
         v.steerAngle += std::clamp(target - v.steerAngle, -turn, turn);
 
@@ -304,6 +309,8 @@ void PhysicsWorld::Impl::DriveVehicles(float dt) {
 
         const btVector3 velocity = chassis.getLinearVelocity();
         chassis.applyCentralForce(-velocity * velocity.length() * d.dragCoefficient);
+        if (v.throttle == 0 && !v.brake && speedKmh > 1)
+            chassis.applyCentralForce(-forward * (speedKmh / 3.6f) * d.engineBraking);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/templates.h"
 

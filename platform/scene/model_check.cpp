@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 #include "platform/render/model.h"
 #include "platform/scene/builder.h"
 

@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/builder.h"
 

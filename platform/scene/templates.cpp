@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
 #include "platform/scene/model_check.h"

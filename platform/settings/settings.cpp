@@ -15,6 +15,7 @@
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
@@ -226,7 +227,7 @@ bool SettingsService::Load(const std::filesystem::path& file) {
     }
     std::string text, why;
     std::optional<Settings> read;
-    if (!ReadTextFile(file, text, why))
+    if (!ReadTextFile(file, text, why, kMaxSettingsFileBytes))
         why = file.string() + ": " + why;
     else
         read = ParseSettings(text, file.string(), &why);

@@ -135,7 +135,9 @@ TEST_F(AdMobTest, NativeOnAtInitialisationIsRequestedOnce) {
     ASSERT_NE(Only(Kind::NativeExpress), nullptr);
     kit.ShowNative();
     kit.ShowNative();
-    EXPECT_EQ(Only(Kind::NativeExpress)->loadsRequested, 1);
+    // Counted on the network: a second request would replace the first view.
+    EXPECT_EQ(sdks().testBanner().viewLoadsRequested(Kind::NativeExpress), 1);
+    EXPECT_EQ(Views(Kind::NativeExpress).size(), 1u);
 }
 
 TEST_F(AdMobTest, EveryShowAttemptReplacesTheInterstitial) {

@@ -1,5 +1,7 @@
 #include "tests/ads/kit_fixture.h"
 
+#include "platform/core/trace_events.h"
+
 namespace siren::testing {
 
 SIREN_COMPONENT(TestOverlay) {
@@ -28,17 +30,16 @@ KitTest::KitTest() {
 }
 
 KitTest::~KitTest() {
-    ZentaSdk::SetCallObserver(h.world, nullptr);
-    ZentaSdk::SetAttemptObserver(h.world, nullptr);
+    h.world.Service<TraceEvents>().Clear();
     AnalyticsClient::SetDirectory({});
 }
 
 void KitTest::Observe(World& w) {
-    ZentaSdk::SetCallObserver(w, [this](std::string_view op, const Arg& arg) {
-        calls.push_back(std::string(op) + (HasArg(arg) ? "(" + ArgToString(arg) + ")" : ""));
+    TraceEvents& events = w.Service<TraceEvents>();
+    events.Listen<AdCalled>([this](const AdCalled& e) {
+        calls.push_back(std::string(e.op) + (HasArg(e.arg) ? "(" + ArgToString(e.arg) + ")" : ""));
     });
-    ZentaSdk::SetAttemptObserver(
-        w, [this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
+    events.Listen<AdAttempt>([this](const AdAttempt& a) { attempts.push_back(AttemptText(a)); });
 }
 
 ZentaSdk& KitTest::BuildKitIn(World& w, const Configure& configure) {

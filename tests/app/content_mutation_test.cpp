@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/content.h"
 #include "platform/scene/validate.h"
 #include "tests/support/temp_dir.h"

@@ -24,11 +24,13 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/ui_layout.h"
+#include "platform/gl/gl.h"
 #include "platform/render/images.h"
 #include "platform/render/render.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 #include "tests/desktop/window_child.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_home.h"
 
 extern char** environ;
@@ -36,9 +38,13 @@ extern char** environ;
 namespace siren {
 namespace {
 
+using testing::MeanDifference;
 using testing::OnPath;
+using testing::Pixel;
+using testing::PixelAt;
 using testing::PushKey;
 using testing::RunUnderXvfb;
+using testing::Variance;
 
 constexpr const char* kChildFlag = "SIREN_DESKTOP_TEST_CHILD";
 
@@ -184,28 +190,6 @@ void PushClick(int x, int y) {
     SDL_PushEvent(&e);
 }
 
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel At(const Picture& p, int x, int yUp) {
-    const int y = p.height - 1 - yUp;
-    const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-    return {px[0], px[1], px[2]};
-}
-
-double Variance(const Picture& p) {
-    double sum = 0, sumSq = 0;
-    const size_t n = p.rgba.size() / 4;
-    for (size_t i = 0; i < n; ++i) {
-        const double v = (p.rgba[i * 4] + p.rgba[i * 4 + 1] + p.rgba[i * 4 + 2]) / 3.0;
-        sum += v;
-        sumSq += v * v;
-    }
-    const double mean = sum / double(n);
-    return sumSq / double(n) - mean * mean;
-}
-
 // In the parent, runs this test again in a child under xvfb-run and returns.
 #define RUN_UNDER_XVFB()                                                                  \
     do {                                                                                  \
@@ -323,7 +307,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         long sum = 0;
         for (int x = x0; x < x1; ++x)
             for (int y = y0; y < y1; ++y) {
-                const Pixel a = At(shot, x, y), b = At(early, x, y);
+                const Pixel a = PixelAt(shot, x, y), b = PixelAt(early, x, y);
                 sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
             }
         return double(sum) / double((x1 - x0) * (y1 - y0));
@@ -331,33 +315,27 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     EXPECT_GT(change(1040, 360, 1270, 385), 2.0) << "the river's texture does not scroll";
     EXPECT_LT(change(300, 100, 500, 200), 0.5) << "the road should not change";
     // Health bar: left part of the 400-wide bar at x 20..420, y 605..635 (up).
-    const Pixel filled = At(shot, 120, 620), empty = At(shot, 370, 620);
+    const Pixel filled = PixelAt(shot, 120, 620), empty = PixelAt(shot, 370, 620);
     EXPECT_GT(filled.r, 180);
     EXPECT_LT(filled.g, 60);
     EXPECT_LT(empty.r, 60) << "the unfilled half shows the dark back";
     // Radial clock, 70% clockwise from the top: the right side is filled, the
     // upper left (the last 30%) is not. Centre at (1190, 630).
-    const Pixel clockRight = At(shot, 1230, 630), clockUpperLeft = At(shot, 1160, 670);
+    const Pixel clockRight = PixelAt(shot, 1230, 630), clockUpperLeft = PixelAt(shot, 1160, 670);
     EXPECT_GT(clockRight.r, 200);
     EXPECT_GT(clockRight.g, 150);
     EXPECT_FALSE(clockUpperLeft.r > 200 && clockUpperLeft.g > 150 && clockUpperLeft.b < 100);
-    const Pixel overlay = At(shot, 60, 60);
+    const Pixel overlay = PixelAt(shot, 60, 60);
     EXPECT_TRUE(overlay.r > 240 && overlay.g < 20 && overlay.b > 240)
         << "the overlay is drawn last";
     // Title text: some bright pixels across the top band.
     int bright = 0;
     for (int x = 400; x < 880; ++x)
         for (int y = 660; y < 700; ++y) {
-            const Pixel p = At(shot, x, y);
+            const Pixel p = PixelAt(shot, x, y);
             if (p.r > 240 && p.g > 240 && p.b > 240) ++bright;
         }
     EXPECT_GT(bright, 200) << "the title text is not drawn";
-}
-
-double MeanDifference(const Picture& a, const Picture& b) {
-    double total = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-    return total / double(a.rgba.size());
 }
 
 // Half the resolution, switched on in play, in a multisampled window (the
@@ -403,13 +381,75 @@ TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
     ASSERT_EQ(half.height, 540);
     EXPECT_GT(Variance(half), 200) << "the scaled picture is blank";
     // The grey road in the middle of the picture, as at full size.
-    const Pixel road = At(half, 480, 150), roadFull = At(full, 480, 150);
+    const Pixel road = PixelAt(half, 480, 150), roadFull = PixelAt(full, 480, 150);
     EXPECT_NEAR(road.r, roadFull.r, 24);
     EXPECT_NEAR(road.g, roadFull.g, 24);
     EXPECT_NEAR(road.b, roadFull.b, 24);
     const double diff = MeanDifference(full, half);
     EXPECT_LT(diff, 12) << "the scaled picture is not the same city";
     EXPECT_GT(diff, 0.2) << "the scale did not reach the renderer";
+}
+
+// The browser's dialect on the desktop's driver: the same shader files built
+// for OpenGL ES 3.0 draw the same city as GL 3.3 core, and a broken file is
+// reported at its line with the driver's words in both.
+TEST(DesktopWindow, DrawsTheSameCityInOpenGlEs) {
+    RUN_UNDER_XVFB();
+    const std::filesystem::path folder = std::filesystem::current_path() / "es-screenshots";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "broken");
+    std::ofstream(folder / "broken" / "ok.vert") << "void main() { gl_Position = vec4(0.0); }\n";
+    std::ofstream(folder / "broken" / "bad.frag")
+        << "out vec4 oColor;\n\nvoid main() {\n    oColor = vec4(undeclaredThing);\n}\n";
+    auto brokenError = [&] {
+        try {
+            gl::Program p(folder / "broken", "ok.vert", "bad.frag", {}, gl::ContextDialect());
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    auto run = [&](const char* dialect, std::string& version, std::string& error) {
+        if (dialect)
+            setenv("SIREN_GL", dialect, 1);
+        else
+            unsetenv("SIREN_GL");
+        World world;
+        City city;
+        BuildCity(world, city);
+        DesktopOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.controlsFile = folder / "controls.json";
+        int frames = 0;
+        const std::filesystem::path shot =
+            folder / (std::string(dialect ? dialect : "core") + ".png");
+        options.onFrame = [&](World&) {
+            if (++frames != 1) return;
+            version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            error = brokenError();
+        };
+        options.screenshotNow = [&](World&) -> std::filesystem::path {
+            return frames == 3 ? shot : std::filesystem::path();
+        };
+        options.stop = [&](World&, int&) { return frames >= 4; };
+        EXPECT_EQ(RunDesktop(world, options), kDesktopOk) << (dialect ? dialect : "core");
+        unsetenv("SIREN_GL");
+        return LoadPicture(shot);
+    };
+    std::string coreVersion, esVersion, coreError, esError;
+    const Picture core = run(nullptr, coreVersion, coreError);
+    const Picture es = run("es", esVersion, esError);
+    for (const std::string& e : {coreError, esError}) {
+        EXPECT_NE(e.find("bad.frag:4: "), std::string::npos) << e;
+        EXPECT_NE(e.find("undeclaredThing"), std::string::npos) << "the driver's words: " << e;
+    }
+    EXPECT_EQ(coreVersion.find("OpenGL ES"), std::string::npos) << coreVersion;
+    EXPECT_NE(esVersion.find("OpenGL ES 3"), std::string::npos) << esVersion;
+    ASSERT_EQ(es.width, 640);
+    ASSERT_EQ(core.width, 640);
+    EXPECT_GT(Variance(es), 200) << "the OpenGL ES picture is blank";
+    EXPECT_LT(MeanDifference(core, es), 2) << "the two dialects draw different pictures";
 }
 
 TEST(DesktopWindow, ReportsAMissingDisplay) {

@@ -18,6 +18,7 @@
 
 #include "platform/render/images.h"
 #include "tests/desktop/window_child.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_home.h"
 
 extern char** environ;
@@ -25,7 +26,9 @@ extern char** environ;
 namespace siren {
 namespace {
 
+using testing::MeanDifference;
 using testing::OnPath;
+using testing::Variance;
 
 // Runs args with standard output and error into `log`; the exit status.
 int RunLogged(std::vector<std::string> args, const std::filesystem::path& log) {
@@ -48,25 +51,6 @@ int RunLogged(std::vector<std::string> args, const std::filesystem::path& log) {
 std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-double Variance(const Picture& p) {
-    double sum = 0, sumSq = 0;
-    const size_t n = p.rgba.size() / 4;
-    for (size_t i = 0; i < n; ++i) {
-        const double v = (p.rgba[i * 4] + p.rgba[i * 4 + 1] + p.rgba[i * 4 + 2]) / 3.0;
-        sum += v;
-        sumSq += v * v;
-    }
-    const double mean = sum / double(n);
-    return sumSq / double(n) - mean * mean;
-}
-
-// Mean absolute difference of two same-sized pictures, per channel.
-double Difference(const Picture& a, const Picture& b) {
-    double total = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-    return total / double(a.rgba.size());
 }
 
 TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
@@ -133,11 +117,11 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
     }
     for (size_t i = 0; i < shots.size(); ++i)
         for (size_t j = i + 1; j < shots.size(); ++j)
-            EXPECT_GT(Difference(shots[i], shots[j]), 5.0)
+            EXPECT_GT(MeanDifference(shots[i], shots[j]), 5.0)
                 << events[i] << " and " << events[j] << " look the same";
 
     for (const auto& f : frames) ASSERT_TRUE(std::filesystem::exists(f)) << f;
-    EXPECT_GT(Difference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)
+    EXPECT_GT(MeanDifference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)
         << "the drive frames do not move";
     // The README's pictures and animation come from `make docs-shots`, not from here.
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/ui.h"
 #include "shell/preferences.h"
 #include "tests/desktop/window_child.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_home.h"
 
@@ -33,6 +34,7 @@ extern char** environ;
 namespace siren {
 namespace {
 
+using testing::Brightest;
 using testing::OnPath;
 using testing::PushKey;
 using testing::RunUnderXvfb;
@@ -60,17 +62,6 @@ public:
 };
 
 SIREN_COMPONENT(BackWatcher) {}
-
-int Brightest(const Picture& p, int x0, int y0, int x1, int y1) {
-    int best = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* px =
-                &p.rgba[(size_t(p.height - 1 - y) * size_t(p.width) + size_t(x)) * 4];
-            best = std::max(best, px[0] + px[1] + px[2]);
-        }
-    return best;
-}
 
 TEST(KitScreens, MenuPromoIconsServicesScreensAndATestInterstitial) {
     if (!std::getenv(kChildFlag)) {

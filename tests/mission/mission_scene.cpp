@@ -10,6 +10,7 @@
 #include "mission/count_down.h"
 #include "mission/typping_text.h"
 #include "platform/audio/audio.h"
+#include "platform/core/trace_events.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/spline/spline.h"
@@ -36,9 +37,9 @@ void MakeFigure(GameObject& o) {
 MissionScene::MissionScene() {
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
-    ZentaSdk::SetCallObserver(h.world, [this](std::string_view op, const Arg& arg) {
-        std::string call(op);
-        if (HasArg(arg)) call += "(" + ArgToString(arg) + ")";
+    h.world.Service<TraceEvents>().Listen<AdCalled>([this](const AdCalled& e) {
+        std::string call(e.op);
+        if (HasArg(e.arg)) call += "(" + ArgToString(e.arg) + ")";
         adCalls.push_back(std::move(call));
     });
 
@@ -65,7 +66,7 @@ MissionScene::~MissionScene() {
     // Every path of the mission is meant to run without an engine error.
     for (const LogLine& line : h.log.lines())
         EXPECT_NE(line.level, LogLevel::Error) << "unexpected error line: " << line.text;
-    ZentaSdk::SetCallObserver(h.world, nullptr);
+    h.world.Service<TraceEvents>().Clear();
     Preferences::ForgetInstanceForTests();
 }
 

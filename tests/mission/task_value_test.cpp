@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/trace_events.h"
 #include "tests/mission/mission_scene.h"
 
 namespace siren::testing {
@@ -13,7 +14,9 @@ namespace {
 // Records every change of `task` while it lives.
 struct TaskWatch {
     explicit TaskWatch(World& world) {
-        TaskValue::SetObserver(world, [this](int from, int to) { changes.push_back({from, to}); });
+        world.Service<TraceEvents>().Listen<TaskChanged>([this](const TaskChanged& e) {
+            changes.push_back({e.from, e.to});
+        });
     }
     std::vector<std::pair<int, int>> changes;
 };

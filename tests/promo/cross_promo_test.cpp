@@ -4,6 +4,7 @@
 
 #include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
+#include "platform/core/trace_events.h"
 #include "promo/cross_promo_overlay.h"
 #include "tests/promo/promo_fixture.h"
 #include "tests/support/url_recorder.h"
@@ -49,8 +50,8 @@ TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
     static auto* kitWorld = new testing::Harness;
     if (!ZentaSdk::Instance()) kitWorld->Object("ZentaSdk").AddComponent<ZentaSdk>();
     World& kitIn = ZentaSdk::Instance()->world();
-    ZentaSdk::SetCallObserver(
-        kitIn, [&](std::string_view op, const Arg&) { banners += op == "ShowBanner"; });
+    const int listening = kitIn.Service<TraceEvents>().Listen<AdCalled>(
+        [&](const AdCalled& e) { banners += e.op == "ShowBanner"; });
     CrossPromo& promo = Overlay();
     Settled();
     EXPECT_TRUE(promo.network);
@@ -75,7 +76,7 @@ TEST_F(CrossPromoTest, RotatesThroughTheFeedAcrossClosesAndRequests) {
         EXPECT_EQ(ShownGame(), expected[step]);
     }
     EXPECT_EQ(banners, 2);
-    ZentaSdk::SetCallObserver(kitIn, {});
+    kitIn.Service<TraceEvents>().Unlisten(listening);
 }
 
 TEST_F(CrossPromoTest, RotationCarriesAcrossSceneLoads) {

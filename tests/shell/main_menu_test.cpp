@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/zenta_sdk.h"
+#include "platform/core/trace_events.h"
 #include "platform/ui/ui.h"
 #include "shell/preferences.h"
 #include "tests/shell/shell_fixture.h"
@@ -84,8 +85,8 @@ TEST_F(MainMenuTest, ExitThenNoLeavesEveryMainButtonWorkingAndYesQuits) {
 TEST_F(MainMenuTest, PlayHidesTheBannerBeforeTheSelectionShows) {
     EnterMenuAfter(1);
     bool selectionShownAtHide = true;
-    ZentaSdk::SetCallObserver(h.world, [&](std::string_view op, const Arg&) {
-        if (op == "HideBanner") selectionShownAtHide = Shown("panelLevel");
+    h.world.Service<TraceEvents>().Listen<AdCalled>([&](const AdCalled& e) {
+        if (e.op == "HideBanner") selectionShownAtHide = Shown("panelLevel");
     });
     Press("btn_Play");
     EXPECT_FALSE(selectionShownAtHide);

@@ -2,6 +2,7 @@
 
 #include "ads/zenta_sdk.h"
 #include "platform/anim/animation.h"
+#include "platform/core/trace_events.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/spline/spline.h"
 #include "platform/ui/ui.h"
@@ -111,8 +112,8 @@ ShellFixture::ShellFixture(bool withAdKit) {
     if (withAdKit) {
         GameObject& kit = h.Object("ZentaSdk");
         kit.AddComponent<ZentaSdk>();
-        ZentaSdk::SetCallObserver(
-            h.world, [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
+        h.world.Service<TraceEvents>().Listen<AdCalled>(
+            [this](const AdCalled& e) { adCalls.emplace_back(e.op); });
     }
     h.world.Service<Audio>().AddClip(GenerateTone(kClick, 2000, 0.05f));
     h.world.observers().onSceneLoaded = [this](const std::string& s) { scenesLoaded.push_back(s); };
@@ -134,7 +135,7 @@ void ShellFixture::TearDown() {
 }
 
 ShellFixture::~ShellFixture() {
-    ZentaSdk::SetCallObserver(h.world, nullptr);
+    h.world.Service<TraceEvents>().Clear();
     Preferences::ForgetInstanceForTests();
 }
 

@@ -7,6 +7,7 @@
 #include "ads/zenta_sdk.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/core/trace_events.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/spline/spline.h"
@@ -29,11 +30,11 @@ protected:
         ASSERT_TRUE(RegisterContentScenes(h.world, ContentDir()));
         // The mission itself is not the shell's; a stand-in ends the trip.
         h.world.AddScene({"GamePlay", [](World& w) { w.CreateObject("Game Manager"); }});
-        ZentaSdk::SetCallObserver(
-            h.world, [this](std::string_view op, const Arg&) { adCalls.emplace_back(op); });
+        h.world.Service<TraceEvents>().Listen<AdCalled>(
+            [this](const AdCalled& e) { adCalls.emplace_back(e.op); });
     }
     void TearDown() override {
-        ZentaSdk::SetCallObserver(h.world, nullptr);
+        h.world.Service<TraceEvents>().Clear();
         Preferences::ForgetInstanceForTests();
         std::vector<std::string> errors;
         for (const LogLine& line : h.log.lines())

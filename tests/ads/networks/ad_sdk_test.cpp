@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ads/networks/ad_sdks.h"
+#include "platform/audio/audio.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -119,14 +120,17 @@ TEST(AdSdkSettingsTest, FileLinesApplyInOrderAndAFaultSaysWhere) {
     const std::filesystem::path file = dir / "ads.conf";
     std::ofstream(file) << "# the test networks\n"
                            "\n"
-                           "fill=never, load=0.25\n"
-                           "interstitial.fill=rate:0.5:7\n";
+                           "fill=never, load=0.25  # all of them\n"
+                           "interstitial.fill=rate:0.5:7#half\n"
+                           "  # indented, and the last line has no end\n"
+                           "video.fill = always";
     AdSdkSettings s;
     std::string error;
     ASSERT_TRUE(LoadAdSdkSettingsFile(file, s, error)) << error;
     EXPECT_EQ(s.banner.fill, AdFill::Never());
     EXPECT_EQ(s.interstitial.fill, AdFill::Rate(0.5, 7));
     EXPECT_EQ(s.video.loadSeconds, 0.25);
+    EXPECT_EQ(s.video.fill, AdFill::Always());
 
     std::ofstream(file) << "fill=always\n"
                            "interstitial.fill=sometimes\n";
@@ -352,12 +356,15 @@ TEST_F(TestModeSdkTest, AppLoopHoldsFramesOnlyWhileAFullScreenAdShows) {
     h.Advance(1);
     banner.Show(i);
     const int64_t frame = h.world.time().frameCount;
+    const auto& sound = static_cast<const NullAudioBackend&>(h.world.Service<Audio>().backend());
     for (int k = 0; k < 60; ++k) RunAppFrame(h.world, testing::Harness::kFrame);
     EXPECT_EQ(h.world.time().frameCount, frame);
     EXPECT_TRUE(FullScreenAdShowing(h.world));
+    EXPECT_TRUE(sound.listenerPaused) << "the game's sounds play on under the ad";
     for (int k = 0; k < 61; ++k) RunAppFrame(h.world, testing::Harness::kFrame);
     EXPECT_FALSE(FullScreenAdShowing(h.world));
     EXPECT_GT(h.world.time().frameCount, frame);
+    EXPECT_FALSE(sound.listenerPaused);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/support/harness.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace siren {
@@ -22,21 +23,7 @@ std::vector<Json> ReadRecords(const fs::path& file) {
     return out;
 }
 
-// Sets or clears an environment variable for one test, then puts it back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class AnalyticsClientTest : public ::testing::Test {
 protected:

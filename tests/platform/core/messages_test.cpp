@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace siren {
@@ -80,17 +81,13 @@ TEST(Language, FollowsTheLocaleAsGettextReadsIt) {
         {nullptr, nullptr, nullptr, nullptr, "en"},
     };
     for (const Case& c : cases) {
-        const std::pair<const char*, const char*> vars[] = {{"LANGUAGE", c.language},
-                                                            {"LC_ALL", c.all},
-                                                            {"LC_MESSAGES", c.messages},
-                                                            {"LANG", c.lang}};
-        for (const auto& [name, value] : vars) value ? setenv(name, value, 1) : unsetenv(name);
+        testing::ScopedEnv env;
+        env.Set("LANGUAGE", c.language);
+        env.Set("LC_ALL", c.all);
+        env.Set("LC_MESSAGES", c.messages);
+        env.Set("LANG", c.lang);
         EXPECT_EQ(LanguageFromLocale(), c.expected) << (c.lang ? c.lang : "-");
     }
-    unsetenv("LANGUAGE");
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANG");
 }
 
 TEST(Messages, TranslatesTextsAndNumberedOnesAndFallsBackToEnglish) {

@@ -1,43 +1,67 @@
-#include "platform/core/user_folders.h"
-
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <string>
 
-#include "tests/support/temp_dir.h"
+#include "platform/analytics/analytics_client.h"
+#include "platform/core/content_dir.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/settings/settings.h"
+#include "tests/support/scoped_env.h"
 
 namespace siren {
 namespace {
 
-TEST(UserFolders, PicturesDirIsReadFromUserDirsAsXdgUserDirDoes) {
-    const std::filesystem::path home = "/home/p";
-    const std::pair<const char*, std::filesystem::path> cases[] = {
-        {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/p/Pictures"},
-        {"# a comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/data/Bilder\"",
-         "/data/Bilder"},
-        {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n",
-         "/home/p/b"},                          // the last wins
-        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},  // the home folder: none set
-        {"XDG_PICTURES_DIR=\"$HOME\"\n", ""},
-        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},  // relative
-        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
-        {"", ""},
+namespace fs = std::filesystem;
+
+struct Reader {
+    const char* variable;
+    const char* underHome;
+    fs::path (*path)();
+    const char* file;  // what the reader adds under <base>/siren-city
+};
+
+const Reader kReaders[] = {
+    {"XDG_CONFIG_HOME", ".config", DefaultSettingsPath, "settings.json"},
+    {"XDG_STATE_HOME", ".local/state", DefaultLogPath, "siren-city.log"},
+    {"XDG_STATE_HOME", ".local/state", [] { return AnalyticsClient::Directory(); }, ""},
+    {"XDG_DATA_HOME", ".local/share", [] { return PrefsStore::DefaultPath(); }, "prefs.sqlite3"},
+};
+
+// Every reader of the player's folders follows one rule: an absolute XDG
+// variable, else the home folder; a relative value counts as unset.
+TEST(UserFolders, EveryReaderIgnoresRelativeValues) {
+    const fs::path account = getpwuid(getuid())->pw_dir;
+    struct Case {
+        const char* xdg;
+        const char* home;
+        bool fromXdg;
+        fs::path usedHome;  // the home the fallback uses
     };
-    for (const auto& [text, dir] : cases) EXPECT_EQ(PicturesDirFrom(text, home), dir) << text;
-}
-
-TEST(UserFolders, ScreenshotsFallBackToTheDataFolderAndReplaysLiveThere) {
-    testing::TempDir t;
-    setenv("HOME", t.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (t / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
-    EXPECT_EQ(ScreenshotFolder(), t / "data" / "siren-city" / "screenshots");
-    EXPECT_EQ(ReplayFolder(), t / "data" / "siren-city" / "replays");
-
-    std::filesystem::create_directories(t / "config");
-    std::ofstream(t / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics\"\n";
-    EXPECT_EQ(ScreenshotFolder(), t / "Pics");
+    const Case cases[] = {
+        {"/x/dg", "/home/ann", true, ""},
+        {nullptr, "/home/ann", false, "/home/ann"},
+        {"", "/home/ann", false, "/home/ann"},
+        {"relative/dg", "/home/ann", false, "/home/ann"},
+        {nullptr, "relative/home", false, account},
+        {"relative/dg", nullptr, false, account},
+    };
+    AnalyticsClient::SetDirectory({});
+    for (const Reader& r : kReaders)
+        for (const Case& c : cases) {
+            testing::ScopedEnv env;
+            env.Set(r.variable, c.xdg);
+            env.Set("HOME", c.home);
+            env.Set("SIREN_ANALYTICS_DIR", nullptr);
+            env.Set("SIREN_PREFS_FILE", nullptr);
+            const fs::path base = c.fromXdg ? fs::path(c.xdg) : c.usedHome / r.underHome;
+            const fs::path game = base / "siren-city";
+            EXPECT_EQ(r.path(), *r.file ? game / r.file : game)
+                << r.variable << "=" << (c.xdg ? c.xdg : "(unset)")
+                << " HOME=" << (c.home ? c.home : "(unset)");
+        }
 }
 
 }  // namespace

@@ -95,6 +95,20 @@ protected:
               s.Get(R"(/echo/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
                   res.set_content(req.matches[1], "text/plain");
               });
+              // Each answer waits until all the test's requests have come in
+              // (or two seconds pass), so transfers one at a time never overlap.
+              s.Get(R"(/together/(\w+))", [this, &self](const httplib::Request& req,
+                                                        httplib::Response& res) {
+                  const int now = ++inFlight_;
+                  ++arrived_;
+                  for (int seen = maxInFlight_; now > seen;)
+                      if (maxInFlight_.compare_exchange_weak(seen, now)) break;
+                  for (int i = 0; i < 200 && arrived_ < together_ && self.SleepUnlessStopping(10ms);
+                       ++i) {
+                  }
+                  --inFlight_;
+                  res.set_content(req.matches[1], "text/plain");
+              });
               s.Get("/redirect-to-feed", [](const httplib::Request&, httplib::Response& res) {
                   res.set_redirect("/feed");
               });
@@ -116,6 +130,7 @@ protected:
     testing::TempDir dir_;
     std::filesystem::path secretPath_ = dir_ / "secret.txt";
     std::atomic<bool> releaseSecondHalf_{false};
+    std::atomic<int> together_{0}, arrived_{0}, inFlight_{0}, maxInFlight_{0};
     HttpServer server_;
 };
 
@@ -290,15 +305,17 @@ TEST_F(DownloadsTest, ProgressStaysBelowOneUntilDone) {
 TEST_F(DownloadsTest, ManyRequestsRunTogether) {
     Downloads downloads;
     const std::vector<std::string> names = {"one", "two", "three", "four", "five"};
+    together_ = int(names.size());
     std::vector<DownloadId> ids;
     for (const auto& name : names)
-        ids.push_back(downloads.Request(server_.Url("/echo/" + name), DownloadKind::Text));
+        ids.push_back(downloads.Request(server_.Url("/together/" + name), DownloadKind::Text));
     EXPECT_EQ(downloads.PendingCount(), names.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         ASSERT_TRUE(PumpUntilDone(downloads, ids[i]));
         EXPECT_EQ(downloads.Find(ids[i])->text, names[i]);
     }
     EXPECT_EQ(downloads.PendingCount(), 0u);
+    EXPECT_EQ(maxInFlight_, int(names.size())) << "the transfers overlapped";
 }
 
 TEST_F(DownloadsTest, StateChangesOnlyInPump) {
