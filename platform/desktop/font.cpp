@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 
@@ -114,15 +115,17 @@ std::unique_ptr<Font> Font::Load(const std::vector<std::filesystem::path>& files
 
 bool Font::AddFace(const std::filesystem::path& file, std::string* error) {
     Faces& f = *faces_;
-    FT_Face face = nullptr;
-    std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(file, ec);
-    if (!exists || FT_New_Face(f.library, file.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face)) {
-        if (face) FT_Done_Face(face);
+    // A folder, a pipe or a device named as a font is refused before FreeType opens it.
+    if (const std::string why = NotARegularFile(file, kMaxFileBytes); !why.empty()) {
         if (error)
-            *error = exists
-                         ? file.string() + " is not a scalable font"
-                         : "cannot open the font " + file.string() + " (install fonts-dejavu-core)";
+            *error = "cannot read the font " + file.string() + " (" + why +
+                     "; install fonts-dejavu-core)";
+        return false;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(f.library, file.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face)) {
+        if (face) FT_Done_Face(face);
+        if (error) *error = file.string() + " is not a scalable font";
         return false;
     }
     f.faces.push_back(face);

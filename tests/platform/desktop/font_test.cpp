@@ -119,10 +119,14 @@ TEST(Font, AMissingOrBrokenFileSaysWhy) {
     std::string error;
     EXPECT_FALSE(Font::Load("/nonexistent/font.ttf", &error));
     EXPECT_EQ(error,
-              "cannot read the font /nonexistent/font.ttf (cannot open the file: No such file or "
+              "cannot read the font /nonexistent/font.ttf (cannot read the file: No such file or "
               "directory; install fonts-dejavu-core)");
     EXPECT_FALSE(Font::Load("/etc/hostname", &error));
     EXPECT_EQ(error, "/etc/hostname is not a scalable font");
+    EXPECT_FALSE(Font::Load("/dev/zero", &error));
+    EXPECT_EQ(
+        error,
+        "cannot read the font /dev/zero (it is a device, not a file; install fonts-dejavu-core)");
 }
 
 }  // namespace
