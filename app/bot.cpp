@@ -91,153 +91,159 @@ GameObject* Bot::ChooseTarget(GameObject* arrowTarget, GameObject& car) {
     }
 }
 
-void Bot::Update() {
-    const double now = world_.time().time;
-    GameManager* gm = Manager(world_);
-    if (!gm || mode_ == BotMode::Idle) return Apply({});
-    if (mode_ == BotMode::Pause && pauseStage_ == 2) {
+// The pause run: pause a few seconds into the first drive, resume two
+// seconds of real time later, then play on. True while it holds the car.
+bool Bot::PauseStep(bool driving) {
+    if (mode_ != BotMode::Pause) return false;
+    const double real = world_.time().unscaledTime;
+    if (pauseStage_ == 2) {
         // Paused: the drive controls are hidden until Resume is pressed.
-        if (world_.time().unscaledTime >= pauseAt_) {
+        if (real >= pauseAt_) {
             PressButton(world_, "Resume");
             pauseStage_ = 3;
         }
+        return true;
+    }
+    if (!driving) return false;
+    if (pauseStage_ == 0) {
+        pauseStage_ = 1;
+        pauseAt_ = real + 3;
+    } else if (pauseStage_ == 1 && real >= pauseAt_) {
+        PressButton(world_, "Pause Button");
+        pauseStage_ = 2;
+        pauseAt_ = real + 2;
+        return true;
+    }
+    return false;
+}
+
+// Leave the road at the node nearest the car's side of the river, but never
+// on the bridge, and drive straight in.
+Vec2 Bot::WaterGoal(Vec2 here) const {
+    Vec2 best{0};
+    float bestDist = std::numeric_limits<float>::max();
+    for (Vec2 n : roads_.nodes) {
+        // Only the row of crossings nearest the bank has open ground up to the water.
+        if (n.y > roads_.riverNear || n.y < roads_.riverNear - 80 ||
+            std::abs(n.x - roads_.bridgeX) < 1)
+            continue;
+        const float dd = glm::length(n - here);
+        if (dd < bestDist) {
+            bestDist = dd;
+            best = n;
+        }
+    }
+    return {best.x, (roads_.riverNear + roads_.riverFar) / 2};
+}
+
+// A new plan for a new target, or when a moving one has gone elsewhere.
+void Bot::Plan(GameObject* target, Vec2 goal, Vec2 here) {
+    if (target == target_.get() && !(glm::length(goal - goal_) > 3) && !route_.empty()) return;
+    target_ = target;
+    goal_ = goal;
+    if (mode_ == BotMode::Water) {
+        // Along the roads to the crossing, then straight over the bank.
+        const Vec2 crossing{goal.x, goal.y - (roads_.riverFar - roads_.riverNear) / 2 - 70};
+        route_ = roads_.Route(here, crossing);
+        route_.push_back(goal);
+    } else {
+        route_ = roads_.Route(here, goal);
+    }
+    next_ = 0;
+    // The car stands on the road already: its own road point is no goal.
+    while (next_ + 1 < route_.size() && glm::length(route_[next_] - here) < 12) ++next_;
+}
+
+void Bot::Update() {
+    GameManager* gm = Manager(world_);
+    if (!gm || mode_ == BotMode::Idle) return Apply({});
+    const bool driving = Active(gm->arrowHead) && Active(gm->gamePlayUi);
+    if (mode_ == BotMode::Pause && pauseStage_ == 2) {
+        PauseStep(driving);
         return Apply({});
     }
-    const bool driving = Active(gm->arrowHead) && Active(gm->gamePlayUi);
-    if (!driving) {
-        Apply({0, 0, true});
-        return;
-    }
+    if (!driving) return Apply({0, 0, true});
     GameObject* car = gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size()
                           ? gm->Player[size_t(gm->playerNum)].get()
                           : nullptr;
     if (!car) return Apply({});
+    if (PauseStep(driving)) return Apply({});
 
-    if (mode_ == BotMode::Pause) {
-        // Pause a few seconds into the first drive, resume two seconds of
-        // real time later, then play on.
-        const double real = world_.time().unscaledTime;
-        if (pauseStage_ == 0) {
-            pauseStage_ = 1;
-            pauseAt_ = real + 3;
-        } else if (pauseStage_ == 1 && real >= pauseAt_) {
-            PressButton(world_, "Pause Button");
-            pauseStage_ = 2;
-            pauseAt_ = real + 2;
-            return Apply({});
-        }
-    }
-
-    Drive d;
     auto* arrow = gm->arrowHead.get()->GetComponent<ArrowHead>();
     GameObject* target = ChooseTarget(arrow ? arrow->target.get() : nullptr, *car);
-    Vec2 goal = target ? Flat(target->transform().position()) : Flat(car->transform().position());
+    const Vec2 here = Flat(car->transform().position());
+    Vec2 goal = target ? Flat(target->transform().position()) : here;
     bool ram = mode_ == BotMode::HitCitizen || mode_ == BotMode::Crash ||
                (target && target->CompareTag("Actor"));
     if (mode_ == BotMode::Water) {
-        // Leave the road at the node nearest the car's side of the river,
-        // but never on the bridge, and drive straight in.
-        Vec2 best{0};
-        float bestDist = std::numeric_limits<float>::max();
-        const Vec2 here = Flat(car->transform().position());
-        for (Vec2 n : roads_.nodes) {
-            // Only the row of crossings nearest the bank has open ground up to the water.
-            if (n.y > roads_.riverNear || n.y < roads_.riverNear - 80 ||
-                std::abs(n.x - roads_.bridgeX) < 1)
-                continue;
-            const float dd = glm::length(n - here);
-            if (dd < bestDist) {
-                bestDist = dd;
-                best = n;
-            }
-        }
-        goal = {best.x, (roads_.riverNear + roads_.riverFar) / 2};
+        goal = WaterGoal(here);
         ram = true;
     }
-    // A new plan for a new target, or when a moving one has gone elsewhere.
-    if (target != target_.get() || glm::length(goal - goal_) > 3 || route_.empty()) {
-        target_ = target;
-        goal_ = goal;
-        if (mode_ == BotMode::Water) {
-            // Along the roads to the crossing, then straight over the bank.
-            const Vec2 crossing{goal.x, goal.y - (roads_.riverFar - roads_.riverNear) / 2 - 70};
-            route_ = roads_.Route(Flat(car->transform().position()), crossing);
-            route_.push_back(goal);
-        } else {
-            route_ = roads_.Route(Flat(car->transform().position()), goal);
-        }
-        next_ = 0;
-        // The car stands on the road already: its own road point is no goal.
-        const Vec2 here = Flat(car->transform().position());
-        while (next_ + 1 < route_.size() && glm::length(route_[next_] - here) < 12) ++next_;
-    }
+    Plan(target, goal, here);
+    Drive d;
     Follow(*car, goal, ram, d);
-    if (debug_ && now >= debugAt_) {
-        debugAt_ = now + debugEvery_;
-        const Vec3 at = car->transform().position();
-        std::fprintf(stderr,
-                     "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu "
-                     "in=(%.2f,%.2f,%d) fwd=(%.2f,%.2f) traffic front %.1f behind %.1f\n",
-                     now, int(gm->task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
-                     d.throttle, d.steer, int(d.brake), car->transform().forward().x,
-                     car->transform().forward().z, trafficFront_, trafficBehind_);
-        if (const TrafficManager* traffic = traffic_.get()) {
-            const TrafficCar* near = nullptr;
-            for (const Ref<TrafficCar>& ref : traffic->cars())
-                if (const TrafficCar* c = ref.get();
-                    c && (!near || glm::length(c->position() - Flat(at)) <
-                                       glm::length(near->position() - Flat(at))))
-                    near = c;
-            if (near)
-                std::fprintf(stderr,
-                             "bot   nearest traffic (%.1f,%.1f) heading (%.2f,%.2f) speed %.1f\n",
-                             near->position().x, near->position().y, near->heading().x,
-                             near->heading().y, near->speed());
-        }
-    }
-
-    // A car of the traffic hit: back off with the nose turned away from
-    // it, then pass it wider.
-    if (mode_ != BotMode::Crash) {
-        GameObject* bar = gm->healthBar.get();
-        const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
-        const float health = image ? image->fillAmount() : 1;
-        if (health < healthSeen_ && traffic_) {
-            const Vec2 at = Flat(car->transform().position());
-            Vec2 fwd = Flat(car->transform().forward());
-            fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1};
-            for (const Ref<TrafficCar>& ref : traffic_.get()->cars()) {
-                const TrafficCar* other = ref.get();
-                if (!other || glm::length(other->position() - at) > 7) continue;
-                const float side = glm::dot(other->position() - at, Vec2{fwd.y, -fwd.x});
-                // One hit from behind is driven away from, not backed into.
-                if (glm::dot(other->position() - at, fwd) > 0) {
-                    reverseUntil_ = now + 1.2;
-                    reverseSteer_ = side > 0 ? 1.0f : -1.0f;
-                }
-                wideUntil_ = now + 4;
-                break;
-            }
-        }
-        healthSeen_ = health;
-    }
-    // A crash shows on the health bar, as a player would see it: back off
-    // and go again.
-    if (mode_ == BotMode::Crash) {
-        GameObject* bar = gm->healthBar.get();
-        const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
-        const float health = image ? image->fillAmount() : 1;
-        if (health < healthSeen_) {
-            reverseUntil_ = now + 0.7;
-            reverseSteer_ = 0;
-        }
-        healthSeen_ = health;
-    }
+    if (debug_) DebugLine(*gm, *car, goal, d);
+    WatchHealth(*gm, *car);
     Apply(d);
 }
 
-void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
+void Bot::DebugLine(const GameManager& gm, GameObject& car, Vec2 goal, const Drive& d) {
     const double now = world_.time().time;
+    if (now < debugAt_) return;
+    debugAt_ = now + debugEvery_;
+    const Vec3 at = car.transform().position();
+    std::fprintf(stderr,
+                 "bot t=%.1f task=%d car=(%.1f,%.1f,%.1f) goal=(%.1f,%.1f) next=%zu/%zu "
+                 "in=(%.2f,%.2f,%d) fwd=(%.2f,%.2f) traffic front %.1f behind %.1f\n",
+                 now, int(gm.task), at.x, at.y, at.z, goal.x, goal.y, next_, route_.size(),
+                 d.throttle, d.steer, int(d.brake), car.transform().forward().x,
+                 car.transform().forward().z, trafficFront_, trafficBehind_);
+    const TrafficManager* traffic = traffic_.get();
+    if (!traffic) return;
+    const TrafficCar* near = nullptr;
+    for (const Ref<TrafficCar>& ref : traffic->cars())
+        if (const TrafficCar* c = ref.get();
+            c && (!near ||
+                  glm::length(c->position() - Flat(at)) < glm::length(near->position() - Flat(at))))
+            near = c;
+    if (near)
+        std::fprintf(stderr, "bot   nearest traffic (%.1f,%.1f) heading (%.2f,%.2f) speed %.1f\n",
+                     near->position().x, near->position().y, near->heading().x, near->heading().y,
+                     near->speed());
+}
+
+// A hit shows on the health bar, as a player would see it. In the crash run:
+// back off and go again. Otherwise, when a car of the traffic hit: back off
+// with the nose turned away from it, then pass it wider.
+void Bot::WatchHealth(const GameManager& gm, GameObject& car) {
+    const double now = world_.time().time;
+    GameObject* bar = gm.healthBar.get();
+    const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
+    const float health = image ? image->fillAmount() : 1;
+    if (health < healthSeen_ && mode_ == BotMode::Crash) {
+        reverseUntil_ = now + 0.7;
+        reverseSteer_ = 0;
+    } else if (health < healthSeen_ && traffic_) {
+        const Vec2 at = Flat(car.transform().position());
+        Vec2 fwd = Flat(car.transform().forward());
+        fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : Vec2{0, 1};
+        for (const Ref<TrafficCar>& ref : traffic_.get()->cars()) {
+            const TrafficCar* other = ref.get();
+            if (!other || glm::length(other->position() - at) > 7) continue;
+            const float side = glm::dot(other->position() - at, Vec2{fwd.y, -fwd.x});
+            // One hit from behind is driven away from, not backed into.
+            if (glm::dot(other->position() - at, fwd) > 0) {
+                reverseUntil_ = now + 1.2;
+                reverseSteer_ = side > 0 ? 1.0f : -1.0f;
+            }
+            wideUntil_ = now + 4;
+            break;
+        }
+    }
+    healthSeen_ = health;
+}
+
+void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     const Vec2 p = Flat(car.transform().position());
     Vec2 fwd = Flat(car.transform().forward());
     if (glm::length(fwd) < 1e-3f) fwd = {0, 1};
@@ -262,84 +268,17 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
     const Vec2 toAim = aim - p;
     const float distAim = glm::length(toAim);
     const Vec2 dir = distAim > 1e-3f ? toAim / distAim : fwd;
-    // Steer for a point on the road a little ahead, not for the far way
-    // point: a car pushed off the middle (by the traffic, say) comes back
-    // to it instead of running beside it to the next crossing.
-    Vec2 steerDir = dir;
-    if (next_ > 0 && next_ < route_.size()) {
-        const Vec2 from = route_[next_ - 1];
-        const Vec2 seg = aim - from;
-        const float segLen = glm::length(seg);
-        if (segLen > 1e-3f) {
-            const Vec2 u = seg / segLen;
-            const float along = glm::dot(p - from, u);
-            const float off = std::abs(Cross(u, p - from));
-            const float ahead = along + std::max(10.0f, speed * 1.2f);
-            if (off > 1.0f && off < 20 && ahead < segLen) {
-                const Vec2 t = from + u * ahead - p;
-                steerDir = glm::normalize(t);
-            }
-        }
-    }
+    const Vec2 steerDir = SteerDirection(p, aim, dir, speed);
     const float angle =
         std::atan2(Cross(steerDir, fwd), glm::dot(steerDir, fwd));  // + = to the right
-
-    // Speed for the next corner: slow for the turn at the next way point.
-    float remaining = distAim;
-    for (size_t i = next_; i + 1 < route_.size(); ++i)
-        remaining += glm::length(route_[i + 1] - route_[i]);
-    float want = 16;
-    if (next_ + 1 < route_.size()) {
-        const Vec2 after = route_[next_ + 1] - aim;
-        const float la = glm::length(after);
-        if (la > 1e-3f) {
-            const float turn = std::acos(std::clamp(glm::dot(dir, after / la), -1.0f, 1.0f));
-            if (turn > 0.5f) want = std::min(want, 6.0f + distAim * 0.45f);
-        }
-    }
-    if (!ram) want = std::min(want, 3.0f + remaining * 0.5f);
-    if (std::abs(angle) > 0.6f) want = std::min(want, 6.0f);
+    float want = WantedSpeed(aim, dir, distAim, angle, ram);
     float steerAngle = angle;
     if (mode_ != BotMode::Crash) {
         const Vec2 from = next_ > 0 && next_ < route_.size() ? route_[next_ - 1] : p;
         AvoidTraffic(p, fwd, speed, from, aim, steerAngle, want);
     }
-
-    // Nose to nose with a traffic car, or waiting for one that waits too:
-    // back off, the nose swinging to the side it is to be passed on, and
-    // try again.
-    if (want >= 0.3f || trafficFront_ > 3)
-        waitingSince_ = -1;
-    else if (waitingSince_ < 0)
-        waitingSince_ = now;
-    const bool waitedLong = waitingSince_ >= 0 && now - waitingSince_ > 2;
-    if (now >= reverseUntil_ && (trafficFront_ < 1.2f || waitedLong) && speed < 1.5f &&
-        trafficBehind_ > 1.5f) {
-        waitingSince_ = -1;
-        reverseUntil_ = now + 1.5;
-        reverseSteer_ = steerAngle > 0 ? -1.0f : 1.0f;
-    }
-    if (now < reverseUntil_) {
-        if (trafficBehind_ < 0.4f) {  // not into the one behind
-            reverseUntil_ = now;
-            out.brake = true;
-            return;
-        }
-        out.throttle = -0.8f;
-        out.steer = reverseSteer_;
-        return;
-    }
-    // Stuck: wanting to move, hardly moving, for a second and a half.
-    if (speed < 1.0f && want > 1) {
-        if (slowSince_ < 0) slowSince_ = now;
-        if (now - slowSince_ > 1.5 && trafficBehind_ > 1.5f) {
-            reverseUntil_ = now + 1.5;
-            reverseSteer_ = angle > 0 ? -1.0f : 1.0f;
-            slowSince_ = -1;
-        }
-    } else {
-        slowSince_ = -1;
-    }
+    if (BackOff(steerAngle, want, speed, out)) return;
+    NoteStuck(angle, want, speed);
 
     // Facing away: back up with the wheel turned the other way.
     if (std::abs(angle) > 1.9f && distAim > 8) {
@@ -358,6 +297,86 @@ void Bot::Follow(GameObject& car, Vec2 goal, bool ram, Drive& out) {
         out.brake = true;
     } else {
         out.throttle = 0.15f;
+    }
+}
+
+// Steer for a point on the road a little ahead, not for the far way point: a
+// car pushed off the middle (by the traffic, say) comes back to it instead of
+// running beside it to the next crossing.
+Vec2 Bot::SteerDirection(Vec2 p, Vec2 aim, Vec2 dir, float speed) const {
+    if (next_ == 0 || next_ >= route_.size()) return dir;
+    const Vec2 from = route_[next_ - 1];
+    const Vec2 seg = aim - from;
+    const float segLen = glm::length(seg);
+    if (!(segLen > 1e-3f)) return dir;
+    const Vec2 u = seg / segLen;
+    const float along = glm::dot(p - from, u);
+    const float off = std::abs(Cross(u, p - from));
+    const float ahead = along + std::max(10.0f, speed * 1.2f);
+    if (off > 1.0f && off < 20 && ahead < segLen) return glm::normalize(from + u * ahead - p);
+    return dir;
+}
+
+// Speed for the next corner: slow for the turn at the next way point, and to
+// a stop at the goal unless the car is to run into it.
+float Bot::WantedSpeed(Vec2 aim, Vec2 dir, float distAim, float angle, bool ram) const {
+    float remaining = distAim;
+    for (size_t i = next_; i + 1 < route_.size(); ++i)
+        remaining += glm::length(route_[i + 1] - route_[i]);
+    float want = 16;
+    if (next_ + 1 < route_.size()) {
+        const Vec2 after = route_[next_ + 1] - aim;
+        const float la = glm::length(after);
+        if (la > 1e-3f) {
+            const float turn = std::acos(std::clamp(glm::dot(dir, after / la), -1.0f, 1.0f));
+            if (turn > 0.5f) want = std::min(want, 6.0f + distAim * 0.45f);
+        }
+    }
+    if (!ram) want = std::min(want, 3.0f + remaining * 0.5f);
+    if (std::abs(angle) > 0.6f) want = std::min(want, 6.0f);
+    return want;
+}
+
+// Nose to nose with a traffic car, or waiting for one that waits too: back
+// off, the nose swinging to the side it is to be passed on, and try again.
+// True while backing (or braking before the one behind), with `out` set.
+bool Bot::BackOff(float steerAngle, float want, float speed, Drive& out) {
+    const double now = world_.time().time;
+    if (want >= 0.3f || trafficFront_ > 3)
+        waitingSince_ = -1;
+    else if (waitingSince_ < 0)
+        waitingSince_ = now;
+    const bool waitedLong = waitingSince_ >= 0 && now - waitingSince_ > 2;
+    if (now >= reverseUntil_ && (trafficFront_ < 1.2f || waitedLong) && speed < 1.5f &&
+        trafficBehind_ > 1.5f) {
+        waitingSince_ = -1;
+        reverseUntil_ = now + 1.5;
+        reverseSteer_ = steerAngle > 0 ? -1.0f : 1.0f;
+    }
+    if (now >= reverseUntil_) return false;
+    if (trafficBehind_ < 0.4f) {  // not into the one behind
+        reverseUntil_ = now;
+        out.brake = true;
+        return true;
+    }
+    out.throttle = -0.8f;
+    out.steer = reverseSteer_;
+    return true;
+}
+
+// Stuck: wanting to move, hardly moving, for a second and a half. The next
+// frames back off.
+void Bot::NoteStuck(float angle, float want, float speed) {
+    const double now = world_.time().time;
+    if (!(speed < 1.0f && want > 1)) {
+        slowSince_ = -1;
+        return;
+    }
+    if (slowSince_ < 0) slowSince_ = now;
+    if (now - slowSince_ > 1.5 && trafficBehind_ > 1.5f) {
+        reverseUntil_ = now + 1.5;
+        reverseSteer_ = angle > 0 ? -1.0f : 1.0f;
+        slowSince_ = -1;
     }
 }
 

@@ -17,6 +17,10 @@
 #include "platform/core/world.h"
 #include "platform/scene/road_graph.h"
 
+namespace siren {
+class GameManager;
+}
+
 namespace siren::app {
 
 enum class BotMode { Win, HitCitizen, Crash, Water, Idle, Pause };
@@ -36,6 +40,15 @@ private:
     };
     [[nodiscard]] GameObject* ChooseTarget(GameObject* arrowTarget, GameObject& car);
     void Follow(GameObject& car, Vec2 goal, bool ram, Drive& out);
+    [[nodiscard]] Vec2 SteerDirection(Vec2 p, Vec2 aim, Vec2 dir, float speed) const;
+    [[nodiscard]] float WantedSpeed(Vec2 aim, Vec2 dir, float distAim, float angle, bool ram) const;
+    bool BackOff(float steerAngle, float want, float speed, Drive& out);
+    void NoteStuck(float angle, float want, float speed);
+    bool PauseStep(bool driving);
+    [[nodiscard]] Vec2 WaterGoal(Vec2 here) const;
+    void Plan(GameObject* target, Vec2 goal, Vec2 here);
+    void DebugLine(const GameManager& gm, GameObject& car, Vec2 goal, const Drive& d);
+    void WatchHealth(const GameManager& gm, GameObject& car);
     // Steers round the traffic car nearest in the way and slows for it.
     // `lineFrom` to `lineTo` is the stretch of road being driven; the car
     // passes on the side of the other car nearer the road's middle.

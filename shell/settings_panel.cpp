@@ -12,7 +12,7 @@ namespace siren {
 
 SIREN_COMPONENT(SettingsPanel) {
     c.field("cover", &SettingsPanel::cover);
-    c.field("clickClip", &SettingsPanel::clickClip);
+    c.field("clickClip", &SettingsPanel::clickClip).sound();
     c.op("Open", &SettingsPanel::Open);
     c.op("Close", &SettingsPanel::Close);
 }

@@ -16,11 +16,13 @@
 namespace siren {
 namespace {
 
-std::filesystem::path gDirectory;
-
-struct AnalyticsObservers final : WorldService {
-    explicit AnalyticsObservers(World&) {}
+// What one world's clients share: where they write, who else hears, and the
+// files already warned about.
+struct AnalyticsState final : WorldService {
+    explicit AnalyticsState(World&) {}
+    std::filesystem::path directory;
     AnalyticsClient::Observer observer;
+    std::set<std::filesystem::path> warned;
 };
 
 std::string UtcNow() {
@@ -33,9 +35,8 @@ std::string UtcNow() {
 }
 
 // One warning per file, so a read-only folder does not fill the log.
-void WarnOnce(const std::filesystem::path& file, const std::string& why) {
-    static std::set<std::filesystem::path> warned;
-    if (!warned.insert(file).second) return;
+void WarnOnce(World& world, const std::filesystem::path& file, const std::string& why) {
+    if (!world.Service<AnalyticsState>().warned.insert(file).second) return;
     Log::Warning("Analytics: cannot write \"" + file.string() + "\" (" + why +
                  "); screens and events are not recorded. Set SIREN_ANALYTICS_DIR to a writable "
                  "folder.");
@@ -53,24 +54,25 @@ SIREN_COMPONENT(AnalyticsClient) {
     c.op("LogScreen", &AnalyticsClient::LogScreen);
 }
 
-void AnalyticsClient::SetDirectory(std::filesystem::path directory) {
-    gDirectory = std::move(directory);
+void AnalyticsClient::SetDirectory(World& world, std::filesystem::path directory) {
+    world.Service<AnalyticsState>().directory = std::move(directory);
 }
 
-std::filesystem::path AnalyticsClient::Directory() {
-    if (!gDirectory.empty()) return gDirectory;
+std::filesystem::path AnalyticsClient::Directory(const World& world) {
+    if (const auto* state = world.FindService<AnalyticsState>(); state && !state->directory.empty())
+        return state->directory;
     if (const char* dir = std::getenv("SIREN_ANALYTICS_DIR"); dir && dir[0]) return dir;
     const std::filesystem::path state = UserFolder("XDG_STATE_HOME", ".local/state");
     return state.empty() ? state : state / "siren-city";
 }
 
-std::filesystem::path AnalyticsClient::FilePath() {
-    const std::filesystem::path dir = Directory();
+std::filesystem::path AnalyticsClient::FilePath(const World& world) {
+    const std::filesystem::path dir = Directory(world);
     return dir.empty() ? dir : dir / "analytics.jsonl";
 }
 
 void AnalyticsClient::SetObserver(World& world, Observer observer) {
-    world.Service<AnalyticsObservers>().observer = std::move(observer);
+    world.Service<AnalyticsState>().observer = std::move(observer);
 }
 
 const std::string& AnalyticsClient::trackingCode() const {
@@ -100,28 +102,29 @@ void AnalyticsClient::Write(Json fields) {
                    {"version", bundleVersion},
                    {"bundle", bundleIdentifier}};
     for (auto it = fields.begin(); it != fields.end(); ++it) record[it.key()] = it.value();
-    if (const auto* o = world().FindService<AnalyticsObservers>(); o && o->observer)
+    if (const auto* o = world().FindService<AnalyticsState>(); o && o->observer)
         o->observer(record);
 
-    const std::filesystem::path file = FilePath();
+    const std::filesystem::path file = FilePath(world());
     if (file.empty()) {
-        WarnOnce("analytics.jsonl", "neither SIREN_ANALYTICS_DIR, XDG_STATE_HOME nor HOME is set");
+        WarnOnce(world(), "analytics.jsonl",
+                 "neither SIREN_ANALYTICS_DIR, XDG_STATE_HOME nor HOME is set");
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-        WarnOnce(file, ec.message());
+        WarnOnce(world(), file, ec.message());
         return;
     }
     std::FILE* out = std::fopen(file.c_str(), "a");
     if (!out) {
-        WarnOnce(file, std::strerror(errno));
+        WarnOnce(world(), file, std::strerror(errno));
         return;
     }
     const std::string line = record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
-    if (std::fclose(out) != 0 || !written) WarnOnce(file, "the write failed");
+    if (std::fclose(out) != 0 || !written) WarnOnce(world(), file, "the write failed");
 }
 
 }  // namespace siren

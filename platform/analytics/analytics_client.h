@@ -1,11 +1,11 @@
 // The analytics client: screen views and events under the running
 // platform's tracking code, written as JSON Lines (one record a line) to
 // analytics.jsonl in the analytics folder:
-//   SetDirectory(...) when set, else $SIREN_ANALYTICS_DIR, else
+//   SetDirectory(world, ...) when set, else $SIREN_ANALYTICS_DIR, else
 //   $XDG_STATE_HOME/siren-city, else ~/.local/state/siren-city.
 // Each record is appended and flushed at once, so a crash loses nothing
-// already logged. A folder that cannot be written costs one warning line;
-// the game goes on.
+// already logged. A folder that cannot be written costs one warning line
+// per world; the game goes on.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +34,10 @@ public:
     // The code for the platform the app runs on ("android", "iphone", other).
     [[nodiscard]] const std::string& trackingCode() const;
 
-    // Process-wide, like the log: where the records go.
-    static void SetDirectory(std::filesystem::path directory);  // empty: the default
-    [[nodiscard]] static std::filesystem::path Directory();
-    [[nodiscard]] static std::filesystem::path FilePath();
+    // Where one world's clients write their records.
+    static void SetDirectory(World& world, std::filesystem::path directory);  // empty: the default
+    [[nodiscard]] static std::filesystem::path Directory(const World& world);
+    [[nodiscard]] static std::filesystem::path FilePath(const World& world);
     // Who else sees the records of one world's clients.
     using Observer = std::function<void(const Json& record)>;
     static void SetObserver(World& world, Observer observer);

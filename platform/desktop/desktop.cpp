@@ -137,6 +137,7 @@ public:
 
 private:
     int Open();
+    void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
     void HandleEvent(const SDL_Event& e);
@@ -144,6 +145,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
     bool OverlayTakesBack();
@@ -191,6 +193,36 @@ private:
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
 };
+
+void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    for (const RenderStats* r : {&scene_->stats(), &ui_->stats()}) {
+        drawCalls += r->drawCalls;
+        triangles += r->triangles;
+        for (size_t i = 0; i < kRenderPassCount; ++i) {
+            PassFigures& total = stats.passTotals[i];
+            const PassFigures& p = r->passes[i];
+            total.drawCalls += p.drawCalls;
+            total.triangles += p.triangles;
+            total.cpuMs += p.cpuMs;
+            if (p.gpuMs >= 0) total.gpuMs = (total.gpuMs < 0 ? 0 : total.gpuMs) + p.gpuMs;
+        }
+    }
+    stats.maxDrawCalls = std::max(stats.maxDrawCalls, drawCalls);
+    stats.meanDrawCalls += drawCalls;
+    stats.maxTriangles = std::max(stats.maxTriangles, triangles);
+    stats.meanTriangles += double(triangles);
+}
+
+// A reason that ends a window run goes where someone looks: the terminal, the
+// log, and for a player a message box (a bot's run has nobody to click it).
+void DesktopLoop::Fatal(const std::string& message) {
+    Log::Error("Desktop: " + message);
+    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    if (!options_.bot)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Siren City", message.c_str(), window_);
+}
 
 int DesktopLoop::Open() {
     if (!HasDisplay()) {
@@ -241,12 +273,12 @@ int DesktopLoop::Open() {
         window_ = nullptr;
     }
     if (!context_) {
-        Log::Error(std::string("Desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
-                   "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
+        Fatal(std::string("no OpenGL 3.3 core context (") + SDL_GetError() +
+              "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
     if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
-        Log::Error("Desktop: " + problem);
+        Fatal(problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -267,7 +299,7 @@ int DesktopLoop::Open() {
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
         ui_ = std::make_unique<UiRenderer>(std::string(kUiFontFamily));
     } catch (const std::exception& e) {
-        Log::Error(std::string("Desktop: ") + e.what());
+        Fatal(e.what());
         return kDesktopWindowFailed;
     }
     gl::EnableMultisample();
@@ -691,8 +723,12 @@ int DesktopLoop::Run() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t nextShot = 0;
     int exitCode = kDesktopOk;
-    bool shotFailed = false;
+    std::string shotFailed;  // why the first shot that failed did
     DesktopStats stats;
+    if (options_.stats) {
+        stats.allocationCounter = options_.stats->allocationCounter;
+        stats.allocationWarmup = options_.stats->allocationWarmup;
+    }
     const double startTime = world_.time().unscaledTime;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 loopStart = SDL_GetPerformanceCounter();
@@ -700,6 +736,7 @@ int DesktopLoop::Run() {
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
     while (!quit_) {
+        const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit_) break;
@@ -730,16 +767,16 @@ int DesktopLoop::Run() {
         while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
             if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
                 ++stats.screenshotsWritten;
-            else
-                shotFailed = true;
+            else if (shotFailed.empty())
+                shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
             ++nextShot;
         }
         if (options_.screenshotNow)
             if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
                 if (WritePng(path, drawWidth_, drawHeight_))
                     ++stats.screenshotsWritten;
-                else
-                    shotFailed = true;
+                else if (shotFailed.empty())
+                    shotFailed = "cannot write the screenshot " + path.string();
             }
         if (screenshotKey_) {
             screenshotKey_ = false;
@@ -762,15 +799,23 @@ int DesktopLoop::Run() {
         }
         SDL_GL_SwapWindow(window_);
         const Uint64 drawn = SDL_GetPerformanceCounter();
+        if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
+            const long long n = stats.allocationCounter() - allocated;
+            stats.frameAllocations += n;
+            stats.framesAllocating += n > 0;
+            ++stats.framesCounted;
+        }
         stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-        stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
-        stats.meanDrawCalls += scene_->stats().drawCalls;
+        AddFrameFigures(stats);
         if (world_.application().quitRequested) break;
         if (options_.stop && options_.stop(world_, exitCode)) break;
     }
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
-    if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
+    if (stats.frames > 0) {
+        stats.meanDrawCalls /= double(stats.frames);
+        stats.meanTriangles /= double(stats.frames);
+    }
     if (scene_) stats.quality = scene_->quality;
     glGetIntegerv(GL_SAMPLES, &stats.samples);
     if (const GLubyte* r = glGetString(GL_RENDERER))
@@ -782,10 +827,15 @@ int DesktopLoop::Run() {
     if (nextShot < shots.size()) {
         Log::Warning("Desktop: the run ended before " + std::to_string(shots.size() - nextShot) +
                      " screenshot(s) were due; the first was " + shots[nextShot].second.string());
-        shotFailed = true;
+        if (shotFailed.empty())
+            shotFailed = "the run ended before the screenshot " + shots[nextShot].second.string() +
+                         " was due";
     }
     if (options_.stats) *options_.stats = stats;
-    if (shotFailed && exitCode == kDesktopOk) exitCode = kDesktopScreenshotFailed;
+    if (!shotFailed.empty() && exitCode == kDesktopOk) {
+        exitCode = kDesktopScreenshotFailed;
+        Fatal(shotFailed);
+    }
     return exitCode;
 }
 

@@ -19,7 +19,6 @@ std::string AttemptText(const AdAttempt& a) {
 }
 
 KitTest::KitTest() {
-    AnalyticsClient::SetDirectory(tmp.path());
     Observe(h.world);
     AdSdkSettings& s = settings();
     for (AdFormatBehaviour* f : {&s.banner, &s.native, &s.interstitial, &s.video, &s.rewardedVideo,
@@ -31,7 +30,6 @@ KitTest::KitTest() {
 
 KitTest::~KitTest() {
     h.world.Service<TraceEvents>().Clear();
-    AnalyticsClient::SetDirectory({});
 }
 
 void KitTest::Observe(World& w) {

@@ -15,6 +15,7 @@
 #include "ads/zenta_sdk.h"
 #include "platform/analytics/analytics_client.h"
 #include "tests/support/harness.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace siren::testing {
@@ -61,6 +62,8 @@ protected:
 
     Harness h;
     TempDir tmp;
+    // Every world's analytics, the test's own worlds too, write in tmp.
+    ScopedEnv analyticsDir{"SIREN_ANALYTICS_DIR", tmp.path().c_str()};
     std::vector<std::string> calls;     // the game's calls, "Op" or "Op(arg)"
     std::vector<std::string> attempts;  // "step NETWORK true|false"
 };

@@ -28,7 +28,7 @@ using testing::ScopedEnv;
 class AnalyticsClientTest : public ::testing::Test {
 protected:
     AnalyticsClientTest() {
-        AnalyticsClient::SetDirectory(tmp.path() / "state");
+        AnalyticsClient::SetDirectory(h.world, tmp.path() / "state");
         client.androidTrackingCode = "UA-ANDROID";
         client.IOSTrackingCode = "UA-IOS";
         client.otherTrackingCode = "UA-OTHER";
@@ -36,10 +36,7 @@ protected:
         client.bundleVersion = "1.2";
         client.bundleIdentifier = "com.example.siren";
     }
-    ~AnalyticsClientTest() override {
-        AnalyticsClient::SetDirectory({});
-        AnalyticsClient::SetObserver(h.world, nullptr);
-    }
+    ~AnalyticsClientTest() override { AnalyticsClient::SetObserver(h.world, nullptr); }
     testing::TempDir tmp;
     testing::Harness h;
     AnalyticsClient& client = h.Object("Analytics").AddComponent<AnalyticsClient>();
@@ -49,7 +46,7 @@ TEST_F(AnalyticsClientTest, ScreensAndEventsAreAppendedAsJsonLines) {
     client.LogScreen("Main Menu");
     client.LogEvent("ads", "shown", "interstitial", 3);
     const fs::path file = tmp.path() / "state" / "analytics.jsonl";
-    EXPECT_EQ(AnalyticsClient::FilePath(), file);
+    EXPECT_EQ(AnalyticsClient::FilePath(h.world), file);
     const std::vector<Json> records = ReadRecords(file);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["hit"], "screenview");
@@ -79,32 +76,36 @@ TEST_F(AnalyticsClientTest, TrackingCodeFollowsThePlatform) {
 }
 
 TEST_F(AnalyticsClientTest, FolderComesFromTheSettingThenTheEnvironment) {
-    AnalyticsClient::SetDirectory({});
+    AnalyticsClient::SetDirectory(h.world, {});
     const std::string home = (tmp.path() / "home").string();
     ScopedEnv homeEnv("HOME", home.c_str());
     {
         ScopedEnv dir("SIREN_ANALYTICS_DIR", (tmp.path() / "chosen").c_str());
         ScopedEnv state("XDG_STATE_HOME", (tmp.path() / "xdg").c_str());
-        EXPECT_EQ(AnalyticsClient::Directory(), tmp.path() / "chosen");
+        EXPECT_EQ(AnalyticsClient::Directory(h.world), tmp.path() / "chosen");
     }
     {
         ScopedEnv dir("SIREN_ANALYTICS_DIR", nullptr);
         ScopedEnv state("XDG_STATE_HOME", (tmp.path() / "xdg").c_str());
-        EXPECT_EQ(AnalyticsClient::Directory(), tmp.path() / "xdg" / "siren-city");
+        EXPECT_EQ(AnalyticsClient::Directory(h.world), tmp.path() / "xdg" / "siren-city");
     }
     for (const char* state : {static_cast<const char*>(nullptr), "", "relative/state"}) {
         ScopedEnv dir("SIREN_ANALYTICS_DIR", nullptr);
         ScopedEnv xdg("XDG_STATE_HOME", state);
-        EXPECT_EQ(AnalyticsClient::Directory(), fs::path(home) / ".local" / "state" / "siren-city");
+        EXPECT_EQ(AnalyticsClient::Directory(h.world),
+                  fs::path(home) / ".local" / "state" / "siren-city");
     }
-    AnalyticsClient::SetDirectory(tmp.path() / "set");
-    EXPECT_EQ(AnalyticsClient::Directory(), tmp.path() / "set");
+    AnalyticsClient::SetDirectory(h.world, tmp.path() / "set");
+    EXPECT_EQ(AnalyticsClient::Directory(h.world), tmp.path() / "set");
+    const World other;
+    EXPECT_NE(AnalyticsClient::Directory(other), tmp.path() / "set")
+        << "the setting is the world's";
 }
 
 TEST_F(AnalyticsClientTest, UnwritableFolderWarnsOnceAndTheObserverStillHears) {
     const fs::path blocker = tmp.path() / "blocker";
     std::ofstream(blocker) << "a file where the folder should be";
-    AnalyticsClient::SetDirectory(blocker / "state");
+    AnalyticsClient::SetDirectory(h.world, blocker / "state");
     std::vector<Json> seen;
     AnalyticsClient::SetObserver(h.world, [&](const Json& r) { seen.push_back(r); });
     client.LogScreen("One");

@@ -26,7 +26,7 @@ struct Reader {
 const Reader kReaders[] = {
     {"XDG_CONFIG_HOME", ".config", DefaultSettingsPath, "settings.json"},
     {"XDG_STATE_HOME", ".local/state", DefaultLogPath, "siren-city.log"},
-    {"XDG_STATE_HOME", ".local/state", [] { return AnalyticsClient::Directory(); }, ""},
+    {"XDG_STATE_HOME", ".local/state", [] { return AnalyticsClient::Directory(World()); }, ""},
     {"XDG_DATA_HOME", ".local/share", [] { return PrefsStore::DefaultPath(); }, "prefs.sqlite3"},
 };
 
@@ -48,7 +48,6 @@ TEST(UserFolders, EveryReaderIgnoresRelativeValues) {
         {nullptr, "relative/home", false, account},
         {"relative/dg", nullptr, false, account},
     };
-    AnalyticsClient::SetDirectory({});
     for (const Reader& r : kReaders)
         for (const Case& c : cases) {
             testing::ScopedEnv env;
