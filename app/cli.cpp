@@ -76,8 +76,17 @@ const Flag kFlags[] = {
      "game seconds before a run counts as ended by nothing (default 900)",
      "a positive number of seconds",
      [](Values v, Options& o) { return ParseSeconds(v[0], o.timeLimit) && o.timeLimit > 0; }},
-    {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window),
-     "save a screenshot at SECONDS of game time; give the flag again for each more",
+    {"--scene", "NAME", 1, false, In(Command::Play),
+     "try the scene NAME of the build list (such as Demo) on mission --level, its "
+     "LevelManager in test mode: headless for 5 s of game time, or in a window until closed",
+     "a scene name such as Demo",
+     [](Values v, Options& o) {
+         o.scene = v[0];
+         return !o.scene.empty();
+     }},
+    {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window) | In(Command::Play),
+     "save a screenshot at SECONDS of game time (play --window: since the mission's scene "
+     "loaded); give the flag again for each more",
      "SECONDS and FILE.png",
      [](Values v, Options& o) {
          double at = 0;
@@ -426,6 +435,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return fail("--screenshot-on works with play --window");
         if (!o.window && apps[chosen]->get_option("--window-size")->count() > 0)
             return fail("--window-size works with play --window");
+        if (!o.window && !o.screenshots.empty())
+            return fail("--screenshot-at works with play --window");
+        if (!o.scene.empty() && !o.eventShots.empty())
+            return fail("--screenshot-on shows a mission; with --scene use --screenshot-at");
+        if (!o.scene.empty() && !o.record.empty())
+            return fail("--record works with a mission, not with --scene");
     }
     if (o.command == Command::Replay && o.replayFile.empty())
         return fail("replay needs the replay FILE to play");

@@ -34,6 +34,7 @@ struct Options {
     std::string promoServer;  // --promo-server: the promo feeds' server; empty: shipped files
     std::string record;       // --record FILE: the run's input as a replay
     std::string replayFile;   // replay FILE
+    std::string scene;        // play --scene NAME: a scene tried on mission `level`
 };
 
 // Exit codes, as the help lists them.

@@ -112,14 +112,17 @@ TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {
     EXPECT_EQ(main.find("--level"), std::string::npos);
 
     const std::string play = ParseArguments({"play", "--help"}).text;
-    for (const char* part : {"siren-city play", "--level", "--window", "  3 ", "  10 "})
+    for (const char* part :
+         {"siren-city play", "--level", "--window", "--scene", "--screenshot-at", "  3 ", "  10 "})
         EXPECT_NE(play.find(part), std::string::npos) << part;
-    EXPECT_EQ(play.find("--screenshot-at"), std::string::npos);
     EXPECT_EQ(play.find("(replay:"), std::string::npos) << "replay's --window help shows in play's";
     // A repeatable flag takes one value a time: no "FILL ..." in the help.
     EXPECT_EQ(play.find("..."), std::string::npos) << play;
     EXPECT_NE(ParseArguments({"replay", "--help"}).text.find("play the recording back in a window"),
               std::string::npos);
+    const std::string campaign = ParseArguments({"campaign", "--help"}).text;
+    EXPECT_EQ(campaign.find("--scene"), std::string::npos);
+    EXPECT_EQ(campaign.find("--screenshot-at"), std::string::npos);
 
     const std::string validate = ParseArguments({"validate", "-h"}).text;
     EXPECT_NE(validate.find("FOLDER"), std::string::npos);
