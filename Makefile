@@ -1,6 +1,6 @@
 # The README's commands. Each one runs the setup script first, which is
 # silent when every package is already installed.
-.PHONY: run test test-asan fuzz bench bench-instructions setup format web web-run
+.PHONY: run test test-asan fuzz bench bench-instructions setup format format-check package docs-shots tidy web web-run
 
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -44,9 +44,36 @@ bench-instructions:
 	@cmake --build --preset release --target siren-city
 	@bash bench/instructions build/release
 
+SOURCES = find platform vehicle shell mission actors ads promo services app tests bench fuzz \
+	  -name '*.cpp' -o -name '*.h'
+
 format:
-	@find platform shell mission actors ads promo services app tests bench \
-	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@$(SOURCES) | xargs clang-format -i
+
+# Fails on any file that `make format` would change.
+format-check:
+	@$(SOURCES) | xargs clang-format --dry-run -Werror
+
+# The Debian package in build/release/package/, checked by lintian: no error,
+# no warning.
+package: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	@rm -rf build/release/package
+	@cd build/release && cpack -G DEB -B package >/dev/null
+	lintian --fail-on error,warning build/release/package/*.deb
+
+# Retakes the README's pictures and animation (docs/screenshots/).
+docs-shots: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target siren-city
+	bash scripts/docs-shots build/release
+
+# clang-tidy with the checks in .clang-tidy, over the dev build's files.
+tidy:
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+	bash scripts/tidy build/dev 4
 
 # The browser build in build/web: the libraries from Debian's sources
 # (scripts/web-deps, built once under build/web-deps), then our code with

@@ -84,7 +84,7 @@ const Flag kFlags[] = {
      }},
     {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window) | In(Command::Play),
      "save a screenshot at SECONDS of game time (play --window: since the mission's scene "
-     "loaded); repeatable",
+     "loaded); give the flag again for each more",
      "SECONDS and FILE.png",
      [](Values v, Options& o) {
          double at = 0;
@@ -100,8 +100,13 @@ const Flag kFlags[] = {
          o.fast = true;
          return true;
      }},
-    {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),
-     "show the mission in a window, from the main menu (replay: play it back in a window)", "",
+    {"--window", nullptr, 0, false, In(Command::Play),
+     "show the mission in a window, from the main menu", "",
+     [](Values, Options& o) {
+         o.window = true;
+         return true;
+     }},
+    {"--window", nullptr, 0, false, In(Command::Replay), "play the recording back in a window", "",
      [](Values, Options& o) {
          o.window = true;
          return true;
@@ -110,12 +115,12 @@ const Flag kFlags[] = {
      "(with --window) save a screenshot at menu, settings or selection (the menu's panels, "
      "opened for it), drive, arrival, complete or fail, or film (30 frames of the drive), or "
      "passes (the frames after the drive shot, each without one of the renderer's passes); "
-     "repeatable",
+     "give the flag again for each more",
      "menu, settings, selection, drive, arrival, complete, fail, film or passes and FILE.png",
      [](Values v, Options& o) {
-         static constexpr std::string_view kEvents[] = {
-             "menu", "settings", "selection", "drive", "arrival", "complete", "fail", "film",
-             "passes"};
+         static constexpr std::string_view kEvents[] = {"menu",  "settings", "selection",
+                                                        "drive", "arrival",  "complete",
+                                                        "fail",  "film",     "passes"};
          if (std::find(std::begin(kEvents), std::end(kEvents), v[0]) == std::end(kEvents) ||
              v[1].empty())
              return false;
@@ -132,7 +137,8 @@ const Flag kFlags[] = {
      }},
     {"--ad-fill", "FILL", 1, true, kRuns,
      "test ads: fill=always|never|every:N|rate:R[:SEED] and load=SECONDS, for all formats or "
-     "one (interstitial.fill=never); over the settings in ads.conf; repeatable",
+     "one (interstitial.fill=never); over the settings in ads.conf; give the flag again for each "
+     "more",
      "key=value items such as fill=never or interstitial.fill=every:2,load=0.5",
      [](Values v, Options& o) {
          AdSdkSettings check;
@@ -193,6 +199,7 @@ const CommandInfo kCommands[] = {
      "  5   a --screenshot-at or --screenshot-on shot was not taken or not written\n"
      "  6   the --trace or --record file could not be written whole\n"
      "  10  play: the mission failed\n"
+     "  11  replay: the run no longer matches its recording\n"
      "  12  an error the game did not expect stopped it (the message says what)"},
     {Command::Play, "play", "play one mission headless until its complete or fail screen",
      "exit status:\n"
@@ -251,6 +258,9 @@ void AddFlag(CLI::App& app, const Flag& f, Options& o) {
     option->type_name(f.name[0] == '-' ? f.values : "")
         ->type_size(f.count)
         ->allow_extra_args(false);
+    // CLI11 writes a repeatable option as "FILL ...", which reads as many
+    // values to one flag.
+    if (f.name[0] == '-') option->option_text(f.values);
     if (f.repeatable)
         option->expected(1, CLI::detail::expected_max_vector_size)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -262,10 +272,14 @@ const Flag* FindFlag(const std::string& name) {
     return nullptr;
 }
 
+// Commands taking any row of that name: one option may have a row per command.
 std::string CommandsTaking(const Flag& f) {
+    unsigned commands = 0;
+    for (const Flag& g : kFlags)
+        if (std::string_view(g.name) == f.name) commands |= g.commands;
     std::string names;
     for (const CommandInfo& c : kCommands)
-        if (f.commands & In(c.command)) {
+        if (commands & In(c.command)) {
             if (!names.empty()) names += " or ";
             names += c.name ? c.name : "no command";
         }
@@ -294,6 +308,77 @@ bool IsBotMode(const std::string& mode) {
     for (const char* m : kBotModes)
         if (mode == m) return true;
     return false;
+}
+
+namespace {
+
+// Roff text: a backslash and a minus are escaped, and a line may not start
+// with a control character.
+std::string Roff(std::string_view text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
+void ManualOptions(std::string& out, const CommandInfo& c) {
+    for (const Flag& f : kFlags) {
+        if (!(f.commands & In(c.command))) continue;
+        out += ".TP\n";
+        if (f.name[0] == '-')
+            out += "\\fB" + Roff(f.name) + "\\fR" +
+                   (f.values ? " \\fI" + Roff(f.values) + "\\fR" : "");
+        else
+            out += "\\fI" + Roff(f.name) + "\\fR";
+        out += "\n" + Roff(f.help) + "\n";
+    }
+}
+
+// " FILE" when the command needs it, " [FOLDER]" when it may take it.
+std::string Positionals(const CommandInfo& c) {
+    std::string out;
+    for (const Flag& f : kFlags) {
+        if (f.name[0] == '-' || !(f.commands & In(c.command))) continue;
+        const bool required = std::string_view(f.help).ends_with("(required)");
+        out += required ? " \\fI" + Roff(f.name) + "\\fR" : " [\\fI" + Roff(f.name) + "\\fR]";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+    const std::string_view about = kCommands[0].description;
+    const size_t firstLine = about.find('\n');
+    std::string out = ".TH SIREN\\-CITY 6 \"\" \"siren\\-city " SIREN_VERSION "\" \"Games\"\n";
+    out += ".SH NAME\nsiren\\-city \\- police missions in a city\n";
+    out += ".SH SYNOPSIS\n.B siren\\-city\n[\\fIOPTIONS\\fR]\n";
+    for (size_t i = 1; i < std::size(kCommands); ++i)
+        out += ".br\n.B siren\\-city " + Roff(kCommands[i].name) + "\n[\\fIOPTIONS\\fR]" +
+               Positionals(kCommands[i]) + "\n";
+    out += ".SH DESCRIPTION\n" + Roff(about.substr(firstLine + 1)) + "\n";
+    out += ".SH OPTIONS\nWith no command:\n";
+    ManualOptions(out, kCommands[0]);
+    out += ".TP\n\\fB\\-\\-help\\fR, \\fB\\-h\\fR\nthe help of the game or of one command\n";
+    out += ".TP\n\\fB\\-\\-version\\fR\nthe version\n";
+    out += ".SH COMMANDS\n";
+    for (size_t i = 1; i < std::size(kCommands); ++i) {
+        out += ".SS " + Roff(kCommands[i].name) + "\n" + Roff(kCommands[i].description) + ".\n";
+        ManualOptions(out, kCommands[i]);
+    }
+    std::string_view codes = kCommands[0].exitCodes;
+    codes.remove_prefix(codes.find('\n') + 1);
+    out += ".SH EXIT STATUS\n.nf\n" + Roff(codes) + "\n.fi\n";
+    return out;
 }
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {

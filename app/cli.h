@@ -53,6 +53,8 @@ struct ParseResult {
 };
 
 [[nodiscard]] ParseResult ParseArguments(const std::vector<std::string>& args);
+// The manual page, siren-city.6, from the same tables as the help.
+[[nodiscard]] std::string ManualPage();
 [[nodiscard]] bool IsBotMode(const std::string& mode);
 
 }  // namespace siren::app

@@ -28,6 +28,7 @@
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/trace_events.h"
+#include "platform/core/user_folders.h"
 #include "platform/desktop/desktop.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
@@ -169,6 +170,11 @@ public:
 
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
+        if (const std::string problem = ContentFolderProblem(content); !problem.empty()) {
+            error = "the content folder " + content.string() + " " + problem +
+                    (std::getenv("SIREN_CONTENT_DIR") ? " (SIREN_CONTENT_DIR names it)" : "");
+            return false;
+        }
         if (!RegisterContentScenes(world_, content)) {
             error =
                 "the content folder " + content.string() + " has errors (see siren-city validate)";
@@ -595,15 +601,19 @@ private:
         char name[64];
         const std::time_t t = std::time(nullptr);
         std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.replay", std::localtime(&t));
-        std::string error;
-        auto& settings = world_.Service<SettingsService>();
-        if (recorder_->SaveTail(name, 120, error)) {
-            Log::Info(std::string("Desktop: saved the last two minutes as ") + name);
-            settings.notice = std::string("Saved the last two minutes as ") + name;
-        } else {
-            Log::Error("Desktop: " + error);
-            settings.notice = "The replay was not saved: " + error;
+        SettingsService& settings = world_.Service<SettingsService>();
+        const std::filesystem::path folder = ReplayFolder();
+        if (folder.empty()) {
+            settings.Notice("Replay: no folder to save it in (set HOME or XDG_DATA_HOME)");
+            return;
         }
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string error;
+        if (recorder_->SaveTail(folder / name, 120, error))
+            settings.Inform("The last two minutes are saved as %s", (folder / name).string());
+        else
+            settings.Notice("Replay: " + error);
     }
 
     // The test-mode networks: the settings file, then each --ad-fill over it.

@@ -11,6 +11,9 @@ set(SIREN_PACKAGE_sqlite SQLite::SQLite3)
 set(SIREN_PACKAGE_pugixml pugixml::pugixml)
 set(SIREN_PACKAGE_stb stb)
 set(SIREN_PACKAGE_cli11 CLI11::CLI11)
+set(SIREN_PACKAGE_freetype Freetype::Freetype)
+set(SIREN_PACKAGE_harfbuzz PkgConfig::HARFBUZZ)
+set(SIREN_PACKAGE_fontconfig Fontconfig::Fontconfig)
 
 # platform/core -> siren_platform_core
 function(siren_module_target folder out)

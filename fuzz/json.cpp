@@ -2,10 +2,9 @@
 // path, the road graph, the key bindings and the settings.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"

@@ -1,9 +1,9 @@
 // A sound file as the audio service loads it from content/audio/.
+#include "platform/audio/wav.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "platform/audio/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

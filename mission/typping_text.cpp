@@ -3,6 +3,7 @@
 #include "mission/briefing_lines.h"
 #include "mission/characters.h"
 #include "mission/game_manager.h"
+#include "platform/core/messages.h"
 #include "platform/core/trace_events.h"
 
 namespace siren {
@@ -42,11 +43,24 @@ void TyppingText::OnDisable() {
 }
 
 Routine TyppingText::TypeText(std::string_view msg) {
-    for (size_t at = 0; at < msg.size();) {
+    // The routine's own copy of the translation; English needs none (and
+    // allocates nothing).
+    const Messages* messages = world().FindService<Messages>();
+    const std::string line =
+        messages && messages->language() != "en" ? messages->Translate(msg) : std::string();
+    const bool translated = !line.empty() && line != msg;
+    const std::vector<std::string_view> shown = SplitCharacters(line);
+    const size_t steps = SplitCharacters(msg).size();
+    for (size_t at = 0, step = 0; at < msg.size(); ++step) {
         const std::string_view character = NextCharacter(msg, at);
         if (Text* t = myText.get()) {
-            if (character == "\r") t->text.clear();
-            t->text += character;
+            if (translated) {
+                t->text.clear();
+                for (size_t k = 0; k < shown.size() * (step + 1) / steps; ++k) t->text += shown[k];
+            } else {
+                if (character == "\r") t->text.clear();
+                t->text += character;
+            }
         }
         co_await NextFrame{};
         co_await WaitForSeconds{0.0001};

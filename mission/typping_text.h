@@ -33,7 +33,9 @@ public:
     void OnDisable() override;
 
     // `msg` is read as it types: it must outlive the routine (the line in
-    // `text` does, until the panel hides).
+    // `text` does, until the panel hides). In another language the line's
+    // translation types instead, in as many steps as `msg` has characters,
+    // so the panel keeps the English line's time.
     Routine TypeText(std::string_view msg);
 };
 

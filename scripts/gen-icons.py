@@ -2,10 +2,11 @@
 """Draws the game's icon: a police light bar over a night-blue badge.
 
 usage: gen-icons.py [--maskable] OUT_DIR NAME SIZE...
-Writes OUT_DIR/SIZExSIZE/NAME.png for each size. With --maskable the sky
-fills the whole square and the picture keeps to the middle 80%, the part a
-phone's launcher may crop to any shape (NAME-maskable.png). Pure Python (no numpy),
-so the build needs nothing beyond python3.
+Writes OUT_DIR/SIZExSIZE/NAME.png for each size, and the same shapes as
+OUT_DIR/scalable/NAME.svg. With --maskable the sky fills the whole square
+and the picture keeps to the middle 80%, the part a phone's launcher may
+crop to any shape (NAME-maskable.png, no SVG). Pure Python (no numpy), so
+the build needs nothing beyond python3.
 """
 import math
 import os
@@ -102,6 +103,47 @@ def draw(size, shade=shade):
     return rows
 
 
+def svg_box(cx, cy, hw, hh, r, fill):
+    return (f'<rect x="{(cx - hw) * 256:g}" y="{(cy - hh) * 256:g}" width="{2 * hw * 256:g}" '
+            f'height="{2 * hh * 256:g}" rx="{r * 256:g}" fill="{fill}"/>')
+
+
+def svg():
+    """The shapes of shade() as vectors, on a 256-unit square."""
+    parts = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
+        "<defs>",
+        '<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="#1f336b"/><stop offset="1" stop-color="#0d1433"/>'
+        "</linearGradient>",
+    ]
+    for name, colour in (("red", "#ff2626"), ("blue", "#3373ff")):
+        parts.append(f'<radialGradient id="{name}"><stop offset="0" stop-color="{colour}" '
+                     f'stop-opacity="0.55"/><stop offset="1" stop-color="{colour}" stop-opacity="0"/>'
+                     "</radialGradient>")
+    parts.append("</defs>")
+    parts.append('<clipPath id="badge">' + svg_box(0.5, 0.5, 0.46, 0.46, 0.14, "#000") + "</clipPath>")
+    parts.append(svg_box(0.5, 0.5, 0.46, 0.46, 0.14, "url(#sky)"))
+    # The glow fades out 0.34 from each light, squashed vertically as in shade().
+    parts.append('<g clip-path="url(#badge)">')
+    for lx, name in ((0.33, "red"), (0.67, "blue")):
+        parts.append(f'<ellipse cx="{lx * 256:g}" cy="{0.36 * 256:g}" rx="{0.344 * 256:g}" '
+                     f'ry="{0.344 / 1.4 * 256:g}" fill="url(#{name})"/>')
+    parts.append("</g>")
+    parts.append(svg_box(0.5, 0.70, 0.36, 0.10, 0.06, "#ebf0f7"))
+    parts.append(svg_box(0.5, 0.55, 0.22, 0.08, 0.05, "#ebf0f7"))
+    parts.append(svg_box(0.5, 0.56, 0.17, 0.045, 0.02, "#29385c"))
+    for wx in (0.30, 0.70):
+        parts.append(f'<circle cx="{wx * 256:g}" cy="{0.80 * 256:g}" r="{0.065 * 256:g}" fill="#0f0f14"/>')
+    parts.append('<clipPath id="bar">' + svg_box(0.5, 0.43, 0.17, 0.04, 0.03, "#000") + "</clipPath>")
+    parts.append(f'<g clip-path="url(#bar)"><rect x="{0.33 * 256:g}" y="{0.39 * 256:g}" '
+                 f'width="{0.17 * 256:g}" height="{0.08 * 256:g}" fill="#f22626"/>'
+                 f'<rect x="{0.5 * 256:g}" y="{0.39 * 256:g}" width="{0.17 * 256:g}" '
+                 f'height="{0.08 * 256:g}" fill="#3373ff"/></g>')
+    parts.append("</svg>\n")
+    return "\n".join(parts)
+
+
 def main():
     args = sys.argv[1:]
     maskable = bool(args) and args[0] == "--maskable"
@@ -117,6 +159,10 @@ def main():
             write_png(os.path.join(folder, name + "-maskable.png"), size, draw(size, shade_maskable))
         else:
             write_png(os.path.join(folder, name + ".png"), size, draw(size))
+    if not maskable:
+        os.makedirs(os.path.join(out, "scalable"), exist_ok=True)
+        with open(os.path.join(out, "scalable", name + ".svg"), "w") as f:
+            f.write(svg())
 
 
 if __name__ == "__main__":

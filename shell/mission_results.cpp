@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/core/json_doc.h"
-#include "platform/core/text_file.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
 #include "platform/prefs/prefs_store.h"

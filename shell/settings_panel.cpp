@@ -19,9 +19,26 @@ SIREN_COMPONENT(SettingsPanel) {
 
 namespace {
 
-constexpr std::array<const char*, 8> kRows{"Master volume", "Music",     "Effects",
-                                           "Controls",      "Shadows",   "Multisampling",
-                                           "Resolution",    "Fullscreen"};
+constexpr std::array<const char*, 9> kRows{"Master volume", "Music",      "Effects",
+                                           "Controls",      "Shadows",    "Multisampling",
+                                           "Resolution",    "Fullscreen", "Language"};
+// "auto", then each language by its own name.
+constexpr std::array<std::pair<std::string_view, const char*>, 3> kLanguageNames{
+    {{"auto", "auto"}, {"en", "English"}, {"es", "Espa\u00f1ol"}}};
+
+std::string_view StepLanguage(std::string_view language, int direction) {
+    size_t at = 0;
+    while (at < kLanguageNames.size() && kLanguageNames[at].first != language) ++at;
+    if (at == kLanguageNames.size()) at = 0;
+    const size_t n = kLanguageNames.size();
+    return kLanguageNames[(at + n + size_t(direction + int(n))) % n].first;
+}
+
+const char* LanguageName(std::string_view language) {
+    for (const auto& [code, name] : kLanguageNames)
+        if (code == language) return name;
+    return "auto";
+}
 // The driving keys, by their names in controls.json.
 constexpr std::array<std::pair<const char*, const char*>, 7> kKeys{{{"throttle", "Throttle"},
                                                                     {"reverse", "Reverse"},
@@ -185,6 +202,9 @@ void SettingsPanel::Step(int row, int direction) {
         case 7:
             s.fullscreen = !s.fullscreen;
             break;
+        case 8:
+            s.language = std::string(StepLanguage(s.language, direction));
+            break;
         default:
             return;
     }
@@ -202,7 +222,8 @@ void SettingsPanel::Refresh() {
                                  s.shadows ? "on" : "off",
                                  s.multisampling ? std::to_string(s.multisampling) + "x" : "off",
                                  s.resolutionScale > 0 ? Percent(s.resolutionScale) : "auto",
-                                 s.fullscreen ? "on" : "off"};
+                                 s.fullscreen ? "on" : "off",
+                                 LanguageName(s.language)};
     for (size_t i = 0; i < values_.size(); ++i)
         if (Text* t = values_[i].get()) t->text = texts[i];
     for (size_t i = 0; i < keys_.size(); ++i)

@@ -48,6 +48,16 @@ std::filesystem::path ContentDir() {
     return found;
 }
 
+std::string ContentFolderProblem(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return "does not exist";
+    if (!std::filesystem::is_directory(dir, ec)) return "is not a folder";
+    if (!std::filesystem::is_directory(dir / "scenes", ec))
+        return "is not a content folder: it has no scenes/ folder";
+    if (!HoldsContent(dir)) return "is not a content folder: it has no scenes/build-list.json";
+    return {};
+}
+
 std::filesystem::path UserFolder(const char* variable, const char* homeFallback) {
     auto absolute = [](const char* value) { return value && value[0] == '/'; };
     if (const char* xdg = std::getenv(variable); absolute(xdg)) return xdg;

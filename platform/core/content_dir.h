@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace siren {
@@ -17,6 +18,10 @@ namespace siren {
 // the value of XDG_DATA_DIRS (empty: /usr/local/share:/usr/share).
 [[nodiscard]] std::filesystem::path FindContentDir(const std::filesystem::path& exe,
                                                    std::string_view dataDirs);
+
+// Why `dir` cannot be a content folder, as "does not exist" or "has no
+// scenes/build-list.json"; empty when it holds content.
+[[nodiscard]] std::string ContentFolderProblem(const std::filesystem::path& dir);
 
 // The one rule for the player's folders: $<variable> when it is an absolute
 // path (the XDG rules ignore a relative one), else <home>/<homeFallback>,

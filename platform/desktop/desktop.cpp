@@ -21,10 +21,12 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/user_folders.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/desktop/frame_pump.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
@@ -184,6 +186,7 @@ private:
     SettingsService* settings_ = nullptr;
     std::filesystem::path controlsPath_;
     double noticeUntil_ = -1;
+    std::string noticeShown_;
     std::unordered_map<SDL_FingerID, Vec2> fingers_;     // canvas points
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
@@ -301,7 +304,7 @@ int DesktopLoop::Open() {
         }
         scene_->quality = machine_;
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
-        ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
+        ui_ = std::make_unique<UiRenderer>(std::string(kUiFontFamily));
     } catch (const std::exception& e) {
         Fatal(e.what());
         return kDesktopWindowFailed;
@@ -635,7 +638,11 @@ void DesktopLoop::SaveBindings() {
 void DesktopLoop::DrawNotice(OverlayPainter& painter) {
     if (!settings_ || settings_->notice.empty()) return;
     const double now = world_.time().unscaledTime;
-    if (noticeUntil_ < 0) noticeUntil_ = now + 10;  // long enough to read twice
+    // A new notice gets its own time, even over one still showing.
+    if (noticeUntil_ < 0 || settings_->notice != noticeShown_) {
+        noticeUntil_ = now + (settings_->noticeIsError ? 10 : 4);  // a problem is read twice
+        noticeShown_ = settings_->notice;
+    }
     if (now > noticeUntil_) {
         settings_->notice.clear();
         noticeUntil_ = -1;
@@ -643,7 +650,8 @@ void DesktopLoop::DrawNotice(OverlayPainter& painter) {
     }
     const Vec2 canvas = painter.canvasSize();
     const RectTransform::Rect band{40, canvas.y - 230, canvas.x - 80, 90};
-    painter.FillRect(band, Color{0.45f, 0.05f, 0.05f, 0.9f});
+    painter.FillRect(band, settings_->noticeIsError ? Color{0.45f, 0.05f, 0.05f, 0.9f}
+                                                    : Color{0.05f, 0.10f, 0.25f, 0.85f});
     painter.DrawText(band, settings_->notice, 20, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter);
 }
 
@@ -709,7 +717,9 @@ void DesktopLoop::Render() {
     scene_->Draw(world_, drawWidth_, drawHeight_);
     frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));
     interaction_.Update(frame_);
+    ui_->RecordTexts(bool(options_.onTextsDrawn));
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
+    if (options_.onTextsDrawn) options_.onTextsDrawn(world_, ui_->drawnTexts());
 }
 
 int DesktopLoop::Begin() {
@@ -789,8 +799,19 @@ bool DesktopLoop::Step() {
         char name[64];
         const std::time_t t = std::time(nullptr);
         std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
-        if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
+        const std::filesystem::path folder =
+            options_.screenshotFolder.empty() ? ScreenshotFolder() : options_.screenshotFolder;
+        if (!settings_) {
+            (void)WritePng(folder / name, drawWidth_, drawHeight_);
+        } else if (folder.empty()) {
+            settings_->Notice(
+                "Screenshot: no folder to save it in (set HOME or XDG_DATA_HOME)");
+        } else if (WritePng(folder / name, drawWidth_, drawHeight_)) {
             ++stats.screenshotsWritten;
+            settings_->Inform("Screenshot saved to %s", (folder / name).string());
+        } else {
+            settings_->Notice("Screenshot: cannot write " + (folder / name).string());
+        }
     }
     SDL_GL_SwapWindow(window_);
     const Uint64 drawn = SDL_GetPerformanceCounter();

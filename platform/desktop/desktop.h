@@ -64,7 +64,8 @@ struct DesktopOptions {
 
     // Screenshots at seconds of unscaled game time since the loop started.
     std::vector<std::pair<double, std::filesystem::path>> screenshots;
-    std::filesystem::path screenshotFolder = ".";  // where F12 writes
+    // Where F12 writes; empty: the pictures folder (see user_folders.h).
+    std::filesystem::path screenshotFolder;
     // Called after each drawn frame; a path it returns gets a shot of that
     // frame (screenshots on game events rather than at set times).
     std::function<std::filesystem::path(World&)> screenshotNow;
@@ -95,6 +96,10 @@ struct DesktopOptions {
     std::filesystem::path settingsFile;
     // The game's log; empty: $XDG_STATE_HOME/siren-city/siren-city.log.
     std::filesystem::path logFile;
+
+    // Called after each drawn frame with its texts as the player read them
+    // (translated); for tests of what is on screen.
+    std::function<void(World&, const std::vector<std::string>& texts)> onTextsDrawn;
 
     DesktopStats* stats = nullptr;  // filled when the loop ends
 };

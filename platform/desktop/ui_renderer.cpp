@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/render/images.h"
 #include "platform/ui/minimap.h"
 
@@ -61,7 +63,7 @@ UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path&
     const unsigned char white[4] = {255, 255, 255, 255};
     white_ = gl::MakeTexture(state_, 1, 1, white, false, false);
     std::string error;
-    font_ = Font::Load(fontPath, &error);
+    font_ = OpenFont(fontPath, &error);
     if (!font_) Log::Error("UI: " + error + "; texts will not be drawn.");
 }
 
@@ -77,6 +79,7 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
+    drawnTexts_.clear();
     scale_ = float(pixelWidth) / canvas.x;
     canvas_ = canvas;
     state_.Forget();  // the scene renderer used the context since
@@ -215,12 +218,21 @@ void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect
 void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int fontSize, Color color,
                           TextAnchor alignment) {
     if (!font_ || text.empty() || fontSize <= 0) return;
+    // Scenes and code write English; the player reads their language.
+    const std::string shown = messages_ ? messages_->Translate(text) : std::string(text);
+    if (recordTexts_) drawnTexts_.push_back(shown);
     const float pixels = float(fontSize) * scale_;
     Font::Atlas& atlas = font_->AtlasFor(int(std::lround(pixels)));
-    if (atlas.texture == 0) {
-        // Coverage goes in red; the shader reads it as alpha.
-        GLuint t = 0;
-        glGenTextures(1, &t);
+    // Layout in the atlas's pixels, then back to canvas units. They are the
+    // screen's pixels unless the size was beyond the atlas's range.
+    const float s = scale_ * float(atlas.pixelSize) / pixels;
+    // Wrapping rasterises new glyphs, so the upload comes after it.
+    const std::vector<Font::Line>& lines = font_->Wrap(shown, atlas, r.width * s);
+    if (atlas.texture == 0 || atlas.dirty) {
+        // Coverage goes in red; the shader reads it as alpha. Glyphs never
+        // move in the atlas, so quads already queued stay right.
+        GLuint t = atlas.texture;
+        if (t == 0) glGenTextures(1, &t);
         state_.BindTexture(0, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED,
@@ -230,12 +242,9 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         atlas.texture = t;
+        atlas.dirty = false;
     }
     Use(atlas.texture, 1);
-    // Layout in the atlas's pixels, then back to canvas units. They are the
-    // screen's pixels unless the size was beyond the atlas's range.
-    const float s = scale_ * float(atlas.pixelSize) / pixels;
-    const std::vector<Font::Line> lines = Font::Wrap(text, atlas, r.width * s);
     const float blockHeight = atlas.lineHeight * float(lines.size());
     const float top = r.y + r.height;
     float firstBaseline = 0;  // pixels, y up
@@ -255,27 +264,27 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
     const bool centred = alignment == TextAnchor::UpperCenter ||
                          alignment == TextAnchor::MiddleCenter ||
                          alignment == TextAnchor::LowerCenter;
+    const float w = float(atlas.width), h = float(atlas.height);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Font::Line& line = lines[i];
         const float baseline = std::round(firstBaseline - atlas.lineHeight * float(i));
-        float x = std::round(centred ? (r.x + r.width / 2) * s - line.width / 2 : r.x * s);
-        float y = 0;
-        for (uint32_t cp : line.codepoints) {
-            stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(atlas.chars.data(), atlas.width, atlas.height,
-                                int(Font::Displayable(cp) - Font::kFirst), &x, &y, &q, 1);
-            if (q.x1 <= q.x0) continue;
-            // stb's y grows downwards from the baseline; ours grows upwards.
-            const RectTransform::Rect g{q.x0 / s, (baseline - q.y1) / s, (q.x1 - q.x0) / s,
-                                        (q.y1 - q.y0) / s};
+        const float x = std::round(centred ? (r.x + r.width / 2) * s - line.width / 2 : r.x * s);
+        for (const Font::Placed& p : line.glyphs) {
+            const Font::Glyph& g = p.glyph;
+            const float left = std::round(x + p.x + g.left);
+            const float bottom = baseline + p.y + g.top - float(g.height);
+            const RectTransform::Rect quad{left / s, bottom / s, float(g.width) / s,
+                                           float(g.height) / s};
             // Atlas rows are top first, so its v runs downwards: flip per glyph.
-            Quad(g, q.s0, q.t1, q.s1, q.t0, color);
+            Quad(quad, float(g.x) / w, float(g.y + g.height) / h, float(g.x + g.width) / w,
+                 float(g.y) / h, color);
         }
     }
 }
 
 void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& ui, int pixelWidth,
                       int pixelHeight) {
+    messages_ = world.FindService<Messages>();
     stats_ = {};
     if (const auto* passes = world.FindService<RenderPasses>();
         passes && !passes->switches.On(RenderPassKind::Ui))

@@ -19,6 +19,7 @@
 namespace siren {
 
 class Font;
+class Messages;
 
 class UiRenderer final : public OverlayPainter {
 public:
@@ -40,6 +41,10 @@ public:
                      Color tint) override;
     void DrawText(RectTransform::Rect rect, std::string_view text, int fontSize, Color color,
                   TextAnchor alignment) override;
+
+    // The texts of the last frame as the player read them (tests).
+    void RecordTexts(bool on) { recordTexts_ = on; }
+    [[nodiscard]] const std::vector<std::string>& drawnTexts() const { return drawnTexts_; }
 
 private:
     // Position and uv in canvas units; a rounded shape's pixels from its
@@ -71,6 +76,9 @@ private:
     Vec2 canvas_{kUiReferenceWidth, kUiReferenceHeight};
     std::vector<Vertex> vertices_;
     std::unique_ptr<Font> font_;
+    const Messages* messages_ = nullptr;  // the drawn world's, set by Draw
+    bool recordTexts_ = false;
+    std::vector<std::string> drawnTexts_;
     gl::TextureCache textures_;
 };
 

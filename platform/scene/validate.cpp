@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/wav.h"
+#include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/text_file.h"
 #include "platform/render/images.h"
@@ -147,9 +148,8 @@ std::vector<std::string> CheckRoads(const std::filesystem::path& folder) {
 }  // namespace
 
 int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        out << folder.string() << ": not a content folder (it has scenes/ and templates/)\n";
+    if (const std::string problem = ContentFolderProblem(folder); !problem.empty()) {
+        out << folder.string() << ": " << problem << "\n";
         return 1;
     }
     std::vector<SceneError> problems;

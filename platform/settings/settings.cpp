@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include "platform/core/host.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/core/text_file.h"
 
 namespace siren {
@@ -21,7 +24,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kSchemes{"keyboard", "gamepad", "touch"};
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
-    "resolutionScale, fullscreen";
+    "resolutionScale, fullscreen, language";
 
 // Reads one entry into `s`; a message when the value does not fit.
 std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view key, Settings& s) {
@@ -75,6 +78,14 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         s.controls = ControlScheme(it - kSchemes.begin());
         return {};
     }
+    if (key == "language") {
+        const std::string_view v = n.isString() ? doc.String(n) : std::string_view();
+        if (v != "auto" &&
+            std::find(std::begin(kLanguages), std::end(kLanguages), v) == std::end(kLanguages))
+            return "\"language\" must be \"auto\", \"en\" or \"es\", not " + doc.Source(n);
+        s.language = std::string(v);
+        return {};
+    }
     return "unknown entry \"" + std::string(key) + "\"; the entries are " + std::string(kEntries);
 }
 
@@ -117,6 +128,7 @@ std::string SettingsJson(const Settings& s) {
     else
         j["resolutionScale"] = "auto";
     j["fullscreen"] = s.fullscreen;
+    j["language"] = s.language;
     return j.dump(2) + "\n";
 }
 
@@ -130,25 +142,58 @@ std::filesystem::path DefaultLogPath() {
 
 // ---------------------------------------------------------------- log file
 
-LogFile::LogFile(const std::filesystem::path& path) {
+LogFile::LogFile(const std::filesystem::path& path, uintmax_t maxBytes)
+    : path_(path), maxBytes_(maxBytes) {
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    file_ = std::fopen(path.c_str(), "a");
+    Rotate();
     if (!file_) {
         Log::Warning("Log: cannot write " + path.string() + "; the game runs without a log file");
         return;
     }
-    sink_ = Log::AddSink([f = file_](LogLevel level, std::string_view text) {
-        std::fprintf(f, "%.*s: %.*s\n", int(LogLevelName(level).size()), LogLevelName(level).data(),
-                     int(text.size()), text.data());
-        std::fflush(f);
-    });
+    sink_ = Log::AddSink([this](LogLevel level, std::string_view text) { Write(level, text); });
 }
 
 LogFile::~LogFile() {
     if (sink_) Log::RemoveSink(sink_);
     if (file_) std::fclose(file_);
+}
+
+// The file becomes .1, .1 becomes .2, ...; the oldest goes.
+void LogFile::Rotate() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    auto kept = [this](int n) {
+        return std::filesystem::path(path_.string() + "." + std::to_string(n));
+    };
+    std::filesystem::remove(kept(kKeptRuns), ec);
+    for (int n = kKeptRuns - 1; n >= 1; --n) std::filesystem::rename(kept(n), kept(n + 1), ec);
+    if (std::filesystem::file_size(path_, ec) > 0 && !ec)
+        std::filesystem::rename(path_, kept(1), ec);
+    file_ = std::fopen(path_.c_str(), "w");
+    written_ = 0;
+}
+
+void LogFile::Write(LogLevel level, std::string_view text) {
+    if (!file_) return;
+    if (written_ > maxBytes_) Rotate();
+    if (!file_) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    const std::string_view name = LogLevelName(level);
+    const int n = std::fprintf(file_, "%s.%03dZ %.*s: %.*s\n", stamp, int(millis), int(name.size()),
+                               name.data(), int(text.size()), text.data());
+    if (n > 0) written_ += uintmax_t(n);
+    std::fflush(file_);
 }
 
 // ---------------------------------------------------------------- the service
@@ -161,6 +206,17 @@ void SettingsService::Notice(const std::string& message) {
     Log::Error(message);
     notice = message;
     HostNotice(message);
+    noticeIsError = true;
+}
+
+void SettingsService::Inform(std::string_view text, std::string_view detail) {
+    const MachineLogScope machine;
+    std::string english(text);
+    if (const size_t at = english.find("%s"); at != std::string::npos)
+        english.replace(at, 2, detail);
+    Log::Info(english);
+    notice = world_.Service<Messages>().Format(text, detail);
+    noticeIsError = false;
 }
 
 bool SettingsService::Load(const std::filesystem::path& file) {
@@ -192,6 +248,10 @@ void SettingsService::Apply() {
     Audio& audio = world_.Service<Audio>();
     audio.musicVolume = settings_.masterVolume * settings_.musicVolume;
     audio.effectsVolume = settings_.masterVolume * settings_.effectsVolume;
+    const std::string language =
+        settings_.language == "auto" ? LanguageFromLocale() : settings_.language;
+    if (std::string error; !world_.Service<Messages>().Use(language, ContentDir(), &error))
+        Notice("Language: " + error + "; the texts show in English");
     for (const auto& listener : listeners)
         if (listener) listener(settings_);
 }

@@ -4,7 +4,7 @@
 //
 //   { "masterVolume": 0.8, "musicVolume": 0.5, "effectsVolume": 1,
 //     "controls": "touch", "shadows": true, "multisampling": 4,
-//     "resolutionScale": "auto", "fullscreen": false }
+//     "resolutionScale": "auto", "fullscreen": false, "language": "auto" }
 //
 // Entries left out keep their defaults. A file that cannot be used is
 // refused whole: the defaults apply, the file is left as it is (so nothing
@@ -12,6 +12,8 @@
 // `notice`, which the desktop shows in the game.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace siren {
@@ -26,6 +29,10 @@ namespace siren {
 enum class ControlScheme { Keyboard, Gamepad, Touch };
 
 [[nodiscard]] std::string_view ControlSchemeName(ControlScheme scheme);  // "keyboard", ...
+
+// The languages the game has texts in: English as written, and the catalogs
+// in content/locale/.
+inline constexpr std::string_view kLanguages[] = {"en", "es"};
 
 struct Settings {
     float masterVolume = 1, musicVolume = 0.7f, effectsVolume = 1;  // 0..1
@@ -36,6 +43,8 @@ struct Settings {
     // than 1 on a software rasteriser.
     float resolutionScale = 0;
     bool fullscreen = false;
+    // "auto" (the system's locale) or one of kLanguages.
+    std::string language = "auto";
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -52,16 +61,27 @@ struct Settings {
 // $XDG_STATE_HOME/siren-city/siren-city.log (~/.local/state when unset).
 [[nodiscard]] std::filesystem::path DefaultLogPath();
 
-// Appends every log line to a file while it lives (the game's log file).
+// Writes every log line to a file while it lives (the game's log file),
+// each after its UTC time. Each run starts a new file and the last
+// `kKeptRuns` runs stay beside it as .1 (the newest), .2, ...; a run that
+// writes more than `maxBytes` rotates too, so the log never grows past
+// about (kKeptRuns + 1) * maxBytes.
 class LogFile {
 public:
-    explicit LogFile(const std::filesystem::path& path);
+    static constexpr int kKeptRuns = 3;
+    explicit LogFile(const std::filesystem::path& path, uintmax_t maxBytes = 4u << 20);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
-    [[nodiscard]] bool open() const { return sink_ != 0; }
+    [[nodiscard]] bool open() const { return file_ != nullptr; }
 
 private:
+    void Rotate();
+    void Write(LogLevel level, std::string_view text);
+
+    std::filesystem::path path_;
+    uintmax_t maxBytes_;
+    uintmax_t written_ = 0;
     int sink_ = 0;
     std::FILE* file_ = nullptr;
 };
@@ -84,7 +104,12 @@ public:
     // What the player should read about the settings or controls files; the
     // desktop shows it and clears it.
     std::string notice;
+    bool noticeIsError = true;
     void Notice(const std::string& message);  // stderr, the log and `notice`
+    // News rather than a problem, such as where a screenshot went: `text`
+    // with its %s replaced by `detail`, in English to the log and in the
+    // player's language to `notice`.
+    void Inform(std::string_view text, std::string_view detail);
 
     // The desktop's side: window, renderer and input follow the settings.
     std::vector<std::function<void(const Settings&)>> listeners;

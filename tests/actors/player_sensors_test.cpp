@@ -18,7 +18,6 @@ using testing::Harness;
 using testing::PlayerCar;
 using testing::SensorTestManager;
 using testing::Steps;
-using testing::StepsIn;
 
 std::vector<double> TimesOf(const SensorTestManager& gm, const std::string& op) {
     std::vector<double> out;

@@ -20,7 +20,6 @@ using testing::Harness;
 using testing::PlayerCar;
 using testing::SensorTestManager;
 using testing::Steps;
-using testing::StepsIn;
 
 std::vector<std::string> ContactMessages(const SensorTestManager& gm) {
     std::vector<std::string> out;

@@ -107,7 +107,7 @@ TEST(Cli, ReplayTakesItsFileAndATrace) {
 TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {
     const std::string main = ParseArguments({"--help"}).text;
     for (const char* part :
-         {"play", "campaign", "validate", "--screenshot-at", "  3 ", "  5 ", "  10 "})
+         {"play", "campaign", "validate", "--screenshot-at", "  3 ", "  5 ", "  10 ", "  11 "})
         EXPECT_NE(main.find(part), std::string::npos) << part;
     EXPECT_EQ(main.find("--level"), std::string::npos);
 
@@ -115,6 +115,11 @@ TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {
     for (const char* part :
          {"siren-city play", "--level", "--window", "--scene", "--screenshot-at", "  3 ", "  10 "})
         EXPECT_NE(play.find(part), std::string::npos) << part;
+    EXPECT_EQ(play.find("(replay:"), std::string::npos) << "replay's --window help shows in play's";
+    // A repeatable flag takes one value a time: no "FILL ..." in the help.
+    EXPECT_EQ(play.find("..."), std::string::npos) << play;
+    EXPECT_NE(ParseArguments({"replay", "--help"}).text.find("play the recording back in a window"),
+              std::string::npos);
     const std::string campaign = ParseArguments({"campaign", "--help"}).text;
     EXPECT_EQ(campaign.find("--scene"), std::string::npos);
     EXPECT_EQ(campaign.find("--screenshot-at"), std::string::npos);
@@ -124,6 +129,16 @@ TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {
     EXPECT_EQ(validate.find("--seed"), std::string::npos);
     EXPECT_EQ(ParseArguments({"--version"}).text,
               std::string("siren-city ") + SIREN_VERSION + "\n");
+}
+
+// The manual page comes from the help's tables.
+TEST(Cli, TheManualPageListsEveryOptionAndExitCode) {
+    const std::string page = ManualPage();
+    EXPECT_EQ(page.rfind(".TH SIREN\\-CITY 6 ", 0), 0u) << page.substr(0, 80);
+    for (const char* part : {".SS play", ".SS replay", "\\fB\\-\\-level\\fR \\fIN\\fR",
+                             "\\fB\\-\\-ad\\-fill\\fR", "replay\n[\\fIOPTIONS\\fR] \\fIFILE\\fR",
+                             "validate\n[\\fIOPTIONS\\fR] [\\fIFOLDER\\fR]", "  11  replay"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 
 TEST(Cli, ValidateTakesAnOptionalFolderAndNoArgumentsOpensTheWindow) {

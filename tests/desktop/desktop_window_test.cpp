@@ -31,6 +31,7 @@
 #include "platform/ui/ui.h"
 #include "tests/desktop/window_child.h"
 #include "tests/support/pictures.h"
+#include "tests/support/test_home.h"
 
 extern char** environ;
 
@@ -207,7 +208,7 @@ void PushClick(int x, int y) {
 
 TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
     RUN_UNDER_XVFB();
-    const std::filesystem::path folder = std::filesystem::current_path() / "desktop-screenshots";
+    const std::filesystem::path folder = testing::TestOutputDir("desktop-screenshots");
     std::filesystem::remove_all(folder);
     World world;
     City city;
@@ -224,6 +225,13 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         overlayClicks += inside;
         return inside;
     });
+
+    // F12 saves into the pictures folder that user-dirs.dirs names.
+    std::filesystem::create_directories(folder / "config");
+    std::ofstream(folder / "config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << (folder / "Pictures").string() << "\"\n";
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    LogCapture log;
 
     DesktopOptions options;
     options.screenshots = {{0.5, folder / "city-early.png"}, {1.8, folder / "city.png"}};
@@ -247,6 +255,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         if (frames == 10) PushKey(SDL_SCANCODE_RETURN);
         if (frames == 12) PushKey(SDL_SCANCODE_ESCAPE);
         if (frames == 14) PushClick(60, 720 - 60);
+        if (frames == 15) PushKey(SDL_SCANCODE_F12);
         if (frames == 16) {
             SDL_Event e{};
             e.type = SDL_WINDOWEVENT;
@@ -273,7 +282,15 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         EXPECT_FLOAT_EQ(stats.quality.resolutionScale, 0.75f);
         EXPECT_FALSE(stats.quality.softShadows);
     }
-    EXPECT_EQ(stats.screenshotsWritten, 3);
+    EXPECT_EQ(stats.screenshotsWritten, 4) << "two at set times, the focus shot and F12's";
+    std::vector<std::filesystem::path> pictures;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder / "Pictures", ec))
+        pictures.push_back(e.path());
+    ASSERT_EQ(pictures.size(), 1u) << "F12 saves one picture into the pictures folder";
+    EXPECT_TRUE(pictures[0].filename().string().starts_with("siren-city-"));
+    EXPECT_TRUE(log.Contains("Screenshot saved to " + pictures[0].string()))
+        << "the game says where";
     EXPECT_EQ(city.presses, 2) << "one click and one Tab + Enter on the pause button";
     EXPECT_EQ(city.escape->downs, 1);
     EXPECT_EQ(overlayClicks, 1);
@@ -349,7 +366,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
 // case GL refuses to blit into): the same city, softer, never a black screen.
 TEST(DesktopWindow, DrawsTheCityAtHalfResolutionOnceTheSettingChanges) {
     RUN_UNDER_XVFB();
-    const std::filesystem::path folder = std::filesystem::current_path() / "scaled-screenshots";
+    const std::filesystem::path folder = testing::TestOutputDir("scaled-screenshots");
     std::filesystem::remove_all(folder);
     World world;
     City city;

@@ -20,6 +20,7 @@
 #include "platform/render/images.h"
 #include "tests/desktop/window_child.h"
 #include "tests/support/pictures.h"
+#include "tests/support/test_home.h"
 
 extern char** environ;
 
@@ -28,8 +29,6 @@ namespace {
 
 using testing::MeanDifference;
 using testing::OnPath;
-using testing::PushKey;
-using testing::RunUnderXvfb;
 using testing::Variance;
 
 // Runs args with standard output and error into `log`; the exit status.
@@ -105,7 +104,7 @@ void ExpectEachPassDraws(const Picture& drive, const std::filesystem::path& dir)
 
 TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
-    const std::filesystem::path dir = std::filesystem::current_path() / "game-window";
+    const std::filesystem::path dir = testing::TestOutputDir("game-window");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -177,27 +176,7 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
     for (const auto& f : frames) ASSERT_TRUE(std::filesystem::exists(f)) << f;
     EXPECT_GT(MeanDifference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)
         << "the drive frames do not move";
-    const std::filesystem::path gif = dir / "drive.gif";
-    if (OnPath("convert")) {
-        std::vector<std::string> convert{"convert", "-delay", "10", "-loop", "0"};
-        for (const auto& f : frames) convert.push_back(f.string());
-        for (const char* a : {"-resize", "480x270", "-layers", "Optimize"}) convert.push_back(a);
-        convert.push_back(gif.string());
-        ASSERT_EQ(RunLogged(convert, dir / "convert.txt"), 0) << ReadAll(dir / "convert.txt");
-        EXPECT_GT(std::filesystem::file_size(gif), 10000u);
-    }
-    // SIREN_README_SHOTS=1 ctest -L desktop retakes the README's pictures.
-    if (const char* update = std::getenv("SIREN_README_SHOTS"); update && *update == '1') {
-        const std::filesystem::path docs =
-            std::filesystem::path(SIREN_SOURCE_DIR) / "docs" / "screenshots";
-        for (const char* e : events)
-            std::filesystem::copy_file(dir / (std::string(e) + ".png"),
-                                       docs / (std::string(e) + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
-        if (std::filesystem::exists(gif))
-            std::filesystem::copy_file(gif, docs / "drive.gif",
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    // The README's pictures and animation come from `make docs-shots`, not from here.
 }
 
 }  // namespace

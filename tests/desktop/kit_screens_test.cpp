@@ -27,6 +27,7 @@
 #include "tests/desktop/window_child.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_home.h"
 
 extern char** environ;
 
@@ -74,7 +75,7 @@ TEST(KitScreens, MenuPromoIconsServicesScreensAndATestInterstitial) {
     testing::TempDir dir;
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
-    const std::filesystem::path folder = std::filesystem::current_path() / "kit-screenshots";
+    const std::filesystem::path folder = testing::TestOutputDir("kit-screenshots");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 

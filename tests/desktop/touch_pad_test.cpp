@@ -19,6 +19,7 @@
 #include "platform/desktop/touch_controls.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/test_home.h"
 #include "tests/vehicle/drive_scene.h"
 
 extern char** environ;
@@ -84,7 +85,7 @@ struct Yard {
     VehicleController& car = (Ground(h), Car(h));
     Escapes& escapes = h.Object("Watcher").AddComponent<Escapes>();
     int taps = 0;
-    std::filesystem::path folder = std::filesystem::current_path() / "touch-pad-test";
+    std::filesystem::path folder = testing::TestOutputDir("touch-pad-test");
 
     Yard() {
         GameObject& cam = h.Object("Camera");

@@ -1,9 +1,10 @@
 // The vehicle's sounds stop with the game: silent while the time scale is 0
 // (the pause screen), back at the revs they had when it runs again.
+#include "vehicle/engine_sound.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/vehicle/drive_scene.h"
-#include "vehicle/engine_sound.h"
 
 namespace siren {
 namespace {

@@ -18,7 +18,6 @@ namespace siren {
 namespace {
 
 using scenetest::ScenePatrol;
-using ::testing::HasSubstr;
 
 void Write(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -165,10 +164,25 @@ TEST_F(ContentTest, ValidateNamesModelsThatAreMissingOrBroken) {
                                                 (dir / "models" / "Cracked.glb").string()));
 }
 
-TEST(ValidateTest, MissingFolderIsAProblem) {
-    std::ostringstream out;
-    EXPECT_EQ(ValidateContent("/nonexistent/content", out), 1);
-    EXPECT_THAT(out.str(), HasSubstr("/nonexistent/content: not a content folder"));
+// A folder that cannot hold content says what it lacks.
+TEST(ValidateTest, NotAContentFolderSaysWhatIsMissing) {
+    testing::TempDir dir;
+    Write(dir / "file", "x");
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories(dir / "no-list" / "scenes");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {"/nonexistent/content", "/nonexistent/content: does not exist\n"},
+        {dir / "file", (dir / "file").string() + ": is not a folder\n"},
+        {dir / "empty",
+         (dir / "empty").string() + ": is not a content folder: it has no scenes/ folder\n"},
+        {dir / "no-list", (dir / "no-list").string() +
+                              ": is not a content folder: it has no scenes/build-list.json\n"},
+    };
+    for (const auto& [folder, message] : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(ValidateContent(folder, out), 1) << folder;
+        EXPECT_EQ(out.str(), message);
+    }
 }
 
 // The content in the repository must always load.

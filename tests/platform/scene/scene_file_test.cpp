@@ -13,7 +13,6 @@ namespace {
 
 using scenetest::Census;
 using scenetest::ScenePatrol;
-using scenetest::SceneRadio;
 using scenetest::SceneTarget;
 using scenetest::SirenMode;
 using ::testing::HasSubstr;

@@ -1,5 +1,6 @@
 #include "platform/settings/settings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@ namespace siren {
 namespace {
 
 using testing::Harness;
+using ::testing::HasSubstr;
 using testing::TempDir;
 
 std::string ReadAll(const std::filesystem::path& p) {
@@ -122,7 +124,7 @@ TEST(Settings, TheFilesLiveUnderTheXdgFolders) {
     EXPECT_EQ(DefaultLogPath(), "/home/p/.local/state/siren-city/siren-city.log");
 }
 
-TEST(Settings, TheLogFileKeepsEveryLine) {
+TEST(Settings, TheLogFileKeepsEveryLineWithItsTime) {
     TempDir dir;
     const auto file = dir / "state" / "siren-city.log";
     {
@@ -131,7 +133,37 @@ TEST(Settings, TheLogFileKeepsEveryLine) {
         Log::Warning("Audio: no sound device");
     }
     Log::Info("after it closed");
-    EXPECT_EQ(ReadAll(file), "warning: Audio: no sound device\n");
+    EXPECT_THAT(
+        ReadAll(file),
+        ::testing::MatchesRegex(
+            "20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z "
+            "warning: Audio: no sound device\n"));
+}
+
+// Each run starts a file; the last three runs stay beside it, and a run
+// that writes too much rotates as well.
+TEST(Settings, TheLogKeepsTheLastRunsAndRotatesWhenLarge) {
+    TempDir dir;
+    const auto file = dir / "siren-city.log";
+    auto kept = [&](int n) {
+        return std::filesystem::path(file.string() + "." + std::to_string(n));
+    };
+    for (int run = 1; run <= 5; ++run) {
+        LogFile log(file);
+        Log::Info("run " + std::to_string(run));
+    }
+    EXPECT_THAT(ReadAll(file), HasSubstr("run 5\n"));
+    EXPECT_THAT(ReadAll(kept(1)), HasSubstr("run 4\n"));
+    EXPECT_THAT(ReadAll(kept(3)), HasSubstr("run 2\n"));
+    EXPECT_FALSE(std::filesystem::exists(kept(4)));
+
+    {
+        LogFile log(file, 200);
+        for (int line = 0; line < 20; ++line) Log::Info("a line of about forty characters");
+    }
+    EXPECT_LE(std::filesystem::file_size(file), 300u);
+    EXPECT_LE(std::filesystem::file_size(kept(1)), 300u);
+    EXPECT_THAT(ReadAll(kept(3)), HasSubstr("forty")) << "the earlier runs went";
 }
 
 }  // namespace
