@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/ui/ui.h"
 #include "shell/preferences.h"
 
 namespace siren {
@@ -18,6 +19,17 @@ SIREN_COMPONENT(Tutorial) {
     c.op("MissionHelp", &Tutorial::MissionHelp);
     c.op("MissionKey", &Tutorial::MissionKey);
     c.op("Radar", &Tutorial::Radar);
+}
+
+SIREN_COMPONENT(TutorialCanvas) {
+    c.field("drive", &TutorialCanvas::drive);
+}
+
+void TutorialCanvas::Update() {
+    const GameObject* d = drive.get();
+    const bool show = d && d->activeInHierarchy();
+    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->enabled() != show)
+        canvas->SetEnabled(show);
 }
 
 void Tutorial::Start() {

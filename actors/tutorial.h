@@ -36,4 +36,15 @@ private:
     int count_ = 0;  // the prompt showing or about to show; 9 when done
 };
 
+// Shows the Canvas on its own object only while `drive` (the drive's
+// controls) is up: the prompts stay out of the pause, fail and complete
+// screens and the cut-scenes, and come back as they were, since the
+// tutorial's own object and routines run on meanwhile.
+class TutorialCanvas : public Component {
+public:
+    ObjectRef drive;
+
+    void Update() override;
+};
+
 }  // namespace siren

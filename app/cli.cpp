@@ -170,7 +170,9 @@ const CommandInfo kCommands[] = {
      "  3   play --window: no display to open a window on\n"
      "  4   a display, but no window or OpenGL 3.3 context\n"
      "  5   a --screenshot-at or --screenshot-on shot was not taken or not written\n"
-     "  10  play: the mission failed"},
+     "  6   the --trace or --record file could not be written whole\n"
+     "  10  play: the mission failed\n"
+     "  12  an error the game did not expect stopped it (the message says what)"},
     {Command::Play, "play", "play one mission headless until its complete or fail screen",
      "exit status:\n"
      "  0   the mission is complete\n"
@@ -179,12 +181,14 @@ const CommandInfo kCommands[] = {
      "  3   (--window) no display to open a window on\n"
      "  4   (--window) no window or OpenGL 3.3 context\n"
      "  5   (--window) a --screenshot-on shot was not taken or not written\n"
+     "  6   the --trace or --record file could not be written whole\n"
      "  10  the mission failed"},
     {Command::Campaign, "campaign", "play missions 1 to 8 from the splash through the menus",
      "exit status:\n"
      "  0  all eight missions complete\n"
      "  1  a mission failed or ran out of time\n"
-     "  2  bad arguments or content that cannot start"},
+     "  2  bad arguments or content that cannot start\n"
+     "  6  the --trace or --record file could not be written whole"},
     {Command::Validate, "validate",
      "check every scene and template file of a content folder without running it",
      "exit status:\n"
@@ -197,6 +201,7 @@ const CommandInfo kCommands[] = {
      "  the recorded run's own, or\n"
      "  2   bad arguments, or a file that is not a replay of this build\n"
      "  3   (--window) no display to open a window on\n"
+     "  6   the --trace file could not be written whole\n"
      "  11  the run no longer matches its recording (the message says where)"},
 };
 

@@ -40,7 +40,9 @@ struct Options {
 inline constexpr int kExitComplete = 0;
 inline constexpr int kExitNothingEnded = 1;  // also: validate found problems
 inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitOutputFailed = 6;  // a --trace or --record file not written whole
 inline constexpr int kExitFail = 10;
+inline constexpr int kExitUnexpected = 12;  // an error escaped the run; the message says what
 
 struct ParseResult {
     std::optional<Options> options;  // run these

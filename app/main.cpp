@@ -5,7 +5,11 @@
 // headless when there is no display), a mission or the campaign headless, or
 // the content validator. Every mode runs the same engine and
 // components; only the backends differ.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -25,6 +29,55 @@ int Fail(const std::string& message) {
     return siren::app::kExitBadArguments;
 }
 
+// Why `file` cannot be written, found before the run rather than after it.
+// Nothing is created: an existing pipe or device is taken as it is.
+std::string CannotWrite(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::is_directory(status)) return "it is a folder";
+    if (fs::is_regular_file(status))
+        return access(file.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    if (fs::exists(status)) return {};
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (access(folder.c_str(), W_OK) != 0)
+        return "the folder " + folder.string() + ": " + std::strerror(errno);
+    return {};
+}
+
+// The first output file of the run that cannot be written, as an error.
+std::string UnwritableOutput(const siren::app::Options& o) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    if (!o.trace.empty() && o.trace != "-") outputs.emplace_back("--trace", o.trace);
+    if (!o.record.empty()) outputs.emplace_back("--record", o.record);
+    for (const auto& [at, file] : o.screenshots) outputs.emplace_back("--screenshot-at", file);
+    for (const auto& [event, file] : o.eventShots) outputs.emplace_back("--screenshot-on", file);
+    for (const auto& [flag, file] : outputs)
+        if (const std::string why = CannotWrite(file); !why.empty())
+            return flag + " " + file + " cannot be written: " + why;
+    return {};
+}
+
+int Run(const siren::app::Options& o) {
+    using namespace siren::app;
+    switch (o.command) {
+        case Command::Window:
+            return RunWindow(o);
+        case Command::Play:
+            return RunPlay(o);
+        case Command::Campaign:
+            return RunCampaign(o);
+        case Command::Replay:
+            return RunReplay(o);
+        case Command::Validate:
+            return siren::ValidateContent(
+                o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),
+                std::cout);
+    }
+    return Fail("unknown command");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,19 +95,11 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(o.dataDir, ec);
         siren::PrefsStore::Open(std::filesystem::path(o.dataDir) / "prefs.sqlite3");
     }
-    switch (o.command) {
-        case Command::Window:
-            return RunWindow(o);
-        case Command::Play:
-            return RunPlay(o);
-        case Command::Campaign:
-            return RunCampaign(o);
-        case Command::Replay:
-            return RunReplay(o);
-        case Command::Validate:
-            return siren::ValidateContent(
-                o.folder.empty() ? siren::ContentDir() : std::filesystem::path(o.folder),
-                std::cout);
+    if (const std::string why = UnwritableOutput(o); !why.empty()) return Fail(why);
+    try {
+        return Run(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "siren-city: stopped by an unexpected error: %s\n", e.what());
+        return kExitUnexpected;
     }
-    return Fail("unknown command");
 }

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "ads/ad_sequence.h"
 #include "ads/networks/ad_sdks.h"
@@ -20,6 +22,7 @@
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/audio/audio.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/trace_events.h"
 #include "platform/desktop/desktop.h"
@@ -27,6 +30,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/scene/content.h"
+#include "platform/settings/settings.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "promo/promo_settings.h"
@@ -74,8 +78,10 @@ std::vector<std::string> AdSettingsFileItems() {
 class Session {
 public:
     // With a player, the recording takes the bot's and the player's place.
-    explicit Session(const Options& o, std::unique_ptr<ReplayPlayer> player = nullptr)
-        : options_(o), player_(std::move(player)) {
+    explicit Session(const Options& o, std::optional<Replay> replay = std::nullopt)
+        : options_(o),
+          player_(replay ? std::make_unique<ReplayPlayer>(std::move(*replay), StateDigest)
+                         : nullptr) {
         Log::SetEchoToStderr(std::getenv("SIREN_LOG") != nullptr);
         world_.Seed(o.seed);
         if (!o.trace.empty()) {
@@ -109,7 +115,9 @@ public:
             Options recorded = o;
             recorded.adFill = AdSettingsFileItems();
             recorded.adFill.insert(recorded.adFill.end(), o.adFill.begin(), o.adFill.end());
-            recorder_ = std::make_unique<ReplayRecorder>(world_, recorded, o.record);
+            // Only a window keeps the run in memory, for F9.
+            recorder_ = std::make_unique<ReplayRecorder>(
+                world_, recorded, o.record, inWindow ? kKeptReplayBytes : 0, StateDigest);
         }
         // Downloads end when the recording says, not when the network does.
         if (player_) world_.Service<DownloadService>().HoldDeliveries();
@@ -124,6 +132,33 @@ public:
     }
 
     void WatchFrames(const FrameEdges* edges) { edges_ = edges; }
+
+    // Why the trace or the recording was not written whole; empty when it was.
+    std::string OutputError() {
+        if (trace_) trace_->Flush();
+        if (trace_ && !trace_->error().empty()) return trace_->error();
+        return recorder_ ? recorder_->writeError() : std::string();
+    }
+
+    // What a replay checks every few frames: the driven vehicle's position,
+    // the task and the health, as bits.
+    static uint32_t StateDigest(World& world) {
+        uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](uint32_t v) {
+            for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+        };
+        GameObject* o = world.Find("Game Manager");
+        GameManager* gm = o ? o->GetComponent<GameManager>() : nullptr;
+        if (!gm) return uint32_t(h);
+        mix(uint32_t(gm->task));
+        mix(uint32_t(gm->playerHealth));
+        if (gm->playerNum >= 0 && size_t(gm->playerNum) < gm->Player.size())
+            if (GameObject* car = gm->Player[size_t(gm->playerNum)].get())
+                for (const float v : {car->transform().position().x, car->transform().position().y,
+                                      car->transform().position().z})
+                    mix(std::bit_cast<uint32_t>(v));
+        return uint32_t(h ^ (h >> 32));
+    }
 
     bool Setup(std::string& error) {
         const std::filesystem::path content = ContentDir();
@@ -178,6 +213,7 @@ public:
             if (IsOn(gm->levelFailScrn)) {
                 run.outcome = Outcome::Fail;
                 run.failLine = lastLine_;
+                run.failReason = FailReason();
                 break;
             }
         }
@@ -337,7 +373,7 @@ public:
             if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
                 st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
                 run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
-                if (st.code == 10) run.failLine = lastLine_;
+                if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
                 st.endAt = now;
                 return false;
             }
@@ -404,6 +440,7 @@ private:
         auto stop = std::move(desktop.stop);
         desktop.stop = [this, stop](World& w, int& exitCode) {
             if (recorder_ && w.input().GetKeyDown(KeyCode::F9)) SaveLastMinutes();
+            NoticeLostSaves();
             return stop && stop(w, exitCode);
         };
         return RunDesktop(world_, desktop);
@@ -421,15 +458,37 @@ private:
         return std::nullopt;
     }
 
+    // A player whose progress is not being kept is told where they would
+    // look for it: on the main menu and on the complete screen, each time
+    // one comes up.
+    void NoticeLostSaves() {
+        const std::string& why = PrefsStore::Instance().savesLost();
+        const std::string& scene = world_.activeSceneName();
+        GameManager* gm = scene == "GamePlay" ? Manager() : nullptr;
+        const bool complete = gm && IsOn(gm->levelCompleteScrn);
+        const bool where = scene == "MainMenu" || complete;
+        if (!where || why.empty()) {
+            if (!where) lostNotice_ = {};
+            return;
+        }
+        if (lostNotice_.scene == world_.activeScene() && lostNotice_.complete == complete) return;
+        lostNotice_ = {world_.activeScene(), complete};
+        world_.Service<SettingsService>().Notice("Your progress is not being saved: " + why);
+    }
+
     void SaveLastMinutes() {
         char name[64];
         const std::time_t t = std::time(nullptr);
         std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.replay", std::localtime(&t));
         std::string error;
-        if (recorder_->SaveTail(name, 120, error))
+        auto& settings = world_.Service<SettingsService>();
+        if (recorder_->SaveTail(name, 120, error)) {
             Log::Info(std::string("Desktop: saved the last two minutes as ") + name);
-        else
+            settings.notice = std::string("Saved the last two minutes as ") + name;
+        } else {
             Log::Error("Desktop: " + error);
+            settings.notice = "The replay was not saved: " + error;
+        }
     }
 
     // The test-mode networks: the settings file, then each --ad-fill over it.
@@ -495,7 +554,7 @@ private:
         const bool failed = IsOn(gm->levelFailScrn);
         if (!complete && !failed) return false;
         c.run.outcome = complete ? Outcome::Complete : Outcome::Fail;
-        if (failed) c.run.failLine = lastLine_;
+        if (failed) c.run.failLine = lastLine_, c.run.failReason = FailReason();
         c.run.gameTime = world_.time().time - c.runStart;
         c.run.frames = world_.time().frameCount - c.runFrame;
         if (trace_) trace_->Result(OutcomeName(c.run.outcome));
@@ -567,6 +626,12 @@ private:
         GameObject* o = world_.Find("Game Manager");
         return o ? o->GetComponent<GameManager>() : nullptr;
     }
+    // What the fail screen says the cause was, as a player reads it.
+    std::string FailReason() {
+        GameObject* o = world_.Find("Fail Reason");
+        const Text* t = o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : "";
+    }
     static bool IsOn(const ObjectRef& ref) {
         GameObject* o = ref.get();
         return o && o->activeInHierarchy();
@@ -619,6 +684,10 @@ private:
     } pressScene_;
     struct {
         SceneId scene{};
+        bool complete = false;
+    } lostNotice_;  // where the player was last told their progress is not kept
+    struct {
+        SceneId scene{};
         int task = 0;
         bool changed = false;
         double next = 0;
@@ -637,7 +706,8 @@ private:
 
 void PrintRun(const MissionRun& r, const Options& o) {
     std::printf("level %d: %s", r.level, OutcomeName(r.outcome));
-    if (r.outcome == Outcome::Fail) std::printf(" (%s)", r.failLine.c_str());
+    if (r.outcome == Outcome::Fail)
+        std::printf(" (%s) \"%s\"", r.failLine.c_str(), r.failReason.c_str());
     std::printf(" after %.1f s of game time, %lld frames (bot %s, seed %llu)\n", r.gameTime,
                 static_cast<long long>(r.frames), o.bot.c_str(),
                 static_cast<unsigned long long>(o.seed));
@@ -695,6 +765,14 @@ int PlayWith(Session& session, const Options& options) {
     }
 }
 
+// The run's exit code, unless its trace or recording was not written whole.
+int Finish(Session& session, int code) {
+    const std::string error = session.OutputError();
+    if (error.empty()) return code;
+    std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+    return kExitOutputFailed;
+}
+
 CampaignResult CampaignWith(Session& session) {
     CampaignResult result;
     if (!session.Setup(result.error)) return result;
@@ -703,6 +781,7 @@ CampaignResult CampaignWith(Session& session) {
     result.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result.gameSeconds = session.world().time().time;
+    result.outputError = session.OutputError();
     return result;
 }
 
@@ -716,13 +795,18 @@ int ReportCampaign(const CampaignResult& result, const Options& options) {
     for (const MissionRun& run : result.runs) {
         std::printf("%-8d %-10s %9.1fs %8lld", run.level, OutcomeName(run.outcome), run.gameTime,
                     static_cast<long long>(run.frames));
-        if (run.outcome == Outcome::Fail) std::printf("  %s", run.failLine.c_str());
+        if (run.outcome == Outcome::Fail)
+            std::printf("  %s \"%s\"", run.failLine.c_str(), run.failReason.c_str());
         std::printf("\n");
         if (run.outcome == Outcome::Complete) ++completed;
     }
     std::printf("%d of 8 missions complete (bot %s, seed %llu, %.1f s of game time)\n", completed,
                 options.bot.c_str(), static_cast<unsigned long long>(options.seed),
                 result.gameSeconds);
+    if (!result.outputError.empty()) {
+        std::fprintf(stderr, "siren-city: %s\n", result.outputError.c_str());
+        return kExitOutputFailed;
+    }
     return completed == 8 ? 0 : 1;
 }
 
@@ -732,7 +816,7 @@ int RunPlay(const Options& options) {
     std::optional<ScratchPrefs> scratch;
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
-    return PlayWith(session, options);
+    return Finish(session, PlayWith(session, options));
 }
 
 MissionRun PlayLevelHeadless(const Options& options, const FrameEdges& edges) {
@@ -779,6 +863,7 @@ int RunReplay(const Options& cli) {
         std::fprintf(stderr, "siren-city: %s\n", error.c_str());
         return 2;
     }
+    if (!replay->cut.empty()) std::fprintf(stderr, "siren-city: %s\n", replay->cut.c_str());
     Options o = replay->options;
     o.trace = cli.trace;
     o.record.clear();
@@ -792,7 +877,7 @@ int RunReplay(const Options& cli) {
     int code = 0;
     std::string diverged;
     {
-        Session session(o, std::make_unique<ReplayPlayer>(std::move(*replay)));
+        Session session(o, std::move(replay));
         session.replayInWindow = cli.window;
         switch (o.command) {
             case Command::Play:
@@ -812,6 +897,7 @@ int RunReplay(const Options& cli) {
             }
         }
         diverged = session.player()->error();
+        if (diverged.empty() && code != kExitOutputFailed) code = Finish(session, code);
     }
     if (!diverged.empty()) {
         std::fprintf(stderr, "siren-city: %s\n", diverged.c_str());
@@ -829,13 +915,17 @@ int RunWindow(const Options& options) {
             std::fprintf(stderr, "siren-city: %s\n", error.c_str());
             return 2;
         }
-        code = session.PlayInWindow();
+        code = Finish(session, session.PlayInWindow());
     }
     if (code != kDesktopNoDisplay) return code;
     // Nothing to show a window on (a terminal, a CI machine): play the
     // campaign headless instead, so the default run always does something.
+    // As `campaign` plays it: ads close themselves and no recording is kept
+    // for an F9 that no window can take.
     std::fprintf(stderr, "siren-city: no display; playing the campaign headless instead.\n");
-    return RunCampaign(options);
+    Options campaign = options;
+    campaign.command = Command::Campaign;
+    return RunCampaign(campaign);
 }
 
 }  // namespace siren::app

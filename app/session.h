@@ -19,8 +19,9 @@ enum class Outcome { Complete, Fail, TimeLimit };
 struct MissionRun {
     int level = 0;
     Outcome outcome = Outcome::TimeLimit;
-    std::string failLine;  // the briefing line shown with the fail screen
-    double gameTime = 0;   // seconds of game time the mission took
+    std::string failLine;    // the briefing line shown with the fail screen
+    std::string failReason;  // the fail screen's own line: why
+    double gameTime = 0;     // seconds of game time the mission took
     int64_t frames = 0;
     std::string setupError;  // the mission could not start
 };
@@ -29,7 +30,8 @@ struct CampaignResult {
     std::vector<MissionRun> runs;  // in the order played; stops at a failure
     double gameSeconds = 0;        // from the splash to the end
     double wallSeconds = 0;
-    std::string error;  // set when the run could not start
+    std::string error;        // set when the run could not start
+    std::string outputError;  // the trace or the recording was not written whole
 };
 
 // The campaign as a player goes through it: the splash, the main menu, the

@@ -133,9 +133,7 @@ float Throttle(float speedKmh) {
 // speed-dependent steering lock and throttle, so both drive the same circles.
 void DriveBare(btRaycastVehicle& car, const VehicleDef& d) {
     const float speed = car.getCurrentSpeedKmHour();
-    const float share = std::min(std::abs(speed) / d.maxSpeedKmh, 1.0f);
-    const float steer =
-        kSteer * glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * share);
+    const float steer = kSteer * SteeringLock(d, speed);
     const float engine = Throttle(speed) * d.engineForce / 2;
     car.setSteeringValue(steer, 0);
     car.setSteeringValue(steer, 1);

@@ -402,6 +402,7 @@ void GameManager::OnFinalAnim() {
 void GameManager::OnPlayerCollision_Citizen() {
     if (once) return;
     once = true;
+    cause_ = Cause::Citizen;
     task = 10;
     OnMissionBriefings();
     Invoke("OnFadeAnimation", 4);
@@ -418,6 +419,7 @@ void GameManager::OnPlayerCollision_Env() {
     if (auto* warning = ComponentOf<Animator>(healthBar)) warning->SetEnabled(true);
     if (!(bar->fillAmount() < 0.1f) || once) return;
     once = true;
+    cause_ = Cause::Wreck;
     SpawnSmoke();
     FailOnHealth();
 }
@@ -426,6 +428,7 @@ void GameManager::OnPlayerCollision_Water() {
     if (once) return;
     if (auto* bar = ComponentOf<Image>(healthBar)) bar->SetFillAmount(0);
     once = true;
+    cause_ = Cause::Water;
     SpawnSmoke();
     FailOnHealth();
 }
@@ -434,6 +437,7 @@ void GameManager::OnTimeOut() {
     if (once) return;
     SetActive(actor, false);
     once = true;
+    cause_ = Cause::Time;
     task = 12;
     OnMissionBriefings();
     Invoke("OnFadeAnimation", 4);
@@ -500,6 +504,26 @@ void GameManager::OnLevelFail() {
     SetDeActiveAll(level);
     SetDeActiveAll(Player);
     if (ZentaSdk* ads = ZentaSdk::Instance()) ads->ShowSequence(2);
+}
+
+std::string_view GameManager::failCause() const {
+    switch (cause_) {
+        case Cause::Citizen:
+            return "You hit a pedestrian.";
+        case Cause::Wreck:
+            return playerNum == 0 ? "Your car was wrecked." : "Your van was wrecked.";
+        case Cause::Water:
+            return "You drove into the water.";
+        case Cause::Time:
+            return "You ran out of time.";
+        case Cause::None:
+            break;
+    }
+    return "";
+}
+
+bool GameManager::clockStopped() const {
+    return IsFailureTask(task) || (once && !(levelNum == 8 && task == 4));
 }
 
 // ---------------------------------------------------------------- screens

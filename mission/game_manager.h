@@ -143,9 +143,17 @@ public:
     void OnNextBtn();
 
     [[nodiscard]] bool outcomeDecided() const { return once; }
+    // Why the mission failed, in words for the fail screen ("" before a failure).
+    [[nodiscard]] std::string_view failCause() const;
+    // Whether the mission clock has nothing left to count: a failure or a
+    // catch has decided the mission (level 8's hunt goes on after its first
+    // two catches).
+    [[nodiscard]] bool clockStopped() const;
     [[nodiscard]] int catches() const { return countMe; }
 
 private:
+    enum class Cause { None, Citizen, Wreck, Water, Time };
+
     Routine LoadMainMenu();
     Routine OnLoadingScn();
 
@@ -161,6 +169,7 @@ private:
 
     int countMe = 0;
     bool once = false;
+    Cause cause_ = Cause::None;
     // The vehicle's colours before its first crash.
     std::vector<std::pair<Ref<MeshRenderer>, Color>> paint_;
 };

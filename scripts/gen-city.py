@@ -653,8 +653,8 @@ def button(name, op, target=GM, text=None, pos=(0, 0), size=(260, 64), color="#1
                children=[label("Label", text or name, size=size, font=28)])
 
 
-def screen(name, oid, title, buttons, color="#000000c0"):
-    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color)],
+def screen(name, oid, title, buttons, color="#000000c0", extra=()):
+    return obj(name, oid=oid, active=False, comps=[ui_rect(stretch=True), comp("Image", color=color), *extra],
                children=[label(f"{name} Title", title, size=(900, 100), pos=(0, 180), font=64,
                                color="#ffd21f")] + buttons)
 
@@ -695,14 +695,17 @@ def ui(ids):
         comp("ClipPlayer", clip="Fade"), comp("AnimationEvent")]))
     screens_at = len(hud)
     hud.append(screen("Level Complete", ids["complete"], "Mission Complete", [
+        label("Complete Report", "", size=(1000, 110), pos=(0, 50), font=34, oid=ids["report"]),
         button("Complete Home", "OnHomeBtn", text="Home", pos=(-300, -100)),
         button("Complete Restart", "OnRestartBtn", text="Restart", pos=(0, -100)),
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
+    fail_reason = new_id()
     hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
+        label("Fail Reason", "", size=(900, 80), pos=(0, 60), font=40, oid=fail_reason),
         button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
         button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
-    ]))
+    ], extra=[comp("FailReason", gm=GM, reason={"id": fail_reason, "component": "Text"})]))
     hud.append(screen("Pause", ids["pause"], "Paused", [
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
         button("Pause Home", "OnHomeBtn", text="Home", pos=(-160, -110)),
@@ -740,6 +743,13 @@ def ui(ids):
                                             minimap={"id": minimap, "component": "Minimap"})]))
     hud.append(obj("Settings", oid=SETTINGS, comps=[ui_rect(stretch=True),
                                                    comp("SettingsPanel", cover=ids["pause"])]))
+    # Over a cut-scene of a mission seen before: a tap anywhere skips it.
+    hud.append(obj("Skip", oid=ids["skip"], active=False,
+                   comps=[ui_rect(stretch=True), comp("Image", color="#00000000"),
+                          comp("Button", onClick=[call(GM, "Skip")])],
+                   children=[obj("Skip Prompt", comps=[
+                       ui_rect(anchor=(1, 0), pos=(-250, 40), size=(460, 50)),
+                       comp("Text", text="Tap, Space or Enter to skip", fontSize=28, color="#ffffffc0")])]))
     hud.append(obj("Loading Overlay", oid=ids["loading"], comps=[ui_rect(stretch=True), comp("Image", color="#0b1a33")],
                    children=[label("Loading Text", "Loading...", size=(400, 80), font=48)]))
     # Escape, B and Start back out of the topmost panel, else pause the drive.
@@ -756,7 +766,10 @@ def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
     if door:
         children.append(obj("Door", oid=door, comps=[comp("Animator", controller="PoliceCarDoor")]))
     if siren:
-        children.append(obj("Siren", oid=siren, comps=[comp("AudioSource", clip="siren", loop=True, volume=0)]))
+        # Plays from the start, silent: the manager raises it at the first drive
+        # and lowers it under the pause screen.
+        children.append(obj("Siren", oid=siren, comps=[
+            comp("AudioSource", clip="siren", loop=True, volume=0, playOnAwake=True)]))
     return obj(name, oid=oid, pos=pos, rot=(0, yaw, 0), tag=tag, comps=comps, children=children)
 
 
@@ -826,7 +839,7 @@ TUTORIAL_STEPS = [
 ]
 
 
-def tutorial():
+def tutorial(drive):
     tut = new_id()
     prompts = []
     for n, (op, text) in enumerate(TUTORIAL_STEPS):
@@ -834,9 +847,12 @@ def tutorial():
                            comps=[ui_rect(pos=(430, 40), size=(380, 150)), comp("Image", color="#102040d8")],
                            children=[label("Text", text, size=(350, 90), pos=(0, 25), font=24),
                                      button("OK", op, target=tut, text="OK", pos=(0, -42), size=(140, 50))]))
+    # Under the HUD's canvas, so every screen and panel the player opens
+    # covers it, and shown only with the drive's controls.
     return obj("Tutorial", oid=tut,
-               comps=[comp("Canvas", sortingOrder=5), ui_rect(stretch=True),
-                      comp("Tutorial", tutorials=[p["id"] for p in prompts])],
+               comps=[comp("Canvas", sortingOrder=-1), ui_rect(stretch=True),
+                      comp("Tutorial", tutorials=[p["id"] for p in prompts]),
+                      comp("TutorialCanvas", drive=drive)],
                children=prompts)
 
 
@@ -847,11 +863,12 @@ def main():
     extras = {}
     ids = {k: new_id() for k in ("gamePlayUi", "timer", "healthBar", "fade", "complete", "fail",
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
-                                 "chase", "smoke", "level0", "distance", "missionUi")}
+                                 "chase", "smoke", "level0", "distance", "missionUi", "skip",
+                                 "report")}
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
-    levels[1].setdefault("children", []).append(tutorial())
+    levels[1].setdefault("children", []).append(tutorial(ids["gamePlayUi"]))
 
     # Level 5 keeps the arrow's scene target in its drive: the jail marker.
     def find(o, pred):
@@ -903,7 +920,9 @@ def main():
                          "camera": extras[6]["camera"]},
     }
     manager = obj("Game Manager", oid=GM, tag="GameManager",
-                  comps=[comp("AudioSource"), comp("GameManager", **gm_fields)])
+                  comps=[comp("AudioSource"), comp("GameManager", **gm_fields),
+                         comp("MissionStats", report={"id": ids["report"], "component": "Text"}),
+                         comp("CutSceneSkip", skipButton=ids["skip"])])
 
     car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
                   door=ids["door"], siren=ids["siren"])

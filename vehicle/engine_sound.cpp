@@ -70,9 +70,12 @@ void EngineSound::Update() {
     const float wanted =
         std::clamp(speed / std::max(topSpeedKmh, 1.0f), 0.0f, 1.0f) * 0.85f + throttle * 0.15f;
     revs_ += (wanted - revs_) * std::min(1.0f, revRate * dt);
+    // A stopped game (the pause screen) is a silent one; the revs wait as they are.
+    const float running = world().timeScale() > 0 ? 1.0f : 0.0f;
     if (AudioSource* engine = Source(0)) {
         engine->pitch = idlePitch + (topPitch - idlePitch) * revs_;
-        engine->volume = idleVolume + (fullVolume - idleVolume) * std::max(throttle, revs_);
+        engine->volume =
+            running * (idleVolume + (fullVolume - idleVolume) * std::max(throttle, revs_));
     }
 
     float slide = 0;
@@ -83,7 +86,7 @@ void EngineSound::Update() {
     }
     const float target = std::clamp((slide - slideSpeed) / 4, 0.0f, 1.0f);
     screech_ += (target - screech_) * std::min(1.0f, 12 * dt);
-    if (AudioSource* tyres = Source(1)) tyres->volume = screechVolume * screech_;
+    if (AudioSource* tyres = Source(1)) tyres->volume = running * screechVolume * screech_;
 }
 
 void EngineSound::OnDisable() {

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/content_dir.h"
+#include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
@@ -121,11 +124,12 @@ bool ReadAdSettingsFile(const std::filesystem::path& file, std::vector<AdSetting
     lines.clear();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text;
+    if (!ReadTextFile(file, text, error, kMaxSettingsFileBytes)) {
+        error = file.string() + ": " + error;
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string items;

@@ -1,5 +1,7 @@
 #include "ads/networks/ad_sdks.h"
 
+#include "platform/audio/audio.h"
+
 namespace siren {
 
 AdSdks::AdSdks(World& world)
@@ -46,7 +48,9 @@ bool CloseFullScreenAd(World& world) {
 }
 
 void RunAppFrame(World& world, float unscaledDelta) {
-    if (FullScreenAdShowing(world)) {
+    const bool ad = FullScreenAdShowing(world);
+    if (Audio* audio = world.FindService<Audio>(); audio && audio->held() != ad) audio->SetHeld(ad);
+    if (ad) {
         world.input().PassFrame(unscaledDelta);
         AdvanceAdClock(world, unscaledDelta);
     } else {

@@ -6,7 +6,8 @@
 // kit reaches the networks only through the four interfaces.
 //
 // Full-screen ads pause the game as on a phone: while one shows, the app
-// loop runs no World::Frame at all and only moves the SDK clock on:
+// loop runs no World::Frame at all, holds the game's sounds and only moves
+// the SDK clock on:
 //
 //   for (;;) RunAppFrame(world, dt);   // = FullScreenAdShowing(world)
 //                                      //   ? AdvanceAdClock(world, dt)

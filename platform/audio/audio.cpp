@@ -166,12 +166,18 @@ void Audio::Stop(uint64_t voice) {
     if (voice) backend_->Stop(voice);
 }
 
+void Audio::SetHeld(bool held) {
+    held_ = held;
+    SendListener();
+}
+
 void Audio::SendListener() {
     const float volume = Volume01(listenerVolume);
-    if (volume == lastVolume_ && listenerPaused == lastPaused_) return;
+    const bool paused = listenerPaused || held_;
+    if (volume == lastVolume_ && paused == lastPaused_) return;
     lastVolume_ = volume;
-    lastPaused_ = listenerPaused;
-    backend_->SetListener(volume, listenerPaused);
+    lastPaused_ = paused;
+    backend_->SetListener(volume, paused);
 }
 
 void Audio::Update() {

@@ -92,6 +92,12 @@ public:
     Vec3 listenerPosition{0};
     Vec3 listenerRight{1, 0, 0};
 
+    // The app holds every sound while a full-screen ad covers the game, as a
+    // phone does; the hold reaches the backend at once, since no frame of the
+    // world runs meanwhile.
+    void SetHeld(bool held);
+    [[nodiscard]] bool held() const { return held_; }
+
     // Starts with a NullAudioBackend; the desktop sets the real one.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     [[nodiscard]] AudioBackend& backend() { return *backend_; }
@@ -116,6 +122,7 @@ private:
     uint64_t nextVoice_ = 1;
     float lastVolume_ = -1;
     bool lastPaused_ = false;
+    bool held_ = false;
 };
 
 // Plays clips by name. Playing state runs on game time: a clip that is not

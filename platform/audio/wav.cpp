@@ -8,6 +8,9 @@
 #include <memory>
 #include <numbers>
 
+#include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
+
 namespace siren {
 
 namespace {
@@ -176,6 +179,8 @@ AudioClip DecodeWav(std::span<const uint8_t> bytes, std::string name) {
 // SDL reads the file itself: a copy of its bytes beside SDL's samples would
 // cost a page-faulting buffer per sound.
 AudioClip LoadWav(const std::filesystem::path& path, std::string name) {
+    if (std::string why = NotARegularFile(path, kMaxFileBytes); !why.empty())
+        throw WavError(path.string() + ": " + why);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw WavError(path.string() + ": cannot read the file (" + ec.message() + ")");

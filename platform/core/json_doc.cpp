@@ -1,5 +1,9 @@
 #include "platform/core/json_doc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -939,25 +943,65 @@ std::string JsonDoc::KindName(JsonKind kind) {
     return "a value";
 }
 
-bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+static std::string RegularFileProblem(const struct stat& st, uint64_t maxBytes) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (uint64_t(st.st_size) > maxBytes)
+        return "the file is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+               std::to_string(maxBytes);
+    return {};
+}
+
+std::string NotARegularFile(const std::filesystem::path& file, uint64_t maxBytes) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::string("cannot read the file: ") + std::strerror(errno);
+    return RegularFileProblem(st, maxBytes);
+}
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::string& error,
+                  uint64_t maxBytes) {
+    // Non-blocking, so that opening a pipe does not wait for a writer; what
+    // is not a regular file is refused before a byte is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = std::string("cannot open the file: ") + std::strerror(errno);
         return false;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        out.resize(size_t(size));
-        in.read(out.data(), std::streamsize(size));
-        out.resize(size_t(in.gcount()));
-    }
-    if (in.bad()) {
-        error = "cannot read the file";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::string("cannot read the file: ") + std::strerror(errno);
+        ::close(fd);
         return false;
     }
+    if (error = RegularFileProblem(st, maxBytes); !error.empty()) {
+        ::close(fd);
+        return false;
+    }
+    // One byte past the size tells a file that grew past the limit since.
+    out.resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot read the file: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+        if (got == out.size() && got <= maxBytes)
+            out.resize(std::min<uint64_t>(maxBytes, got * 2) + 1);
+    }
+    ::close(fd);
+    if (got > maxBytes) {
+        error = "the file grew past the limit of " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    out.resize(got);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
@@ -103,12 +104,13 @@ std::filesystem::path DefaultControlsPath() {
 
 Controls LoadControls(const std::filesystem::path& path, std::string* problem) {
     if (path.empty()) return Controls::Defaults();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Controls::Defaults();  // no file: the defaults, silently
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (auto c = ParseControls(text.str(), path.string(), &error)) return *c;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return Controls::Defaults();  // no file: silently
+    std::string text, error;
+    if (!ReadTextFile(path, text, error, kMaxSettingsFileBytes))
+        error = path.string() + ": " + error;
+    else if (auto c = ParseControls(text, path.string(), &error))
+        return *c;
     error += "; using the default controls until the file is fixed.";
     Log::Error(error);
     if (problem) *problem = error;

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/json_doc.h"
+#include "platform/core/text_file.h"
+
 namespace siren {
 
 std::vector<uint32_t> DecodeUtf8(std::string_view text) {
@@ -41,14 +44,15 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text) {
 }
 
 std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes, why;
+    if (!ReadTextFile(path, bytes, why)) {
         if (error)
-            *error = "cannot open the font " + path.string() + " (install fonts-dejavu-core)";
+            *error = "cannot read the font " + path.string() + " (" + why +
+                     "; install fonts-dejavu-core)";
         return nullptr;
     }
     auto font = std::unique_ptr<Font>(new Font());
-    font->data_.assign(std::istreambuf_iterator<char>(in), {});
+    font->data_.assign(bytes.begin(), bytes.end());
     const int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->info_, font->data_.data(), offset)) {
         if (error) *error = path.string() + " is not a TrueType font";

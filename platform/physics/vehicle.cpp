@@ -268,10 +268,7 @@ void PhysicsWorld::Impl::DriveVehicles(float dt) {
         const float speedKmh = chassis.getLinearVelocity().dot(forward) * 3.6f;
 
         // Less lock at speed, and the wheels turn at a finite rate.
-        const float speedShare = std::clamp(std::abs(speedKmh) / d.maxSpeedKmh, 0.0f, 1.0f);
-        const float lock =
-            glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * speedShare);
-        const float target = v.steer * lock;
+        const float target = v.steer * SteeringLock(d, speedKmh);
         const float turn = glm::radians(d.steerSpeedDegrees) * dt;
         v.steerAngle += std::clamp(target - v.steerAngle, -turn, turn);
 
@@ -312,6 +309,8 @@ void PhysicsWorld::Impl::DriveVehicles(float dt) {
 
         const btVector3 velocity = chassis.getLinearVelocity();
         chassis.applyCentralForce(-velocity * velocity.length() * d.dragCoefficient);
+        if (v.throttle == 0 && !v.brake && speedKmh > 1)
+            chassis.applyCentralForce(-forward * (speedKmh / 3.6f) * d.engineBraking);
     }
 }
 

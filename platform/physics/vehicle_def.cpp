@@ -1,6 +1,18 @@
 #include "platform/physics/vehicle_def.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace siren {
+
+float SteeringLock(const VehicleDef& d, float speedKmh) {
+    const float share = std::clamp(std::abs(speedKmh) / d.maxSpeedKmh, 0.0f, 1.0f);
+    float lock = glm::radians(d.maxSteerDegrees) * (1 - (1 - d.highSpeedSteerFactor) * share);
+    const float v = std::abs(speedKmh) / 3.6f;
+    if (d.steerLateralAccel > 0 && v > 0.1f)
+        lock = std::min(lock, std::atan(d.wheelBase() * d.steerLateralAccel / (v * v)));
+    return lock;
+}
 
 // The field defaults are tuned for the car.
 VehicleDef VehicleDef::PoliceCar() {
@@ -28,6 +40,7 @@ VehicleDef VehicleDef::PoliceVan() {
     d.brakeForce = 26000;
     d.handbrakeForce = 14000;
     d.rollingResistance = 450;
+    d.engineBraking = 320;
     d.dragCoefficient = 0.6f;
     d.maxSpeedKmh = 110;
     d.maxSteerDegrees = 30;

@@ -51,6 +51,10 @@ struct VehicleDef {
     float brakeForce = 16000;
     float handbrakeForce = 9000;  // rear wheels only
     float rollingResistance = 250;
+    // With the throttle let go the engine holds the car back: newtons per m/s
+    // of forward speed, on the chassis rather than the driven wheels, so
+    // lifting off mid-turn does not swing the tail round.
+    float engineBraking = 170;
     float dragCoefficient = 0.42f;  // air drag: newtons per (m/s)^2
     float maxSpeedKmh = 130;
     float maxReverseSpeedKmh = 25;
@@ -59,12 +63,24 @@ struct VehicleDef {
     float maxSteerDegrees = 32;
     // Fraction of the steering angle left at top speed.
     float highSpeedSteerFactor = 0.35f;
+    // Full lock never asks for more sideways acceleration than this (m/s^2),
+    // under what the tyres hold, so at speed it turns the car instead of
+    // sliding or spinning it. 0 leaves only highSpeedSteerFactor.
+    float steerLateralAccel = 11;
     float steerSpeedDegrees = 180;  // how fast the wheels turn, degrees per second
+
+    // The front-to-rear axle distance.
+    [[nodiscard]] float wheelBase() const { return frontAxle - rearAxle; }
 
     // The player's police car: light, quick, rear driven.
     [[nodiscard]] static VehicleDef PoliceCar();
     // The second police vehicle: a van, heavier and taller, slower to speed.
     [[nodiscard]] static VehicleDef PoliceVan();
 };
+
+// The most the front wheels turn at a speed, in radians: the lock shrinks
+// towards highSpeedSteerFactor at top speed, and at speed to the angle whose
+// turn (wheel base / tan of the angle) holds steerLateralAccel.
+[[nodiscard]] float SteeringLock(const VehicleDef& d, float speedKmh);
 
 }  // namespace siren

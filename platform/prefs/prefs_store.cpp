@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -275,32 +276,59 @@ std::string Timestamp() {
     return text;
 }
 
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
 // Moves the file to <name>.corrupt-<time>, adding -2, -3... when that is taken.
-// Its WAL and journal go along: left behind, they would be replayed into the
-// fresh file.
+// Its WAL and journal go along, and first: left behind, they would be
+// replayed into the fresh file, and a kill between the renames leaves the
+// file with its companions already aside, which the next open finishes.
 std::optional<fs::path> MoveAside(const fs::path& file, const std::vector<std::string>& companions,
                                   std::string& why) {
     const std::string base = file.string() + ".corrupt-" + Timestamp();
     for (int n = 1; n <= 100; ++n) {
         const fs::path aside = n == 1 ? base : base + "-" + std::to_string(n);
         std::error_code ec;
-        if (!RenameNoReplace(file, aside, ec)) {
-            if (ec == std::errc::file_exists) continue;
-            why = ec.message();
-            return std::nullopt;
-        }
+        bool taken = fs::exists(aside, ec);
+        for (const char* companion : kCompanions)
+            taken = taken || fs::exists(aside.string() + companion, ec);
+        if (taken) continue;
         for (const std::string& companion : companions) {
             const fs::path from = file.string() + companion;
-            if (!fs::exists(from)) continue;
+            if (!fs::exists(from, ec)) continue;
             if (!RenameNoReplace(from, aside.string() + companion, ec)) {
-                why = "moved the file to " + Quote(aside) + " but not its " + companion + " (" +
-                      ec.message() + ")";
+                why = "could not move its " + companion + " to " +
+                      Quote(aside.string() + companion) + " (" + ec.message() + ")";
                 return std::nullopt;
             }
+        }
+        if (!RenameNoReplace(file, aside, ec)) {
+            why = "moved its companions to " + Quote(aside) + "-* but not the file (" +
+                  ec.message() + ")";
+            return std::nullopt;
         }
         return aside;
     }
     why = "every name " + base + "[-n] is taken";
+    return std::nullopt;
+}
+
+// A move aside cut short by a kill: companions at <file>.corrupt-<time>-wal
+// (say) with no <file>.corrupt-<time> beside them. The file goes after them,
+// before anything reads it without them.
+std::optional<fs::path> InterruptedMove(const fs::path& file) {
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    for (auto it = fs::directory_iterator(file.parent_path(), ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        for (const char* companion : kCompanions) {
+            if (!name.ends_with(companion)) continue;
+            const fs::path aside =
+                it->path().parent_path() / name.substr(0, name.size() - std::strlen(companion));
+            if (!fs::exists(aside, ec)) return aside;
+        }
+    }
     return std::nullopt;
 }
 
@@ -328,7 +356,7 @@ Problem WriteChanges(sqlite3* db, bool clearAll, const std::vector<const std::st
 std::vector<std::string> CompanionsOf(const fs::path& file) {
     std::vector<std::string> found;
     std::error_code ec;
-    for (const char* companion : {"-wal", "-shm", "-journal"})
+    for (const char* companion : kCompanions)
         if (fs::exists(file.string() + companion, ec)) found.emplace_back(companion);
     return found;
 }
@@ -423,16 +451,19 @@ bool PrefsStore::Save() {
     if (!HasPendingChanges()) return true;
     if (!db_ && !cannotSave_.empty()) return false;  // said once, at the open
     if (!db_) {
+        lastSaveError_ = "no store file is open";
         Log::Error(
             "Prefs: could not save: no store file is open (see the error above); the changes "
             "are kept in memory");
         return false;
     }
     if (const std::string why = Commit(); !why.empty()) {
+        lastSaveError_ = Quote(file_) + " cannot be written (" + why + ")";
         Log::Error("Prefs: could not save to " + Quote(file_) + " (" + why +
                    "); the changes are kept in memory and the next save tries again");
         return false;
     }
+    lastSaveError_.clear();
     // Kept buffers: a save per mission allocates nothing of ours.
     std::vector<std::pair<const std::string*, int>> changed = std::move(changed_);
     ChangedValues(changed);
@@ -467,6 +498,21 @@ void PrefsStore::Connect(const fs::path& file) {
 
     folderLock_ = LockFolder(file_.parent_path());
     const bool inUse = folderLock_ == -1;
+    if (const std::optional<fs::path> aside = inUse ? std::nullopt : InterruptedMove(file_);
+        aside && fs::exists(file_, ec)) {
+        if (!RenameNoReplace(file_, *aside, ec)) {
+            Log::Error("Prefs: " + Quote(file_) + " was being moved aside to " + Quote(*aside) +
+                       " and cannot be moved there now (" + ec.message() +
+                       "); preferences will be kept in memory only");
+            return;
+        }
+        Log::Error("Prefs: " + Quote(file_) +
+                   " was being moved aside when the game stopped; "
+                   "moved it to " +
+                   Quote(*aside) +
+                   " beside its companions and starting with "
+                   "empty preferences");
+    }
     const std::vector<std::string> companions = CompanionsOf(file_);
     ValueMap values;
     Problem problem = ReadStore(file_, values);
@@ -539,6 +585,7 @@ void PrefsStore::Forget() {
     if (folderLock_ >= 0) ::close(folderLock_);
     folderLock_ = -2;
     cannotSave_.clear();
+    lastSaveError_.clear();
     file_.clear();
     connected_ = false;
     values_.clear();

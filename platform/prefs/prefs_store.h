@@ -58,6 +58,12 @@ public:
     // not be written; they stay pending and the next Save tries again.
     bool Save();
 
+    // Why progress is not being kept (another running copy of the game, a
+    // store that cannot be written, a save that failed); empty while it is.
+    [[nodiscard]] const std::string& savesLost() const {
+        return cannotSave_.empty() ? lastSaveError_ : cannotSave_;
+    }
+
     // The file in use, empty before the first use.
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -91,8 +97,9 @@ private:
     bool clearAll_ = false;                                    // a DeleteAll not yet committed
 
     PrefsObserver observer_;
-    int folderLock_ = -2;     // the data folder's lock while open (see LockFolder)
-    std::string cannotSave_;  // why the open store takes no saves, said once at the open
+    int folderLock_ = -2;        // the data folder's lock while open (see LockFolder)
+    std::string cannotSave_;     // why the open store takes no saves, said once at the open
+    std::string lastSaveError_;  // why the last Save failed; empty after one that worked
 };
 
 }  // namespace siren

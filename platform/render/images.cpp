@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "platform/core/content_dir.h"
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace siren {
 
@@ -42,6 +44,8 @@ std::optional<std::filesystem::path> AssetPath(const std::filesystem::path& root
 Picture LoadPicture(const std::filesystem::path& path) {
     constexpr std::uintmax_t kMaxBytes = std::uintmax_t{64} << 20;
     std::error_code ec;
+    if (std::string why = NotARegularFile(path, kMaxBytes); !why.empty())
+        throw PictureError(path.string() + ": " + why);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw PictureError(path.string() + ": cannot read the file (" + ec.message() + ")");
     if (size > kMaxBytes)

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_doc.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/render/images.h"
 
 namespace siren {
@@ -442,10 +444,9 @@ Model DecodeModel(std::span<const uint8_t> bytes, const std::filesystem::path& t
 }
 
 Model LoadModel(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ModelError(path.string() + ": the file cannot be opened");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    std::string text, why;
+    if (!ReadTextFile(path, text, why)) throw ModelError(path.string() + ": " + why);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     return DecodeModel(bytes, path.parent_path(), path.string());
 }
 

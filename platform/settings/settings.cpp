@@ -171,7 +171,7 @@ bool SettingsService::Load(const std::filesystem::path& file) {
     }
     std::string text, why;
     std::optional<Settings> read;
-    if (!ReadTextFile(file, text, why))
+    if (!ReadTextFile(file, text, why, kMaxSettingsFileBytes))
         why = file.string() + ": " + why;
     else
         read = ParseSettings(text, file.string(), &why);

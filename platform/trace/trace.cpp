@@ -1,6 +1,8 @@
 #include "platform/trace/trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -37,12 +39,14 @@ bool AboutTheMachine(std::string_view text) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world) {
+TraceWriter::TraceWriter(World& world, const std::string& path) : world_(world), path_(path) {
     if (path == "-") {
         file_ = stdout;
     } else {
         file_ = std::fopen(path.c_str(), "w");
-        if (!file_) throw std::runtime_error("cannot write the trace file \"" + path + "\"");
+        if (!file_)
+            throw std::runtime_error("cannot write the trace file \"" + path +
+                                     "\": " + std::strerror(errno));
         ownsFile_ = true;
     }
 }
@@ -112,13 +116,20 @@ void TraceWriter::Event(std::string_view ev, Json fields) {
                  {"ev", ev}};
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputc('\n', file_);
+    if (error_.empty() && (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+                           std::fputc('\n', file_) == EOF))
+        Failed();
     writing_ = false;
 }
 
 void TraceWriter::Flush() {
-    if (file_) std::fflush(file_);
+    if (file_ && std::fflush(file_) != 0 && error_.empty()) Failed();
+}
+
+void TraceWriter::Failed() {
+    error_ = "cannot write the trace " +
+             (path_ == "-" ? std::string("to standard output") : "file \"" + path_ + "\"") + ": " +
+             std::strerror(errno);
 }
 
 }  // namespace siren

@@ -51,10 +51,16 @@ public:
     void View(const ViewSample& view);
     void Result(std::string_view value);
     void Flush();
+    // Why the trace was not written whole (a full disk, say); empty while fine.
+    [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
+    void Failed();
+
     World& world_;
+    std::string path_;
     std::FILE* file_ = nullptr;
+    std::string error_;
     bool ownsFile_ = false;
     int logSink_ = 0;
     bool writing_ = false;  // a log line written while tracing is not traced again

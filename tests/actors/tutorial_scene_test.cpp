@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "mission/game_manager.h"
+#include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/ui/ui.h"
@@ -52,6 +54,66 @@ TEST_F(TutorialSceneTest, MissionOneWalksThroughTheNinePromptsByTheirButtons) {
         h.Advance(1.1);
     }
     EXPECT_EQ(Showing(), 0) << "nothing after the last prompt";
+}
+
+// Whether the tutorial and a screen are drawn this frame, and in which order.
+struct Drawn {
+    bool tutorial = false;
+    bool screen = false;
+    bool screenAbove = true;  // every item of the screen after every tutorial item
+};
+bool Under(const GameObject* o, std::string_view root) {
+    for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (o->name() == root) return true;
+    return false;
+}
+Drawn DrawnOrder(const World& world, std::string_view screen) {
+    Drawn d;
+    for (const UiItem& item : CollectUi(world, {1280, 720}).items) {
+        const GameObject* o = item.component ? &item.component->gameObject() : nullptr;
+        if (Under(o, "Tutorial")) {
+            d.tutorial = true;
+            if (d.screen) d.screenAbove = false;
+        } else if (!screen.empty() && Under(o, screen)) {
+            d.screen = true;
+        }
+    }
+    return d;
+}
+
+// The prompt belongs to the drive: away in the opening, under the help panel,
+// gone with the pause screen and back as it was after it.
+TEST_F(TutorialSceneTest, ThePromptStaysUnderEveryScreenAndAwayInCutScenes) {
+    Load(1);
+    GameObject* manager = h.world.Find("Game Manager");
+    auto* gm = manager ? manager->GetComponent<GameManager>() : nullptr;
+    ASSERT_NE(gm, nullptr);
+    GameObject* drive = gm->gamePlayUi.get();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_FALSE(DrawnOrder(h.world, "").tutorial) << "a prompt over the opening's cut-scene";
+    for (int i = 0; i < 60 * 60 && !drive->activeInHierarchy(); ++i) h.Step();
+    ASSERT_TRUE(drive->activeInHierarchy()) << "the first drive did not begin";
+    PressButton(h.world, "Mission Close");
+    h.Step(2);
+    ASSERT_EQ(Showing(), 1);
+    EXPECT_TRUE(DrawnOrder(h.world, "").tutorial);
+
+    ASSERT_TRUE(PressButton(h.world, "Help Button"));
+    h.Step(2);
+    const Drawn help = DrawnOrder(h.world, "Help");
+    EXPECT_TRUE(help.tutorial && help.screen);
+    EXPECT_TRUE(help.screenAbove) << "the prompt is drawn over the help panel";
+    ASSERT_TRUE(PressButton(h.world, "Help Close"));
+
+    ASSERT_TRUE(PressButton(h.world, "Pause Button"));
+    h.Step(2);
+    const Drawn paused = DrawnOrder(h.world, "Pause");
+    EXPECT_TRUE(paused.screen);
+    EXPECT_FALSE(paused.tutorial) << "a prompt over the pause screen";
+    ASSERT_TRUE(PressButton(h.world, "Resume"));
+    h.Step(2);
+    EXPECT_EQ(Showing(), 1);
+    EXPECT_TRUE(DrawnOrder(h.world, "").tutorial) << "the prompt did not come back";
 }
 
 TEST_F(TutorialSceneTest, OtherMissionsShowNoPrompt) {

@@ -7,24 +7,34 @@
 #include <set>
 #include <string>
 
+#include "app/bot.h"
 #include "mission/game_manager.h"
+#include "mission/task_value.h"
+#include "platform/core/trace_events.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_service.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/scene/content.h"
 #include "platform/scene/road_graph.h"
+#include "shell/mission_results.h"
 #include "shell/preferences.h"
 #include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace siren {
 namespace {
 
 struct City {
+    testing::TempDir dir;
     testing::Harness h;
     GameManager* gm = nullptr;
 
-    explicit City(int level) {
+    // The preferences and results of a fresh player, or those kept in `prefsDir`.
+    explicit City(int level, const std::filesystem::path& prefsDir = {}) {
+        PrefsStore::Open((prefsDir.empty() ? dir.path() : prefsDir) / "prefs.sqlite3");
+        Preferences::ForgetInstanceForTests();
         EXPECT_TRUE(RegisterContentScenes(h.world));
         Preferences::Instance().SetLevel(level);
         h.world.LoadScene("GamePlay");
@@ -93,6 +103,131 @@ TEST(CityScene, EscapePausesTheDriveAndBacksOutOfThePauseScreen) {
     EXPECT_TRUE(city.Driving());
 }
 
+const Text* TextOf(const World& world, std::string_view name) {
+    const GameObject* o = world.Find(name);
+    return o ? o->GetComponent<Text>() : nullptr;
+}
+
+// Each way of failing, reported as the sensors and the clock report it: the
+// fail screen says why in its own line, and the clock stands where the
+// mission was decided, text and face alike.
+TEST(CityScene, TheFailScreenNamesTheCauseAndTheClockStopsAtTheFailure) {
+    struct Case {
+        const char* report;
+        int times;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"OnPlayerCollision_Citizen", 1, "You hit a pedestrian."},
+                          Case{"OnPlayerCollision_Env", 15, "Your car was wrecked."},
+                          Case{"OnPlayerCollision_Water", 1, "You drove into the water."},
+                          Case{"OnTimeOut", 1, "You ran out of time."}}) {
+        SCOPED_TRACE(c.report);
+        City city(4);
+        ASSERT_NE(city.gm, nullptr);
+        city.UntilDriving();
+        city.h.Advance(3);
+        for (int i = 0; i < c.times; ++i) city.gm->gameObject().SendMessage(c.report);
+        const Text* clock = TextOf(city.h.world, "Time Text");
+        const GameObject* faceObject = city.h.world.Find("Clock Face");
+        const Image* face = faceObject ? faceObject->GetComponent<Image>() : nullptr;
+        ASSERT_TRUE(clock && face);
+        const std::string shown = clock->text;
+        const float fill = face->fillAmount();
+        GameObject* fail = city.gm->levelFailScrn.get();
+        ASSERT_NE(fail, nullptr);
+        for (int i = 0; i < 60 * 8 && !fail->activeInHierarchy(); ++i) city.h.Step();
+        ASSERT_TRUE(fail->activeInHierarchy());
+        EXPECT_NE(shown, "100 Sec") << "the clock had not started";
+        EXPECT_EQ(clock->text, shown) << "the clock counted on behind the failure";
+        EXPECT_EQ(face->fillAmount(), fill);
+        const Text* reason = TextOf(city.h.world, "Fail Reason");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text, c.reason);
+    }
+}
+
+// Mission 1's opening up to the first drive: the phases it went through and
+// the frames it took, with Space pressed a second in.
+struct Opening {
+    std::vector<int> tasks;
+    int frames = 0;
+    bool skipOffered = false;
+};
+Opening WatchOpening(City& city) {
+    Opening o;
+    TraceEvents& events = city.h.world.Service<TraceEvents>();
+    const int watch =
+        events.Listen<TaskChanged>([&o](const TaskChanged& e) { o.tasks.push_back(e.to); });
+    for (; o.frames < 60 * 60 && !city.Driving(); ++o.frames) {
+        if (o.frames == 60) {
+            o.skipOffered = FindButton(city.h.world, "Skip") != nullptr;
+            city.h.Tap(KeyCode::Space);
+        }
+        city.h.Step();
+    }
+    events.Unlisten(watch);
+    return o;
+}
+
+TEST(CityScene, ASeenOpeningIsSkippedToTheFirstDriveThroughItsOwnPhases) {
+    testing::TempDir prefs;
+    Opening first, again;
+    {
+        City city(1, prefs.path());
+        ASSERT_NE(city.gm, nullptr);
+        first = WatchOpening(city);
+        ASSERT_TRUE(city.Driving());
+        city.h.Step(2);
+    }
+    EXPECT_FALSE(first.skipOffered) << "an opening never seen was offered to skip";
+    EXPECT_GT(first.frames, 60 * 20) << "Space cut short an opening never seen";
+    {
+        City city(1, prefs.path());  // a restart, the opening seen
+        ASSERT_NE(city.gm, nullptr);
+        again = WatchOpening(city);
+        ASSERT_TRUE(city.Driving());
+        EXPECT_EQ(city.h.world.timeScale(), 1) << "the drive runs fast after the skip";
+    }
+    EXPECT_TRUE(again.skipOffered);
+    EXPECT_EQ(again.tasks, first.tasks);
+    EXPECT_LT(again.frames, first.frames / 4);
+}
+
+// The bot plays mission 4 to its end twice in one player's folder: the
+// complete screen reads the time, health and score, and the second knows
+// the first's best time.
+TEST(CityScene, TheCompleteScreenShowsTheResultAndTheBestTimeOfEarlierGames) {
+    testing::TempDir prefs;
+    std::string error;
+    const auto roads = RoadGraph::Load(ContentDir() / "roads.json", error);
+    ASSERT_TRUE(roads) << error;
+    std::vector<std::string> reports;
+    for (int game = 0; game < 2; ++game) {
+        City city(4, prefs.path());
+        ASSERT_NE(city.gm, nullptr);
+        app::Bot bot(city.h.world, app::BotMode::Win, *roads);
+        GameObject* complete = city.gm->levelCompleteScrn.get();
+        ASSERT_NE(complete, nullptr);
+        for (int i = 0; i < 60 * 240 && !complete->activeInHierarchy(); ++i) {
+            bot.Update();
+            city.h.Step();
+        }
+        ASSERT_TRUE(complete->activeInHierarchy()) << "the bot did not complete mission 4";
+        city.h.Step();
+        const Text* report = TextOf(city.h.world, "Complete Report");
+        ASSERT_NE(report, nullptr);
+        reports.push_back(report->text);
+        EXPECT_NE(report->text.find("Time "), std::string::npos) << report->text;
+        EXPECT_NE(report->text.find("Health "), std::string::npos) << report->text;
+        EXPECT_NE(report->text.find("Score "), std::string::npos) << report->text;
+        EXPECT_GT(Preferences::Instance().Score(), 0) << "the stored score was not written";
+    }
+    EXPECT_NE(reports[0].find("A new best time!"), std::string::npos) << reports[0];
+    const MissionRecord& kept = MissionResults::Instance().Of(4);
+    EXPECT_EQ(kept.completions, 2);
+    EXPECT_GT(kept.bestTime, 10);
+}
+
 float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     const Vec2 d = b - a;
     const float t = std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f);
@@ -113,8 +248,8 @@ TEST(CityScene, TreesAndStreetFurnitureStandClearOfTheLanes) {
         ++checked;
         const Vec3 p = r->transform().position();
         for (auto [a, b] : roads->edges) {
-            const float d = DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)],
-                                              roads->nodes[size_t(b)]);
+            const float d =
+                DistanceToSegment({p.x, p.z}, roads->nodes[size_t(a)], roads->nodes[size_t(b)]);
             EXPECT_GT(d, roads->roadWidth / 2 + 1)
                 << r->gameObject().name() << " at " << p.x << ", " << p.z << " stands in a lane";
         }

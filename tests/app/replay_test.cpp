@@ -231,7 +231,7 @@ TEST(Replay, FileKeepsEveryFieldExactly) {
     EXPECT_EQ(read->prefs, written.prefs);
     ASSERT_EQ(read->frames.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const InputFrame &a = written.frames[i], &b = read->frames[i];
+        const InputFrame &a = written.frames[i], b = read->FrameAt(i);
         EXPECT_EQ(a.deltaTime, b.deltaTime) << i;  // bit for bit
         EXPECT_EQ(a.worldRan, b.worldRan) << i;
         EXPECT_EQ(a.keys, b.keys) << i;
@@ -246,16 +246,44 @@ TEST(Replay, FileKeepsEveryFieldExactly) {
 TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
     testing::TempDir dir;
     std::vector<std::string> good = LinesOf(SampleReplay());
-    std::string otherBuild = good[0];
-    otherBuild.replace(otherBuild.find(SIREN_VERSION), std::string(SIREN_VERSION).size(), "0.0.0");
+    // The header with one field's text replaced.
+    auto header = [&](const std::string& field, const std::string& value) {
+        std::string h = good[0];
+        const size_t at = h.find("\"" + field + "\":") + field.size() + 3;
+        const size_t end = h[at] == '{'   ? h.find('}', at) + 1
+                           : h[at] == '"' ? h.find('"', at + 1) + 1
+                                          : h.find_first_of(",}", at);
+        return h.replace(at, end - at, value);
+    };
+    const std::string otherBuild = header("version", "\"0.0.0\"");
+    const std::string otherCommit = header("commit", "\"0123abcd\"");
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string touches = "[";
+    for (size_t i = 0; i <= kMaxReplayTouches; ++i) touches += (i ? ",[1,1,0,0]" : "[1,1,0,0]");
+    touches += "]";
     struct Case {
         std::vector<std::string> lines;
         std::string error;
     };
     const Case cases[] = {
-        {{otherBuild, good[1]},
-         ":1: recorded by siren-city 0.0.0, this is " SIREN_VERSION
-         "; a replay repeats only on the build that recorded it"},
+        {{otherBuild, good[1]}, ":1: recorded by siren-city 0.0.0 ("},
+        {{otherCommit, good[1]}, "(0123abcd), this is " SIREN_VERSION " ("},
+        {{header("content", "\"feed\""), good[1]}, ":1: recorded on other content (digest feed"},
+        {{header("level", "1e10")},
+         ":1: \"level\" is a mission number from 1 to 8, not 10000000000.0"},
+        {{header("level", "99")}, ":1: \"level\" is a mission number from 1 to 8, not 99"},
+        {{header("level", "-1")}, ":1: \"level\" is a mission number from 1 to 8, not -1"},
+        {{header("level", "0")}, ":1: \"level\" is a mission number from 1 to 8, not 0"},
+        {{header("seed", "18446744073709551616")}, ":1: \"seed\" is a whole number"},
+        {{header("prefs", "{\"Level\":1e20}")}, ":1: \"prefs\": Level is a whole number"},
+        {{header("timeLimit", "-5")}, ":1: \"timeLimit\" is a positive number"},
+        {{header("seed", deep)}, ":1: not a siren-city replay: line 1: nested deeper than"},
+        {{good[0], "{\"dt\":0.1,\"keys\":" + deep + "}"}, ":2: line 1: nested deeper than"},
+        {{good[0], "{\"dt\":0.1,\"touches\":" + touches + "}"},
+         ":2: \"touches\" is a list of at most 20 touches"},
+        {{good[0], "{\"dt\":0.1,\"throttle\":5}"}, ":2: \"throttle\" is a number from -1 to 1"},
+        {{good[0], "{\"dt\":1e300}"}, ":2: \"dt\" is from 0 to 60 seconds"},
+        {{good[0], "{\"dt\":0.1,\"press\":[[4294967296,0,\"Go\"]]}"}, ":2: a press is"},
         {{"{\"t\":0,\"ev\":\"scene\"}"}, ":1: not a siren-city replay (no \"replay\" header)"},
         {{good[0], good[1], "{\"dt\":0.1,\"keys\":[\"Nope\"]}"},
          ":3: unknown key \"Nope\" in \"keys\""},
@@ -269,8 +297,10 @@ TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
     for (const Case& c : cases) {
         WriteLines(dir / "bad.replay", c.lines);
         std::string error;
-        EXPECT_FALSE(ReadReplay(dir / "bad.replay", error));
-        EXPECT_EQ(error, (dir / "bad.replay").string() + c.error);
+        EXPECT_FALSE(ReadReplay(dir / "bad.replay", error)) << c.error;
+        // Each case names the file and the line, then what.
+        EXPECT_TRUE(error.starts_with((dir / "bad.replay").string() + ":")) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error << "\n  expected: " << c.error;
     }
 }
 
@@ -300,6 +330,73 @@ TEST(Replay, RecorderStreamsTheRunAndSavesATailThatShowsOnlyItsEnd) {
     EXPECT_EQ(tail->options.seed, 5u);
     EXPECT_EQ(tail->prefs.at("Level"), 2);
     EXPECT_EQ(tail->frames.back().steer, -1);
+}
+
+TEST(Replay, ACutFilePlaysItsWholeFramesAndAHeldTouchIsKeptOnce) {
+    testing::TempDir dir;
+    Replay r = SampleReplay();
+    InputFrame held = r.frames.back();
+    held.touches = {{2, TouchPhase::Stationary, {5, 6}}};
+    for (int i = 0; i < 3000; ++i) r.frames.push_back(held);
+    std::vector<std::string> lines = LinesOf(r);
+    WriteLines(dir / "run.replay", lines);
+    std::ofstream(dir / "run.replay", std::ios::app) << "{\"dt\":0.01,\"thr";
+    std::string error;
+    const std::optional<Replay> read = ReadReplay(dir / "run.replay", error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->frames.size(), r.frames.size());
+    EXPECT_EQ(read->cut, (dir / "run.replay").string() + ":" + std::to_string(lines.size() + 1) +
+                             ": the file ends in a cut line; playing the " +
+                             std::to_string(r.frames.size()) + " whole frames before it");
+    EXPECT_EQ(read->FrameAt(r.frames.size() - 1).touches, held.touches);
+    EXPECT_LE(read->touchLists.size(), 4u);  // one per change, not one per frame
+    // A cut line that is not the last is a fault of the file, not of the run.
+    lines.insert(lines.begin() + 2, "{\"dt\":0.01,\"thr");
+    WriteLines(dir / "bad.replay", lines);
+    EXPECT_FALSE(ReadReplay(dir / "bad.replay", error));
+    EXPECT_NE(error.find("bad.replay:3: "), std::string::npos) << error;
+}
+
+TEST(Replay, PlaybackStopsAtTheFirstFrameWhoseStateDiffers) {
+    testing::TempDir dir;
+    PrefsStore::Open(dir / "prefs.sqlite3");
+    uint32_t state = 7;
+    {
+        testing::Harness h;
+        ReplayRecorder recorder(h.world, Options{}, dir / "run.replay", 0,
+                                [&](World&) { return state; });
+        h.Step(100);
+    }
+    std::string error;
+    std::optional<Replay> read = ReadReplay(dir / "run.replay", error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->checks.size(), size_t(100 + kStateCheckEvery - 1) / kStateCheckEvery);
+    testing::Harness h;
+    // The run goes its own way after frame 40; the next check, before frame 61, finds it.
+    ReplayPlayer player(*read,
+                        [&](World& w) { return w.time().frameCount > 40 ? state + 1 : state; });
+    while (player.Step(h.world)) {
+    }
+    EXPECT_EQ(player.next(), size_t(2 * kStateCheckEvery));
+    EXPECT_EQ(player.error(), "replay frame " + std::to_string(2 * kStateCheckEvery + 1) +
+                                  ": the game's state (the player's position, the task or the "
+                                  "health) differs from the recording's; the run has gone its "
+                                  "own way");
+}
+
+TEST(Replay, ARunPastTheKeptLimitSaysItCannotBeSavedWhole) {
+    testing::TempDir dir;
+    PrefsStore::Open(dir / "prefs.sqlite3");
+    testing::Harness h;
+    ReplayRecorder recorder(h.world, Options{}, {}, 4096);
+    h.Step(10);
+    std::string error;
+    EXPECT_TRUE(recorder.SaveTail(dir / "short.replay", 60, error)) << error;
+    h.Step(1000);
+    EXPECT_FALSE(recorder.SaveTail(dir / "long.replay", 60, error));
+    EXPECT_NE(error.find("the run is too long to save as a replay"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "long.replay"));
+    EXPECT_EQ(recorder.frames(), 1010u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/desktop/audio_mixer.h"
 #include "platform/render/render.h"
+#include "tests/support/tone.h"
 #include "tests/vehicle/drive_scene.h"
 #include "vehicle/engine_sound.h"
 
@@ -20,28 +21,11 @@ namespace siren {
 namespace {
 
 using testing::Car;
+using testing::Dominant;
 using testing::Ground;
 using testing::Harness;
 
 constexpr int kRate = 44100;
-
-// The strongest frequency between lo and hi Hz in samples[begin, end).
-double Dominant(const std::vector<float>& mono, size_t begin, size_t end, int lo, int hi) {
-    double best = 0, bestPower = -1;
-    for (int f = lo; f <= hi; ++f) {
-        // Goertzel: the power of one frequency without a whole transform.
-        const double w = 2 * M_PI * f / kRate, k = 2 * std::cos(w);
-        double s1 = 0, s2 = 0;
-        for (size_t i = begin; i < end; ++i) {
-            const double s0 = mono[i] + k * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-        if (power > bestPower) bestPower = power, best = f;
-    }
-    return best;
-}
 
 TEST(EngineRecording, TheNoteRisesWithSpeedInTheRecordedSamples) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /

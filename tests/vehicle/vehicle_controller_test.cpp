@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,75 @@ TEST(VehicleControllerTest, DrivesSteersAndBrakesFromTheWorldInput) {
 
     Drive(h, 0, 3, 0, true);
     EXPECT_NEAR(car.speedKmh(), 0, 1);
+}
+
+// Full throttle until `kmh` (at most 20 s).
+void SpeedUpTo(Harness& h, const VehicleController& car, float kmh) {
+    h.world.input().throttle = 1;
+    for (int i = 0; i < StepsIn(20) && car.speedKmh() < kmh; ++i) Steps(h, 1);
+    testing::Release(h);
+}
+
+// Handling a new player can learn, for both vehicles: let go of the throttle
+// and the vehicle slows by itself (rolling resistance and the engine's
+// braking), but it is no brake.
+TEST(VehicleControllerTest, CoastsDownFromNinetyBelowFiftyFiveInFourSeconds) {
+    for (VehiclePreset preset : {VehiclePreset::PoliceCar, VehiclePreset::PoliceVan}) {
+        SCOPED_TRACE(int(preset));
+        Harness h;
+        Ground(h);
+        VehicleController& car = Car(h, "Car", {0, 1.2f, 0}, preset);
+        SpeedUpTo(h, car, 90);
+        ASSERT_GE(car.speedKmh(), 90);
+        Steps(h, StepsIn(4));
+        EXPECT_LT(car.speedKmh(), 55);
+        EXPECT_GT(car.speedKmh(), 25);
+    }
+}
+
+// Full lock at 80 km/h, holding the speed, letting go or braking: the lock
+// narrows with speed, so the vehicle turns without spinning. A vehicle that
+// follows its heading turns at yaw rate = sideways acceleration / speed, and
+// the tyres carry about 1.5 g sideways (their friction slip of 1.5), so
+// yaw rate x speed stays under 15 m/s^2 (at 80 km/h, 38 degrees a second).
+// A spin turns the body faster than its path and leaves it moving well off
+// its heading.
+TEST(VehicleControllerTest, FullLockAtEightyTurnsWithoutSpinning) {
+    struct Way {
+        const char* name;
+        float throttle;
+        bool brake;
+    };
+    for (VehiclePreset preset : {VehiclePreset::PoliceCar, VehiclePreset::PoliceVan})
+        for (const Way& way : {Way{"holding speed", 0.4f, false}, Way{"letting go", 0, false},
+                               Way{"braking", 0, true}}) {
+            SCOPED_TRACE(std::to_string(int(preset)) + " " + way.name);
+            Harness h;
+            Ground(h);
+            VehicleController& car = Car(h, "Car", {0, 1.2f, 0}, preset);
+            SpeedUpTo(h, car, 80);
+            ASSERT_GE(car.speedKmh(), 80);
+            const auto* body = car.GetComponent<Rigidbody>();
+            const Vec3 before = car.transform().forward();
+            Input& in = h.world.input();
+            in.steer = 1;
+            in.throttle = way.throttle;
+            in.brake = way.brake;
+            float turnAccel = 0, slip = 0;
+            for (int i = 0; i < StepsIn(3); ++i) {
+                Steps(h, 1);
+                const Vec3 v = body->velocity();
+                turnAccel =
+                    std::max(turnAccel, std::abs(body->angularVelocity().y) * glm::length(v));
+                if (glm::length(v) < 5) continue;
+                const float along = glm::dot(glm::normalize(v), car.transform().forward());
+                slip = std::max(slip, glm::degrees(std::acos(std::clamp(along, -1.0f, 1.0f))));
+            }
+            EXPECT_LT(turnAccel, 15) << "the body turned faster than the tyres can carry it";
+            EXPECT_LT(slip, 15) << "degrees off its heading";
+            EXPECT_LT(glm::dot(before, car.transform().forward()), 0.9f)
+                << "full lock hardly turned";
+        }
 }
 
 TEST(VehicleControllerTest, OnlyTheActiveControllerReadsTheInput) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ads/networks/ad_sdks.h"
+#include "platform/audio/audio.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -355,12 +356,15 @@ TEST_F(TestModeSdkTest, AppLoopHoldsFramesOnlyWhileAFullScreenAdShows) {
     h.Advance(1);
     banner.Show(i);
     const int64_t frame = h.world.time().frameCount;
+    const auto& sound = static_cast<const NullAudioBackend&>(h.world.Service<Audio>().backend());
     for (int k = 0; k < 60; ++k) RunAppFrame(h.world, testing::Harness::kFrame);
     EXPECT_EQ(h.world.time().frameCount, frame);
     EXPECT_TRUE(FullScreenAdShowing(h.world));
+    EXPECT_TRUE(sound.listenerPaused) << "the game's sounds play on under the ad";
     for (int k = 0; k < 61; ++k) RunAppFrame(h.world, testing::Harness::kFrame);
     EXPECT_FALSE(FullScreenAdShowing(h.world));
     EXPECT_GT(h.world.time().frameCount, frame);
+    EXPECT_FALSE(sound.listenerPaused);
 }
 
 }  // namespace

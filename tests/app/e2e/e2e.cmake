@@ -36,13 +36,18 @@ set(fail_hit-citizen "Game Fail, You hit citizen")
 set(fail_crash "Game Fail, Low Health")
 set(fail_water "Game Fail, Low Health")
 set(fail_idle "Game Fail. Time Out")
+# The fail screen's own line, which the fade does not cut short.
+set(reason_hit-citizen "You hit a pedestrian.")
+set(reason_crash "Your car was wrecked.")
+set(reason_water "You drove into the water.")
+set(reason_idle "You ran out of time.")
 set(levels_hit-citizen 1 4 6)
 set(levels_crash 1 4 6)
 set(levels_water 2 5 8)
 set(levels_idle 3 5 7)
 foreach(mode hit-citizen crash water idle)
   foreach(level ${levels_${mode}})
-    siren_e2e(${mode}.${level} 10 "level ${level}: fail \\(${fail_${mode}}\\)"
+    siren_e2e(${mode}.${level} 10 "level ${level}: fail \\(${fail_${mode}}\\) .${reason_${mode}}."
               play --level ${level} --bot ${mode})
   endforeach()
 endforeach()
@@ -104,4 +109,45 @@ if(NOT SIREN_SANITIZE)
            COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/window_replay.sh
                    ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-window-replay)
   set_tests_properties(e2e.window_replay PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
+endif()
+
+# No display and no arguments: the campaign, under a memory cap. Not in the
+# sanitizer build, whose shadow memory does not fit under the cap.
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.no_display
+           COMMAND sh ${e2e_dir}/no_display.sh ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-no-display)
+  set_tests_properties(e2e.no_display PROPERTIES LABELS e2e TIMEOUT 600)
+endif()
+
+add_test(NAME e2e.replay.edited
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-replay-edited
+                 -P ${e2e_dir}/replay_edited.cmake)
+set_tests_properties(e2e.replay.edited PROPERTIES LABELS e2e TIMEOUT 600)
+
+# Output files that cannot be written: refused before the run with exit 2,
+# or, when a write fails on the way (a full disk), exit 6; both say why.
+function(siren_e2e_output name code err)
+  add_test(NAME e2e.output.${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=${ARGN}" -DCODE=${code}
+                   "-DERR_MATCH=${err}" -P ${e2e_dir}/expect.cmake)
+  set_tests_properties(e2e.output.${name} PROPERTIES LABELS e2e TIMEOUT 600)
+endfunction()
+set(no_folder ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder)
+siren_e2e_output(trace_no_folder 2
+  "--trace ${no_folder}/t.jsonl cannot be written: the folder ${no_folder} does not exist"
+  play --level 1 --trace ${no_folder}/t.jsonl)
+siren_e2e_output(record_folder 2 "--record /tmp cannot be written: it is a folder"
+  campaign --record /tmp)
+siren_e2e_output(shot_no_folder 2 "--screenshot-on ${no_folder}/m.png cannot be written"
+  play --level 1 --window --screenshot-on menu ${no_folder}/m.png)
+siren_e2e_output(trace_full 6 "cannot write the trace file \"/dev/full\": No space left"
+  play --level 1 --trace /dev/full)
+siren_e2e_output(record_full 6 "cannot write the replay file \"/dev/full\": No space left"
+  play --level 1 --record /dev/full)
+
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.lost_saves
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/lost_saves.sh
+                   ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-lost-saves)
+  set_tests_properties(e2e.lost_saves PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
 endif()

@@ -63,7 +63,9 @@ TEST_F(FontTest, AtlasesArePerPixelSizeAndHoldGlyphs) {
 TEST(Font, AMissingOrBrokenFileSaysWhy) {
     std::string error;
     EXPECT_FALSE(Font::Load("/nonexistent/font.ttf", &error));
-    EXPECT_EQ(error, "cannot open the font /nonexistent/font.ttf (install fonts-dejavu-core)");
+    EXPECT_EQ(error,
+              "cannot read the font /nonexistent/font.ttf (cannot open the file: No such file or "
+              "directory; install fonts-dejavu-core)");
     EXPECT_FALSE(Font::Load("/etc/hostname", &error));
     EXPECT_EQ(error, "/etc/hostname is not a TrueType font");
 }

@@ -184,6 +184,9 @@ TEST(PrefsStoreSecondProcess, IsToldAtTheOpenAndNeverWaitsToSave) {
     }
     EXPECT_EQ(store.GetInt("counter"), -1) << "play goes on with the values in memory";
     EXPECT_EQ(log.lines().size(), 1u) << "said once, not at every save";
+    EXPECT_EQ(store.savesLost(),
+              "another running copy of the game is using \"" + (dir / "data").string() + "\"")
+        << "for the game to show";
     writer.Kill();
     PrefsStore::Open(dir / "idle.sqlite3");
 }

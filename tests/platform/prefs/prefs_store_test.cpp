@@ -221,10 +221,13 @@ TEST_F(PrefsStoreTest, FailedSaveKeepsTheValuesAndSaysSo) {
     }
     EXPECT_EQ(store().GetInt("level"), 2);
     EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(store().savesLost(),
+              "\"" + file_.string() + "\" cannot be written (database is locked)");
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     ASSERT_TRUE(store().Save());
+    EXPECT_EQ(store().savesLost(), "") << "a save that works again keeps progress again";
     EXPECT_EQ(reports_, (Reports{{"level", 2}, {"score", 50}}));
     Reopen();
     EXPECT_EQ(store().GetInt("level"), 2);
@@ -317,6 +320,40 @@ TEST_F(PrefsStoreTest, BadFileGoesAsideWithItsWalExactlyAsFound) {
     EXPECT_FALSE(store().HasKey("level")) << "nothing of it is replayed into the new store";
 }
 
+// A kill between the renames of a move aside leaves some companions at the
+// aside name and the file in place. The next open finishes the move before
+// reading the file without them: the kept copy is the file as found, with
+// its -wal, and the new store starts empty.
+TEST_F(PrefsStoreTest, AMoveAsideCutShortByAKillIsFinishedAtTheNextOpen) {
+    for (size_t moved = 1; moved <= 2; ++moved) {
+        for (const fs::path& f : AsideFiles()) fs::remove(f);
+        MakeValidStore(file_);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+        sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "PRAGMA wal_autocheckpoint=0; UPDATE prefs SET value = 9 WHERE "
+                               "key = 'level'; PRAGMA user_version = 2;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+        const std::string bytes = ReadBytes(file_), wal = ReadBytes(file_.string() + "-wal");
+        ASSERT_FALSE(wal.empty());
+        // The renames a killed quarantine made: its companions, in order.
+        const std::string aside = file_.string() + ".corrupt-20200101-000000";
+        const char* const companions[] = {"-wal", "-shm"};
+        for (size_t i = 0; i < moved; ++i)
+            fs::rename(file_.string() + companions[i], aside + companions[i]);
+
+        Reopen();
+        EXPECT_EQ(ReadBytes(aside), bytes) << moved;
+        EXPECT_EQ(ReadBytes(aside + "-wal"), wal) << moved;
+        EXPECT_FALSE(store().HasKey("level")) << moved << ": no older state read as the store";
+        CloseStoreOn(file_);
+        fs::remove(file_);
+    }
+}
+
 // Root writes where it likes; this takes that away from the calling thread
 // (where the store opens its files) until it goes.
 class WithoutFileOverride {
@@ -359,6 +396,9 @@ TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsStillReadAndPlayedOn) {
         store().SetInt("level", 4);
         EXPECT_FALSE(store().Save());
         EXPECT_EQ(store().GetInt("level"), 4);
+        EXPECT_TRUE(
+            store().savesLost().starts_with("\"" + file_.string() + "\" cannot be written ("))
+            << store().savesLost();
         CloseStoreOn(dir_ / "other" / "prefs.sqlite3");
     }
     fs::permissions(dir_.path(), fs::perms::owner_all);
