@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -90,12 +91,16 @@ const Flag kFlags[] = {
          return true;
      }},
     {"--screenshot-on", "EVENT FILE.png", 2, true, In(Command::Play),
-     "(with --window) save a screenshot at menu, drive, arrival or complete, or film "
-     "(30 frames of the drive); repeatable",
-     "menu, drive, arrival, complete or film and FILE.png",
+     "(with --window) save a screenshot at menu, settings or selection (the menu's panels, "
+     "opened for it), drive, arrival, complete or fail, or film (30 frames of the drive), or "
+     "passes (the frames after the drive shot, each without one of the renderer's passes); "
+     "repeatable",
+     "menu, settings, selection, drive, arrival, complete, fail, film or passes and FILE.png",
      [](Values v, Options& o) {
-         if ((v[0] != "menu" && v[0] != "drive" && v[0] != "arrival" && v[0] != "complete" &&
-              v[0] != "film") ||
+         static constexpr std::string_view kEvents[] = {
+             "menu", "settings", "selection", "drive", "arrival", "complete", "fail", "film",
+             "passes"};
+         if (std::find(std::begin(kEvents), std::end(kEvents), v[0]) == std::end(kEvents) ||
              v[1].empty())
              return false;
          o.eventShots.emplace_back(v[0], v[1]);

@@ -273,6 +273,14 @@ public:
     // Screenshots on events: the menu, the first drive, the arrival cut-scene
     // and the complete screen, each once what it shows has had time to
     // settle. The exit code is RunPlay's; kDesktopNoDisplay without a display.
+    // The next frame draws without pass `index` (with every pass past the last).
+    size_t SwitchOffPass(size_t index) {
+        RenderPassSwitches& on = world_.Service<RenderPasses>().switches;
+        on = {};
+        if (index < kRenderPassCount) on.Set(RenderPassKind(index), false);
+        return index;
+    }
+
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
                           const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
@@ -283,10 +291,21 @@ public:
         };
         constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
         constexpr int kFilmFrames = 30;
+        // The menu's panels to show and shoot before the mission, in this order.
+        struct Panel {
+            const char* event;
+            const char* button;
+        };
+        std::vector<Panel> panels;
+        for (const Panel p : {Panel{"settings", "btn_Settings"}, Panel{"selection", "btn_Play"}})
+            if (!shotFor(p.event).empty()) panels.push_back(p);
         struct State {
             double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+            double panelAt = -1;
+            size_t panel = 0;
             double filmNext = 0;
             int filmFrames = 0;
+            size_t passShots = kRenderPassCount + 1;  // none due
             bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
                  endShot = false;
             bool ended = false;  // the stop decided, rather than a closed window
@@ -301,17 +320,31 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor](World&) -> std::filesystem::path {
+        desktop.screenshotNow = [this, state, shotFor, panels](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
             }
+            if (st.panel < panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
+                st.panelAt = -1;
+                return shotFor(panels[st.panel++].event);
+            }
             if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
                 st.driveShot = true;
                 st.filmNext = now;
+                if (!shotFor("passes").empty()) st.passShots = SwitchOffPass(0);
                 return shotFor("drive");
+            }
+            // "passes FILE.png": the frames after the drive shot, each with one
+            // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...
+            if (st.passShots < kRenderPassCount) {
+                const std::filesystem::path passes = shotFor("passes");
+                const std::string off(kRenderPassNames[st.passShots]);
+                st.passShots = SwitchOffPass(st.passShots + 1);
+                return passes.parent_path() /
+                       (passes.stem().string() + "-no-" + off + passes.extension().string());
             }
             // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
             // on.
@@ -330,11 +363,11 @@ public:
             }
             if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
                 st.endShot = true;
-                return st.code == 0 ? shotFor("complete") : std::filesystem::path();
+                return shotFor(st.code == 0 ? "complete" : "fail");
             }
             return {};
         };
-        desktop.stop = [this, state, level, &run](World&, int& exitCode) {
+        desktop.stop = [this, state, level, &run, panels](World&, int& exitCode) {
             TraceView();
             State& st = *state;
             const double now = world_.time().unscaledTime;
@@ -346,6 +379,11 @@ public:
                 }
                 if (st.menuAt < 0) st.menuAt = now;
                 if (!st.menuShot) return false;
+                if (st.panel < panels.size()) {
+                    if (st.panelAt < 0 && PressButton(world_, panels[st.panel].button))
+                        st.panelAt = now;
+                    return false;
+                }
                 Preferences::Instance().SetLevel(level);
                 world_.LoadScene("GamePlay");
                 st.loaded = true;
@@ -383,7 +421,8 @@ public:
             }
             return false;
         };
-        DesktopStats stats;
+        // The caller's allocation counter, if any, reaches the loop.
+        DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
         desktop.stats = &stats;
         desktop.quality = quality;
         if (statsOut) desktop.vsync = false;  // measured frames are the game's, not the screen's

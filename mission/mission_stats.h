@@ -22,6 +22,8 @@ public:
     void Update() override;
 
     [[nodiscard]] double driveSeconds() const { return driveSeconds_; }
+    // The completion has been kept and shown (the frame after the complete screen came up).
+    [[nodiscard]] bool reported() const { return reported_; }
 
 private:
     void Complete(GameManager& gm);

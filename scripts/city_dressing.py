@@ -41,6 +41,8 @@ def _swap_props(o, path, counter):
                 counter[0] += 1
         elif "Police Car" in names:
             model = "police_car"
+            # Its light bar flashes (a game component writes the lamps' glow).
+            o["components"].append({"type": "LightBar", "fields": {}})
         elif "Kidnappers Van" in names:
             model = "car"  # a plain dark van would read as the police's
             f["material"]["color"] = "#303030"

@@ -33,6 +33,9 @@ NORTH_X = [-160, -60, 40, 140]
 NORTH_Z = [240, 340]
 RIVER_Z = (110.0, 170.0)
 BRIDGE_X = 40
+BRIDGE_RAIL_W, BRIDGE_RAIL_GAP = 0.5, 0.25
+# The water's top: under the bridge deck's (0.04), over the ground's (0).
+WATER_TOP, WATER_DEPTH = 0.02, 0.02
 CAR_Y = 1.0  # chassis height when a vehicle is placed on a marker
 
 # ---------------------------------------------------------------- the writer
@@ -164,13 +167,17 @@ def city(nodes, edges, citizens_out):
         length = abs(x2 - x1) if along_x else abs(z2 - z1)
         is_bridge = not along_x and x1 == BRIDGE_X and min(z1, z2) < RIVER_Z[0] < max(z1, z2)
         size = (length + ROAD_W, 0.02, ROAD_W) if along_x else (ROAD_W, 0.02, length + ROAD_W)
+        if is_bridge:
+            # The deck reaches under its rails, so no strip of river shows between them.
+            size = (ROAD_W + 2 * (BRIDGE_RAIL_GAP + BRIDGE_RAIL_W), size[1], size[2])
         name = "Bridge" if is_bridge else f"Road {x1},{z1} to {x2},{z2}"
         roads.append(obj(name, pos=(cx, 0.03, cz), scale=size,
                          comps=[mesh("Cube", "#8a8378" if is_bridge else "#3b3b42")]))
         if is_bridge:
             for side in (-1, 1):
-                rail = (0.5, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16)
-                roads.append(obj("Bridge Rail", tag="EnvObjs", pos=(cx + side * (ROAD_W / 2 + 0.5), 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
+                rail = (BRIDGE_RAIL_W, 1.2, RIVER_Z[1] - RIVER_Z[0] + 16)
+                rail_x = cx + side * (ROAD_W / 2 + BRIDGE_RAIL_GAP + BRIDGE_RAIL_W / 2)
+                roads.append(obj("Bridge Rail", tag="EnvObjs", pos=(rail_x, 0.6, (RIVER_Z[0] + RIVER_Z[1]) / 2),
                                  comps=[box(rail)], children=[look("Rail", "#c8c8c0", size=rail)]))
             continue
         # Sidewalks on both sides, with lamp posts and walkers.
@@ -239,10 +246,10 @@ def city(nodes, edges, citizens_out):
     right_w = 350 - (BRIDGE_X + ROAD_W / 2)
     water.append(obj("River West", pos=(-350 + left_w / 2, 0.5, rz), tag="WaterPlane",
                      comps=[box((left_w, 2, rd), trigger=True)],
-                     children=[look("Water", "#2a5f8f", size=(left_w, 0.1, rd), pos=(0, -0.45, 0))]))
+                     children=[look("Water", "#2a5f8f", size=(left_w, WATER_DEPTH, rd), pos=(0, WATER_TOP - WATER_DEPTH / 2 - 0.5, 0))]))
     water.append(obj("River East", pos=(BRIDGE_X + ROAD_W / 2 + right_w / 2, 0.5, rz),
                      tag="WaterPlane", comps=[box((right_w, 2, rd), trigger=True)],
-                     children=[look("Water", "#2a5f8f", size=(right_w, 0.1, rd), pos=(0, -0.45, 0))]))
+                     children=[look("Water", "#2a5f8f", size=(right_w, WATER_DEPTH, rd), pos=(0, WATER_TOP - WATER_DEPTH / 2 - 0.5, 0))]))
 
     return [ground,
             obj("Roads", children=roads),
@@ -701,10 +708,14 @@ def ui(ids):
         button("Next", "OnNextBtn", text="Next", pos=(300, -100), oid=ids["next"]),
     ]))
     fail_reason = new_id()
+    # Trying a failed mission again counts towards an achievement too.
+    fail_restart = button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100))
+    next(c for c in fail_restart["components"] if c["type"] == "Button")["fields"]["onClick"].append(
+        call(GM, "OnContinueAfterFail"))
     hud.append(screen("Level Fail", ids["fail"], "Mission Failed", [
         label("Fail Reason", "", size=(900, 80), pos=(0, 60), font=40, oid=fail_reason),
         button("Fail Home", "OnHomeBtn", text="Home", pos=(-160, -100)),
-        button("Fail Restart", "OnRestartBtn", text="Restart", pos=(160, -100)),
+        fail_restart,
     ], extra=[comp("FailReason", gm=GM, reason={"id": fail_reason, "component": "Text"})]))
     hud.append(screen("Pause", ids["pause"], "Paused", [
         button("Resume", "OnResumeBtn", text="Resume", pos=(0, 0)),
@@ -922,7 +933,7 @@ def main():
     manager = obj("Game Manager", oid=GM, tag="GameManager",
                   comps=[comp("AudioSource"), comp("GameManager", **gm_fields),
                          comp("MissionStats", report={"id": ids["report"], "component": "Text"}),
-                         comp("CutSceneSkip", skipButton=ids["skip"])])
+                         comp("CutSceneSkip", skipButton=ids["skip"]), comp("PlayAchievements")])
 
     car = vehicle("Police Car", ids["car"], "PoliceCar", (-60, CAR_Y, -110), 0,
                   door=ids["door"], siren=ids["siren"])
@@ -933,12 +944,13 @@ def main():
     overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
                    comps=[comp("Camera", depth=0, farClip=2000)])
     sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
-    puffs = [look(f"Puff {i}", shade, size=(d, d, d), kind="Sphere", pos=p)
-             for i, (shade, d, p) in enumerate((("#3a3a3a", 2.2, (0, 1.5, 0)), ("#555555", 1.8, (0.6, 2.8, 0.3)),
-                                                ("#707070", 1.5, (-0.4, 3.9, -0.2)),
-                                                ("#8a8a8a", 1.2, (0.2, 4.9, 0.4))))]
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
-                children=[obj("Puff", children=puffs)])
+    # Translucent puffs that rise from the wreck, swell and fade (SmokePuffs moves them).
+    puffs = [obj(f"Puff {i}", comps=[comp("MeshRenderer", mesh="Sphere", castShadows=False,
+                                          material={"color": shade})])
+             for i, shade in enumerate(("#3a3a3a8c", "#4a4a4a8c", "#5a5a5a8c", "#6a6a6a8c", "#7a7a7a8c",
+                                        "#8a8a8a8c"))]
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", comps=[comp("SmokePuffs")],
+                children=puffs)
 
     # The ad kit, for a mission started straight into this scene; when one
     # lives already (from the menus), this copy goes away by itself.

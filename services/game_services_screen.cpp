@@ -46,8 +46,10 @@ void DrawAchievements(OverlayPainter& p, GameServices& services, const Rect& pan
         const Rect r = RowAt(panel, i++);
         const AchievementDef& def = *row.def;
         p.FillRect(r, row.state.unlocked ? kBar : Color{1, 1, 1, 0.06f});
-        p.DrawText({r.x + 12, r.y, r.width * 0.6f, r.height}, Shown(def.name, def.id), 20,
+        p.DrawText({r.x + 12, r.y, r.width * 0.25f, r.height}, Shown(def.name, def.id), 20,
                    row.state.unlocked ? kWhite : kGrey, TextAnchor::MiddleLeft);
+        p.DrawText({r.x + r.width * 0.25f, r.y, r.width * 0.35f, r.height}, def.description, 16,
+                   kGrey, TextAnchor::MiddleLeft);
         std::string progress = row.state.unlocked ? "Unlocked" : "Locked";
         if (def.totalSteps > 0)
             progress = std::to_string(row.state.steps) + " / " + std::to_string(def.totalSteps) +

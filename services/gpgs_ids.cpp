@@ -5,31 +5,34 @@
 namespace siren {
 namespace {
 
-// The screen's title of an achievement: "Eat carrot" for achievement_eat_carrot.
-std::string Title(std::string_view id) {
-    struct Named {
-        std::string_view id, title;
-    };
-    static constexpr Named kTitles[] = {
-        {GPGSIds::achievement_plowing_twice, "Plowing twice"},
-        {GPGSIds::achievement_grow_sugarcane, "Grow sugarcane"},
-        {GPGSIds::achievement_eat_crops, "Eat crops"},
-        {GPGSIds::achievement_play_game, "Play the game"},
-        {GPGSIds::achievement_watch_video, "Watch a video"},
-        {GPGSIds::achievement_fast_done, "Fast done"},
-        {GPGSIds::achievement_complete_training, "Complete the training"},
-        {GPGSIds::achievement_village_2, "Village 2"},
-        {GPGSIds::achievement_quick_harvester, "Quick harvester"},
-        {GPGSIds::achievement_eat_carrot, "Eat carrot"},
-        {GPGSIds::achievement_game_over_5_times, "Game over 5 times"},
-        {GPGSIds::achievement_9_minutes, "9 minutes"},
-        {GPGSIds::achievement_village_1, "Village 1"},
-        {GPGSIds::achievement_15_minutes, "15 minutes"},
-        {GPGSIds::achievement_continue_1_time, "Continue once"},
-    };
-    for (const Named& n : kTitles)
-        if (n.id == id) return std::string(n.title);
-    return std::string(id);
+// How each achievement shows on the screen: this game's own title and how
+// it is earned (the identifiers are the console's, kept as they are).
+struct Shown {
+    std::string_view id, title, description;
+};
+constexpr Shown kShown[] = {
+    {GPGSIds::achievement_plowing_twice, "Double shift", "Complete two missions."},
+    {GPGSIds::achievement_grow_sugarcane, "Rookie no more", "Complete mission 2."},
+    {GPGSIds::achievement_eat_crops, "Bridge patrol", "Complete mission 4."},
+    {GPGSIds::achievement_play_game, "On duty", "Start your first mission."},
+    {GPGSIds::achievement_watch_video, "Coffee break", "Watch a video to its end."},
+    {GPGSIds::achievement_fast_done, "Fast response",
+     "Complete a mission with a minute left on the clock."},
+    {GPGSIds::achievement_complete_training, "Training done", "Complete mission 1."},
+    {GPGSIds::achievement_village_2, "Across the river", "Complete mission 6."},
+    {GPGSIds::achievement_quick_harvester, "Clean sweep", "Complete all eight missions."},
+    {GPGSIds::achievement_eat_carrot, "Veteran officer", "Complete ten missions."},
+    {GPGSIds::achievement_game_over_5_times, "Hard lessons", "Fail five missions."},
+    {GPGSIds::achievement_9_minutes, "Long shift", "Play for 9 minutes."},
+    {GPGSIds::achievement_village_1, "Downtown beat", "Complete mission 3."},
+    {GPGSIds::achievement_15_minutes, "Overtime", "Play for 15 minutes."},
+    {GPGSIds::achievement_continue_1_time, "Back on the case", "Try a failed mission again."},
+};
+
+const Shown* ShownOf(std::string_view id) {
+    for (const Shown& s : kShown)
+        if (s.id == id) return &s;
+    return nullptr;
 }
 
 }  // namespace
@@ -48,10 +51,13 @@ void GPGSIds::DescribeTo(GameServicesSettings& settings) {
     settings.achievements.clear();
     for (std::string_view id : Achievements()) {
         int steps = 0;
-        if (id == achievement_plowing_twice) steps = 2;
+        if (id == achievement_plowing_twice) steps = 2;  // two missions
         if (id == achievement_eat_carrot) steps = 10;
         if (id == achievement_game_over_5_times) steps = 5;
-        settings.achievements.push_back({std::string(id), steps, Title(id)});
+        const Shown* shown = ShownOf(id);
+        settings.achievements.push_back({std::string(id), steps,
+                                         std::string(shown ? shown->title : id),
+                                         std::string(shown ? shown->description : "")});
     }
     settings.leaderboards = {{std::string(leaderboard_high_score), "High score"}};
 }

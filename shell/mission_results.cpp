@@ -70,6 +70,10 @@ void MissionResults::Load() {
         error_ = file_.string() + ": " + why;
     } else if (!doc->is_object() || !doc->contains("missions") || !(*doc)["missions"].is_object()) {
         error_ = file_.string() + ": expected { \"missions\": { \"1\": {...}, ... } }";
+    } else if (doc->contains("playSeconds") &&
+               (!(*doc)["playSeconds"].is_number() || (*doc)["playSeconds"].get<double>() < 0)) {
+        error_ = file_.string() + ": \"playSeconds\" is " + (*doc)["playSeconds"].dump() +
+                 " (expected seconds, 0 or more)";
     } else {
         std::array<MissionRecord, kMissions> read{};
         for (const auto& [key, entry] : (*doc)["missions"].items()) {
@@ -83,7 +87,10 @@ void MissionResults::Load() {
                 break;
             }
         }
-        if (error_.empty()) records_ = read;
+        if (error_.empty()) {
+            records_ = read;
+            playSeconds_ = doc->value("playSeconds", 0.0);
+        }
     }
     if (!error_.empty())
         Log::Error("Mission results: " + error_ +
@@ -96,13 +103,13 @@ void MissionResults::Save() {
     Json missions = Json::object();
     for (int n = 1; n <= kMissions; ++n) {
         const MissionRecord& r = records_[size_t(n - 1)];
-        if (!r.openingSeen && r.completions == 0) continue;
+        if (!r.openingSeen && r.completions == 0) continue;  // never played
         missions[std::to_string(n)] = {{"openingSeen", r.openingSeen},
                                        {"completions", r.completions},
                                        {"bestTime", r.bestTime},
                                        {"bestScore", r.bestScore}};
     }
-    const Json doc = {{"missions", missions}};
+    const Json doc = {{"missions", missions}, {"playSeconds", playSeconds_}};
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     // Written beside and renamed over, so a crash mid-write keeps the old file.
@@ -120,6 +127,12 @@ void MissionResults::Save() {
     if (ec)
         Log::Error("Mission results: cannot replace " + file_.string() + " (" + ec.message() +
                    "); this game's results last until you quit");
+}
+
+void MissionResults::AddPlayTime(double seconds) {
+    if (!(seconds > 0)) return;
+    playSeconds_ += seconds;
+    Save();
 }
 
 void MissionResults::MarkOpeningSeen(int mission) {

@@ -3,7 +3,8 @@
 // preference keys stay as they are:
 //
 //   { "missions": { "1": { "openingSeen": true, "completions": 2,
-//                          "bestTime": 74.5, "bestScore": 812 } } }
+//                          "bestTime": 74.5, "bestScore": 812 } },
+//     "playSeconds": 1830.5 }
 //
 // Every change is saved at once, written beside and renamed over. A file
 // that cannot be read is left as it is (nothing the player had is lost), an
@@ -49,6 +50,9 @@ public:
     // Missions 1 to 8; anything else reads as an empty record.
     [[nodiscard]] const MissionRecord& Of(int mission) const;
     void MarkOpeningSeen(int mission);
+    // Seconds of play over every game so far, kept with the results.
+    [[nodiscard]] double playSeconds() const { return playSeconds_; }
+    void AddPlayTime(double seconds);
     MissionCompletion RecordCompletion(int mission, double seconds, int healthPercent, int score);
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
@@ -62,6 +66,7 @@ private:
     std::filesystem::path file_;
     std::string error_;
     std::array<MissionRecord, kMissions> records_{};
+    double playSeconds_ = 0;
     static std::unique_ptr<MissionResults> instance_;
 };
 

@@ -1,7 +1,9 @@
 #include "vehicle/chase_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/physics/physics_service.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace siren {
@@ -14,6 +16,7 @@ SIREN_COMPONENT(ChaseCamera) {
     c.field("positionDamping", &ChaseCamera::positionDamping);
     c.field("rotationDamping", &ChaseCamera::rotationDamping);
     c.field("shakeMagnitude", &ChaseCamera::shakeMagnitude);
+    c.field("wallMargin", &ChaseCamera::wallMargin);
 }
 
 namespace {
@@ -48,6 +51,10 @@ void ChaseCamera::LateUpdate() {
     GameObject* vehicle = FindTarget();
     if (vehicle != followed_.get()) snap_ = true;
     followed_ = vehicle;
+    // The camera is drawn moving with the vehicle's drawn pose between steps.
+    auto* draw = GetComponent<DrawParams>();
+    if (!draw) draw = &gameObject().AddComponent<DrawParams>();
+    draw->moveWith = followed_;
     if (!vehicle) return;
     const float dt = world().time().deltaTime;
     if (snap_) {
@@ -68,7 +75,11 @@ void ChaseCamera::Place(const GameObject& vehicle, float positionT, float rotati
     smoothed_ = glm::mix(smoothed_, goal, positionT);
 
     Transform& t = transform();
-    const Vec3 look = v.position() + kUp * lookHeight - smoothed_;
+    const Vec3 target = v.position() + kUp * lookHeight;
+    // In at once before a wall, out again at the easing's pace.
+    reach_ = std::min(glm::mix(reach_, 1.0f, positionT), ClearShare(vehicle, target, smoothed_));
+    const Vec3 eye = target + (smoothed_ - target) * reach_;
+    const Vec3 look = target - eye;
     if (glm::length(look) > 1e-4f) {
         const Vec3 f = glm::normalize(look);
         const Vec3 up = std::abs(glm::dot(f, kUp)) > 0.9999f ? kForward : kUp;
@@ -81,7 +92,19 @@ void ChaseCamera::Place(const GameObject& vehicle, float positionT, float rotati
         shake = controller->cameraShake() * shakeMagnitude;
     const float time = float(world().time().time);
     const Vec3 wobble = t.right() * std::sin(time * 37.0f) + t.up() * std::sin(time * 53.0f + 1);
-    t.SetPosition(smoothed_ + wobble * shake);
+    t.SetPosition(eye + wobble * shake);
+}
+
+float ChaseCamera::ClearShare(const GameObject& vehicle, Vec3 look, Vec3 eye) {
+    auto* physics = world().FindService<PhysicsService>();
+    const float length = glm::length(eye - look);
+    if (!physics || length < 1e-3f) return 1;
+    PhysicsService::RaycastHit hit;
+    if (!physics->Raycast(look, eye, hit)) return 1;
+    // The vehicle itself and the people on the pavement do not push the camera about.
+    const GameObject& owner = physics->BodyOwnerOf(*hit.gameObject);
+    if (&owner == &vehicle || hit.gameObject->CompareTag("Citizens")) return 1;
+    return std::clamp((hit.distance - wallMargin) / length, 0.0f, 1.0f);
 }
 
 }  // namespace siren

@@ -3,7 +3,9 @@
 // is exponential in game time, so it reads the same at any frame rate, and
 // a pause holds the camera. The mission switches its object off during
 // cut-scenes; when it comes back on it starts at its place, not eased in
-// from wherever it was left.
+// from wherever it was left. A wall, fence or building between the vehicle
+// and the camera's place pulls the camera in at once, in front of it; it
+// eases back out once the way is clear.
 #pragma once
 
 #include "platform/core/world.h"
@@ -23,6 +25,7 @@ public:
     float positionDamping = 5;  // per second: larger follows tighter
     float rotationDamping = 8;
     float shakeMagnitude = 0.3f;  // metres at the vehicle's full crash shake
+    float wallMargin = 0.4f;      // metres kept in front of what stands in the way
 
     [[nodiscard]] GameObject* following() const { return followed_.get(); }
 
@@ -32,9 +35,12 @@ public:
 private:
     GameObject* FindTarget();
     void Place(const GameObject& vehicle, float positionT, float rotationT);
+    // The share (0..1) of the way from `look` to `eye` that is clear.
+    [[nodiscard]] float ClearShare(const GameObject& vehicle, Vec3 look, Vec3 eye);
 
     ObjectRef followed_;
     Vec3 smoothed_{0};  // the eased place, before the shake
+    float reach_ = 1;   // the share of the eased place's distance in use
     bool snap_ = true;
 };
 

@@ -91,6 +91,9 @@ void VehicleController::Awake() {
     if (!GetComponent<AudioSource>())
         Log::Warning("VehicleController on \"" + name() +
                      "\" has no AudioSource; its crashes make no sound.");
+    draw_ = GetComponent<DrawParams>();
+    if (!draw_) draw_ = &gameObject().AddComponent<DrawParams>();
+    draw_->Turn("wheel_").rolls = true;
 }
 
 void VehicleController::Start() {
@@ -111,6 +114,17 @@ void VehicleController::FixedUpdate() {
     physics.physics().SetInput(physics.VehicleOf(gameObject()), input.throttle, input.steer,
                                input.brake, input.handbrake);
     shake_ = std::max(0.0f, shake_ - shakeDecay * world().time().fixedDeltaTime);
+    ShowDriving();
+}
+
+void VehicleController::ShowDriving() {
+    if (!draw_) return;
+    // Front wheels ("wheel_f...") turn half a radian at full lock; the tail
+    // lamps light up while braking.
+    draw_->Turn("wheel_f").yaw = -input.steer * 0.5f;
+    const bool braking =
+        input.brake || input.handbrake || (input.throttle < -0.05f && speedKmh() > 1);
+    draw_->SetGlow("Tail", braking ? 2.0f : 0.5f);
 }
 
 void VehicleController::OnEnable() {

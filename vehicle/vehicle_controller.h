@@ -16,6 +16,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/physics_components.h"
+#include "platform/render/render.h"
 #include "platform/scene/templates.h"
 
 namespace siren {
@@ -86,6 +87,8 @@ public:
     void OnTriggerStay(const Collider& other) override;
 
 private:
+    void ShowDriving();  // wheels and tail lamps into the draw parameters
+    DrawParams* draw_ = nullptr;
     void RunHooks(const Collision* collision, const Collider* trigger);
     void Crash(const Collision& collision);
 

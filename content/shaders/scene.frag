@@ -30,7 +30,7 @@ float Sun(vec3 n) {
     if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDir)));
+    float bias = 0.0005 + 0.0015 * (1.0 - abs(dot(n, uSunDir)));
     float z = p.z - bias;
     if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, z));
     float lit = 0.0;

@@ -8,6 +8,7 @@ layout(location = 8) in vec4 iParams;
 layout(location = 9) in vec4 iUV;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMat;
+uniform float uShadowNormalOffset;  // metres: a shadow texel
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -25,6 +26,8 @@ void main() {
     vUV = aUV * iUV.xy + iUV.zw;
     vColor = iColor;
     vParams = iParams;
-    vShadow = uShadowMat * w;
+    // Looked up a texel off the surface, along its normal: a surface that
+    // leans away from the sun no longer shadows itself in stripes.
+    vShadow = uShadowMat * vec4(w.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
     gl_Position = uViewProj * w;
 }

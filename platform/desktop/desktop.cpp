@@ -143,6 +143,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
     bool OverlayTakesBack();
@@ -189,6 +190,27 @@ private:
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
 };
+
+void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    for (const RenderStats* r : {&scene_->stats(), &ui_->stats()}) {
+        drawCalls += r->drawCalls;
+        triangles += r->triangles;
+        for (size_t i = 0; i < kRenderPassCount; ++i) {
+            PassFigures& total = stats.passTotals[i];
+            const PassFigures& p = r->passes[i];
+            total.drawCalls += p.drawCalls;
+            total.triangles += p.triangles;
+            total.cpuMs += p.cpuMs;
+            if (p.gpuMs >= 0) total.gpuMs = (total.gpuMs < 0 ? 0 : total.gpuMs) + p.gpuMs;
+        }
+    }
+    stats.maxDrawCalls = std::max(stats.maxDrawCalls, drawCalls);
+    stats.meanDrawCalls += drawCalls;
+    stats.maxTriangles = std::max(stats.maxTriangles, triangles);
+    stats.meanTriangles += double(triangles);
+}
 
 int DesktopLoop::Open() {
     if (!HasDisplay()) {
@@ -684,6 +706,10 @@ int DesktopLoop::Run() {
     int exitCode = kDesktopOk;
     bool shotFailed = false;
     DesktopStats stats;
+    if (options_.stats) {
+        stats.allocationCounter = options_.stats->allocationCounter;
+        stats.allocationWarmup = options_.stats->allocationWarmup;
+    }
     const double startTime = world_.time().unscaledTime;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 loopStart = SDL_GetPerformanceCounter();
@@ -691,6 +717,7 @@ int DesktopLoop::Run() {
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
     while (!quit_) {
+        const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         if (quit_) break;
@@ -742,15 +769,23 @@ int DesktopLoop::Run() {
         }
         SDL_GL_SwapWindow(window_);
         const Uint64 drawn = SDL_GetPerformanceCounter();
+        if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
+            const long long n = stats.allocationCounter() - allocated;
+            stats.frameAllocations += n;
+            stats.framesAllocating += n > 0;
+            ++stats.framesCounted;
+        }
         stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-        stats.maxDrawCalls = std::max(stats.maxDrawCalls, scene_->stats().drawCalls);
-        stats.meanDrawCalls += scene_->stats().drawCalls;
+        AddFrameFigures(stats);
         if (world_.application().quitRequested) break;
         if (options_.stop && options_.stop(world_, exitCode)) break;
     }
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
-    if (stats.frames > 0) stats.meanDrawCalls /= double(stats.frames);
+    if (stats.frames > 0) {
+        stats.meanDrawCalls /= double(stats.frames);
+        stats.meanTriangles /= double(stats.frames);
+    }
     if (scene_) stats.quality = scene_->quality;
     glGetIntegerv(GL_SAMPLES, &stats.samples);
     if (const GLubyte* r = glGetString(GL_RENDERER))

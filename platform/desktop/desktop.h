@@ -5,6 +5,7 @@
 // RunDesktop is called.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,8 +29,19 @@ struct DesktopStats {
     double framesPerSecond = 0;
     int screenshotsWritten = 0;
     std::vector<float> frameMs;  // each frame's world step, drawing and swap
-    int maxDrawCalls = 0;
+    int maxDrawCalls = 0;        // the scene's and the UI's
     double meanDrawCalls = 0;
+    int64_t maxTriangles = 0;
+    double meanTriangles = 0;
+    // Each pass's figures summed over the frames (divide by frames).
+    std::array<PassFigures, kRenderPassCount> passTotals{};
+    // Set by the caller to count allocations (a benchmark's counting
+    // operator new): the frames after the first `allocationWarmup` seconds
+    // are counted, from their events to their swap.
+    std::function<long long()> allocationCounter;
+    double allocationWarmup = 3;
+    long long frameAllocations = 0;  // in the counted frames
+    int64_t framesCounted = 0, framesAllocating = 0;
     // What the frames were drawn with, as the loop ended.
     RenderQuality quality;
     int samples = 0;

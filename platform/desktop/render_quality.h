@@ -1,8 +1,11 @@
-// The scene renderer's quality knobs and per-frame figures, as plain data so
-// settings screens and benchmarks use them without GL.
+// The renderers' quality knobs and per-frame figures, as
+// plain data so settings screens, tests and benchmarks use them without GL.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "platform/render/render.h"
 
 namespace siren {
 
@@ -15,11 +18,21 @@ struct RenderQuality {
     float resolutionScale = 1;  // the 3D picture's share of the window, 0.25..1
 };
 
+// What one pass cost in a frame. gpuMs is negative where the driver has
+// no timer queries (OpenGL ES); it lags the frame by a few frames.
+struct PassFigures {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    double cpuMs = 0;  // submitting its commands
+    double gpuMs = -1;
+};
+
 // What the last frame cost.
 struct RenderStats {
     int drawCalls = 0;
     int64_t triangles = 0;
     int instances = 0;
+    std::array<PassFigures, kRenderPassCount> passes{};
 };
 
 }  // namespace siren

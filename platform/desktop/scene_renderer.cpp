@@ -12,23 +12,17 @@
 #include "platform/desktop/view_planes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/images.h"
-#include "vehicle/chase_camera.h"
-#include "vehicle/vehicle_controller.h"
 
 namespace siren {
 namespace {
 
-// The uniforms each program's user sets, in the order of its slot enum.
-constexpr const char* kLitUniforms[] = {
-    "uViewProj",   "uShadowMat",  "uShadows",       "uShadowTexel", "uSunDir",
-    "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",    "uFogDensity",
-    "uCamPos",     "uTime",       "uLightCount",    "uLightPos",    "uLightColor",
-    "uLightRange", "uLightDir",   "uLightCos",      "uTex",         "uShadowMap"};
+// The uniforms each program's user sets: slots, and their names in the same order.
 enum Lit {
     kViewProj,
     kShadowMat,
     kShadows,
     kShadowTexel,
+    kShadowNormalOffset,
     kSunDir,
     kSunColor,
     kSkyAmbient,
@@ -44,8 +38,16 @@ enum Lit {
     kLightDir,
     kLightCos,
     kTex,
-    kShadowMap
+    kShadowMap,
+    kLitCount
 };
+constexpr const char* kLitUniforms[] = {
+    "uViewProj",   "uShadowMat",  "uShadows",    "uShadowTexel",   "uShadowNormalOffset",
+    "uSunDir",     "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",
+    "uFogDensity", "uCamPos",     "uTime",       "uLightCount",    "uLightPos",
+    "uLightColor", "uLightRange", "uLightDir",   "uLightCos",      "uTex",
+    "uShadowMap"};
+static_assert(std::size(kLitUniforms) == kLitCount);
 constexpr const char* kSkyUniforms[] = {"uInvViewProj", "uZenith", "uHorizon", "uGround",
                                         "uSunDir"};
 enum Sky { kInvViewProj, kZenith, kHorizon, kGround, kSkySunDir };
@@ -54,6 +56,9 @@ constexpr const char* kPresentUniforms[] = {"uScene"};
 
 // Colours in scene files are as a painter picks them (sRGB); light adds up
 // in linear values.
+// Half the side of the sun's shadow box, metres.
+constexpr float kShadowRadius = 70;
+
 // Each pass's pipeline state, said once.
 constexpr gl::PipelineState kShadowState{.offsetFactor = 1.5f, .offsetUnits = 2.0f};
 constexpr gl::PipelineState kOpaqueState{};
@@ -166,7 +171,12 @@ struct SceneRenderer::Frame {
 };
 
 SceneRenderer::SceneRenderer(const std::filesystem::path& shaders)
-    : motion_(std::make_unique<BodyMotion>()) {
+    : motion_(std::make_unique<BodyMotion>()),
+      shadowPass_(RenderPassKind::Shadow, kShadowState),
+      opaquePass_(RenderPassKind::Opaque, kOpaqueState),
+      skyPass_(RenderPassKind::Sky, kSkyState),
+      transparentPass_(RenderPassKind::Transparent, kTransparentState),
+      presentPass_(RenderPassKind::Present, kPresentState) {
     const gl::Dialect d = gl::ContextDialect();
     litProgram_ = gl::Program(shaders, "scene.vert", "scene.frag", kLitUniforms, d);
     skyProgram_ = gl::Program(shaders, "sky.vert", "sky.frag", kSkyUniforms, d);
@@ -302,68 +312,61 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
     sceneSamples_ = samples;
 }
 
-void SceneRenderer::PresentScaled(int width, int height) {
+void SceneRenderer::PresentScaled(RenderPass& pass, int width, int height) {
     if (sceneSamples_ > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
         glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        state_.Forget();  // the blit bound its own framebuffers
+        state_.Apply(pass.state());
     }
-    state_.Forget();  // the blit bound its own framebuffers
     state_.BindFramebuffer(0);
     state_.Viewport(width, height);
-    state_.Apply(kPresentState);
     state_.UseProgram(presentProgram_);
     gl::SetUniform(presentProgram_[0], 0);
     state_.BindTexture(0, sceneTexture_);
     state_.BindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
+    pass.Counted(1);
     state_.BindTexture(0, 0);
     // The UI draws next, over the scaled picture, with its own depth.
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void SceneRenderer::Draw(World& world, int width, int height) {
-    stats_ = {};
-    state_.Forget();  // the UI and the window used the context since
-    Camera* camera = Camera::Main(world);
-    if (!camera || width <= 0 || height <= 0) {
-        glClearColor(0.05f, 0.05f, 0.07f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-    motion_->Update(world);
-    const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
-    const int w = std::max(1, int(float(width) * scale)),
-              h = std::max(1, int(float(height) * scale));
-    EnsureTargets(w, h);
-
+SceneRenderer::Frame SceneRenderer::MakeFrame(World& world, const Camera& camera, int width,
+                                              int height) const {
     Frame f;
     f.time = float(world.time().time);
     // A camera that follows a moving body moves with its drawn pose.
     Mat4 camCorrection(1);
-    if (auto* chase = camera->gameObject().GetComponent<ChaseCamera>())
-        camCorrection = motion_->CorrectionOf(chase->following());
-    const Transform& ct = camera->transform();
+    if (const auto* params = camera.gameObject().GetComponent<DrawParams>())
+        camCorrection = motion_->CorrectionOf(params->moveWith.get());
+    const Transform& ct = camera.transform();
     // The engine looks down +z with x to the right; GL's eye looks down -z.
     const Mat4 camWorld =
         camCorrection * glm::translate(Mat4(1), ct.position()) * glm::mat4_cast(ct.rotation());
     f.camPos = Vec3(camWorld[3]);
     f.camForward = glm::normalize(Vec3(camWorld[2]));
     const Mat4 view = glm::scale(Mat4(1), {1, 1, -1}) * glm::inverse(camWorld);
-    const float nearClip = std::max(camera->nearClip, 0.01f);
-    const float farClip = std::max(camera->farClip, nearClip + 1);
-    const Mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 170.0f)),
+    const float nearClip = std::max(camera.nearClip, 0.01f);
+    const float farClip = std::max(camera.farClip, nearClip + 1);
+    const Mat4 proj = glm::perspective(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 170.0f)),
                                        float(width) / float(height), nearClip, farClip);
     f.viewProj = proj * view;
+    f.view = ViewPlanes(f.viewProj);
 
-    const Vec3 background(camera->background.r, camera->background.g, camera->background.b);
+    const Vec3 background(camera.background.r, camera.background.g, camera.background.b);
     f.zenith = Linear(background * 0.85f);
     f.horizon = Linear(glm::mix(background, Vec3(1), 0.55f));
     f.ground =
         Linear(glm::mix(glm::mix(background, Vec3(1), 0.5f), Vec3(0.4f, 0.38f, 0.34f), 0.6f));
     f.fogDensity = 1.2f / std::min(farClip, 700.0f);
+    AddLights(world, f);
+    return f;
+}
+
+void SceneRenderer::AddLights(World& world, Frame& f) {
     f.sunDir = glm::normalize(Vec3(-0.35f, -0.8f, 0.45f));
     f.sunColor = Vec3(1.0f, 0.93f, 0.82f) * 1.6f;
     bool sunFound = false;
@@ -387,23 +390,54 @@ void SceneRenderer::Draw(World& world, int width, int height) {
             ++f.lightCount;
         }
     }
+}
 
-    f.view = ViewPlanes(f.viewProj);
-    f.shadows = quality.shadows && shadowSize_ > 0;
+template <class DrawFn>
+void SceneRenderer::Run(RenderPass& pass, const RenderPassSwitches& on, DrawFn&& draw) {
+    if (!on.On(pass.kind())) return;
+    pass.Begin(state_);
+    draw(pass);
+    pass.End(stats_);
+}
+
+void SceneRenderer::Draw(World& world, int width, int height) {
+    stats_ = {};
+    state_.Forget();  // the UI and the window used the context since
+    Camera* camera = Camera::Main(world);
+    if (!camera || width <= 0 || height <= 0) {
+        glClearColor(0.05f, 0.05f, 0.07f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const RenderPasses* passes = world.FindService<RenderPasses>();
+    const RenderPassSwitches on = passes ? passes->switches : RenderPassSwitches{};
+    motion_->Update(world);
+    // Without the present pass the scene draws straight into the window.
+    const float scale =
+        on.On(RenderPassKind::Present) ? std::clamp(quality.resolutionScale, 0.25f, 1.0f) : 1.0f;
+    const int w = std::max(1, int(float(width) * scale)),
+              h = std::max(1, int(float(height) * scale));
+    EnsureTargets(w, h);
+
+    Frame f = MakeFrame(world, *camera, width, height);
+    f.shadows = quality.shadows && shadowSize_ > 0 && on.On(RenderPassKind::Shadow);
     if (f.shadows) PlaceShadowBox(f);
     Collect(f, world);
-    if (f.shadows) DrawShadowPass(f);
+    if (f.shadows) Run(shadowPass_, on, [&](RenderPass& p) { DrawShadowPass(p, f); });
 
     const bool scaled = scale < 0.99f && sceneReady_;
     state_.BindFramebuffer(scaled ? sceneFbo_ : 0);
     state_.Viewport(scaled ? w : width, scaled ? h : height);
-    state_.Apply(kOpaqueState);  // planes and quads are seen from both sides: no culling
-    glClear(GL_DEPTH_BUFFER_BIT | (scaled ? GL_COLOR_BUFFER_BIT : 0));
-    DrawOpaque(f);
-    DrawSky(f);
-    DrawTransparent(f);
-
-    if (scaled) PresentScaled(width, height);
+    state_.Apply(kOpaqueState);  // depth writes on for the clear
+    // The sky covers every pixel the scene leaves; without it, a plain colour.
+    const bool clearColor = scaled || !on.On(RenderPassKind::Sky);
+    if (clearColor) glClearColor(0, 0, 0, 1);
+    glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
+    Run(opaquePass_, on, [&](RenderPass& p) { DrawOpaque(p, f); });
+    Run(skyPass_, on, [&](RenderPass& p) { DrawSky(p, f); });
+    if (!transparent_.empty())
+        Run(transparentPass_, on, [&](RenderPass& p) { DrawTransparent(p, f); });
+    if (scaled) Run(presentPass_, on, [&](RenderPass& p) { PresentScaled(p, width, height); });
     state_.BindVertexArray(0);
     textures_.Purge();
 }
@@ -543,25 +577,9 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
     }
     std::vector<Mat4> pose = data->Pose(anim, animTime, loop);
 
-    // Vehicles: front wheels steer, every wheel rolls with the distance driven.
-    const VehicleController* vehicle = InParents<VehicleController>(o);
-    bool braking = false;
-    if (vehicle) {
-        const float roll = motion_->RollOf(o);
-        braking = vehicle->input.brake || vehicle->input.handbrake ||
-                  (vehicle->input.throttle < -0.05f && vehicle->speedKmh() > 1);
-        for (size_t i = 0; i < data->nodes.size(); ++i) {
-            const std::string& name = data->nodes[i].name;
-            if (!name.starts_with("wheel_")) continue;
-            const float radius = std::max(0.1f, data->nodes[i].translation.y);
-            const float steer =
-                name.size() > 6 && name[6] == 'f' ? -vehicle->input.steer * 0.5f : 0;
-            pose[i] = pose[i] * glm::rotate(Mat4(1), steer, Vec3(0, 1, 0)) *
-                      glm::rotate(Mat4(1), roll / radius, Vec3(1, 0, 0));
-        }
-    }
-    // The light bar flashes red and blue in turn.
-    const bool redPhase = std::fmod(f.time * 2.5f, 1.0f) < 0.5f;
+    // What game components ask: nodes turned (wheels), materials lit (lamps).
+    const DrawParams* params = InParents<DrawParams>(o);
+    if (params) TurnNodes(*params, *data, motion_->RollOf(o), pose);
     const Material& m = r.material;
     for (size_t n = 0; n < data->nodes.size(); ++n) {
         const Mat4 matrix = model * pose[n];
@@ -581,12 +599,9 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
                 color.a *= m.color.a;
             if (mat && emission > 0) {
                 const Vec3 glow = mat->emissive / std::max(emission, 1e-4f);
-                if (mat->name == "LightRed" || mat->name == "LightBlue") {
-                    const bool on = (mat->name == "LightRed") == redPhase;
-                    emission = on ? 2.5f : 0.05f;
-                } else if (mat->name == "Tail") {
-                    emission = braking ? 2.0f : 0.5f;
-                }
+                if (params)
+                    for (const DrawParams::Glow& g : params->glows)
+                        if (g.material == mat->name) emission = g.emission;
                 color = Vec4(glm::mix(Vec3(color), glow, 0.5f), color.a);
             }
             GLuint texture = 0;
@@ -603,7 +618,22 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
     }
 }
 
-void SceneRenderer::DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count) {
+void SceneRenderer::TurnNodes(const DrawParams& params, const Model& model, float roll,
+                              std::vector<Mat4>& pose) {
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const std::string& name = model.nodes[i].name;
+        for (const DrawParams::NodeTurn& t : params.turns) {
+            if (!name.starts_with(t.prefix)) continue;
+            const float radius = std::max(0.1f, model.nodes[i].translation.y);
+            Mat4 turn = glm::rotate(Mat4(1), t.yaw, Vec3(0, 1, 0));
+            if (t.rolls) turn = turn * glm::rotate(Mat4(1), roll / radius, Vec3(1, 0, 0));
+            pose[i] = pose[i] * turn;
+        }
+    }
+}
+
+void SceneRenderer::DrawInstances(RenderPass& pass, const GpuMesh& mesh, const Instance* first,
+                                  size_t count) {
     if (!count) return;
     state_.BindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -622,16 +652,15 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, const Instance* first, si
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Instance, uv)));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(count));
-    ++stats_.drawCalls;
     stats_.instances += int(count);
-    stats_.triangles += int64_t(mesh.count / 3) * int64_t(count);
+    pass.Counted(int64_t(mesh.count / 3) * int64_t(count));
 }
 
 void SceneRenderer::PlaceShadowBox(Frame& f) const {
     // An orthographic box from the sun over the ground around the camera,
     // reaching further ahead than behind. Snapped to whole texels so the
     // edges do not crawl as the camera moves.
-    const float radius = 70;
+    const float radius = kShadowRadius;
     Vec3 center = f.camPos + Vec3(f.camForward.x, 0, f.camForward.z) * 35.0f;
     center.y = 0;
     const Vec3 up = std::fabs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -646,16 +675,16 @@ void SceneRenderer::PlaceShadowBox(Frame& f) const {
     f.shadow = ViewPlanes(f.shadowMat, 5);
 }
 
-void SceneRenderer::DrawShadowPass(const Frame& f) {
+void SceneRenderer::DrawShadowPass(RenderPass& pass, const Frame& f) {
     const Mat4& lightViewProj = f.shadowMat;
 
     state_.BindFramebuffer(shadowFbo_);
     state_.Viewport(shadowSize_, shadowSize_);
-    state_.Apply(kShadowState);
     glClear(GL_DEPTH_BUFFER_BIT);
     state_.UseProgram(depthProgram_);
     gl::SetUniform(depthProgram_[0], lightViewProj);
-    for (const Batch& b : batches_) DrawInstances(*b.key.mesh, b.casters.data(), b.casters.size());
+    for (const Batch& b : batches_)
+        DrawInstances(pass, *b.key.mesh, b.casters.data(), b.casters.size());
 }
 
 void SceneRenderer::SetFrameUniforms(const Frame& f) {
@@ -665,6 +694,8 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     gl::SetUniform(p[kShadowMat], f.shadowMat);
     gl::SetUniform(p[kShadows], !f.shadows ? 0 : quality.softShadows ? 4 : 1);
     gl::SetUniform(p[kShadowTexel], shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
+    gl::SetUniform(p[kShadowNormalOffset],
+                   shadowSize_ ? 2 * kShadowRadius / float(shadowSize_) : 0.0f);
     gl::SetUniform(p[kSunDir], f.sunDir);
     gl::SetUniform(p[kSunColor], f.sunColor);
     const Vec3 skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * 0.75f;
@@ -687,29 +718,25 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     state_.BindTexture(1, f.shadows ? shadowMap_ : 0);
 }
 
-void SceneRenderer::DrawOpaque(const Frame& f) {
+void SceneRenderer::DrawOpaque(RenderPass& pass, const Frame& f) {
     SetFrameUniforms(f);
-    state_.Apply(kOpaqueState);
     for (size_t bi : drawOrder_) {
         const Batch& b = batches_[bi];
         state_.BindTexture(0, b.key.texture);
-        DrawInstances(*b.key.mesh, b.instances.data(), b.instances.size());
+        DrawInstances(pass, *b.key.mesh, b.instances.data(), b.instances.size());
     }
 }
 
-void SceneRenderer::DrawTransparent(const Frame& f) {
-    if (transparent_.empty()) return;
+void SceneRenderer::DrawTransparent(RenderPass& pass, const Frame& f) {
     SetFrameUniforms(f);
-    state_.Apply(kTransparentState);
     for (const Transparent& t : transparent_) {
         state_.BindTexture(0, t.key.texture);
-        DrawInstances(*t.key.mesh, &t.instance, 1);
+        DrawInstances(pass, *t.key.mesh, &t.instance, 1);
     }
 }
 
-void SceneRenderer::DrawSky(const Frame& f) {
+void SceneRenderer::DrawSky(RenderPass& pass, const Frame& f) {
     // After the opaque pass: only pixels nothing covered pay for the sky.
-    state_.Apply(kSkyState);
     const gl::Program& p = skyProgram_;
     state_.UseProgram(p);
     gl::SetUniform(p[kInvViewProj], glm::inverse(f.viewProj));
@@ -719,7 +746,7 @@ void SceneRenderer::DrawSky(const Frame& f) {
     gl::SetUniform(p[kSkySunDir], f.sunDir);
     state_.BindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
+    pass.Counted(1);
 }
 
 }  // namespace siren

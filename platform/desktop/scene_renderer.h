@@ -21,6 +21,7 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/core/world.h"
+#include "platform/desktop/render_pass.h"
 #include "platform/desktop/render_quality.h"
 #include "platform/gl/gl.h"
 #include "platform/render/model.h"
@@ -92,21 +93,27 @@ private:
     void SortNearFirst();
     void AddRenderer(const Frame& f, World& world, const MeshRenderer& r, const Mat4& correction);
     void AddModel(const Frame& f, const MeshRenderer& r, const Mat4& model);
+    static void TurnNodes(const DrawParams& params, const Model& model, float roll,
+                          std::vector<Mat4>& pose);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
+    [[nodiscard]] Frame MakeFrame(World& world, const Camera& camera, int width, int height) const;
+    static void AddLights(World& world, Frame& f);
+    template <class DrawFn>
+    void Run(RenderPass& pass, const RenderPassSwitches& on, DrawFn&& draw);
     void PlaceShadowBox(Frame& f) const;
-    void DrawShadowPass(const Frame& f);
-    void DrawOpaque(const Frame& f);
-    void DrawTransparent(const Frame& f);
-    void DrawSky(const Frame& f);
+    void DrawShadowPass(RenderPass& pass, const Frame& f);
+    void DrawOpaque(RenderPass& pass, const Frame& f);
+    void DrawTransparent(RenderPass& pass, const Frame& f);
+    void DrawSky(RenderPass& pass, const Frame& f);
     void UploadMesh(GpuMesh& m, const void* vertices, size_t vertexCount, const uint32_t* indices,
                     size_t indexCount);
-    void DrawInstances(const GpuMesh& mesh, const Instance* first, size_t count);
+    void DrawInstances(RenderPass& pass, const GpuMesh& mesh, const Instance* first, size_t count);
     void SetFrameUniforms(const Frame& f);
     GpuModel* Upload(const std::shared_ptr<const Model>& model);
     void EnsureTargets(int width, int height);
     void EnsureSceneTarget(int width, int height);
-    void PresentScaled(int width, int height);
+    void PresentScaled(RenderPass& pass, int width, int height);
 
     std::array<GpuMesh, size_t(MeshKind::Prop)> meshes_{};
     std::unordered_map<const Model*, GpuModel> models_;
@@ -118,6 +125,7 @@ private:
 
     gl::StateCache state_;
     gl::Program litProgram_, skyProgram_, depthProgram_, presentProgram_;
+    RenderPass shadowPass_, opaquePass_, skyPass_, transparentPass_, presentPass_;
     GLuint emptyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;

@@ -36,7 +36,8 @@ Color ButtonTint(Color c, const Button& b, const UiInteraction& ui) {
 }  // namespace
 
 UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path& shaders)
-    : program_(shaders, "ui.vert", "ui.frag", kUiUniforms, gl::ContextDialect()) {
+    : program_(shaders, "ui.vert", "ui.frag", kUiUniforms, gl::ContextDialect()),
+      pass_(RenderPassKind::Ui, kUiState) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -50,6 +51,12 @@ UiRenderer::UiRenderer(const std::string& fontPath, const std::filesystem::path&
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, hw)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     white_ = gl::MakeTexture(state_, 1, 1, white, false, false);
@@ -75,7 +82,7 @@ void UiRenderer::Begin(int pixelWidth, int pixelHeight, Vec2 canvas) {
     state_.Forget();  // the scene renderer used the context since
     state_.BindFramebuffer(0);
     state_.Viewport(pixelWidth, pixelHeight);
-    state_.Apply(kUiState);
+    pass_.Begin(state_);
     state_.UseProgram(program_);
     gl::SetUniform(program_[kCanvas], canvas);
     gl::SetUniform(program_[kTex], 0);
@@ -101,6 +108,7 @@ void UiRenderer::Flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    pass_.Counted(int64_t(vertices_.size() / 3));
     vertices_.clear();
 }
 
@@ -108,6 +116,27 @@ void UiRenderer::Triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Col
     vertices_.push_back({a.x, a.y, ua.x, ua.y, k.r, k.g, k.b, k.a});
     vertices_.push_back({b.x, b.y, ub.x, ub.y, k.r, k.g, k.b, k.a});
     vertices_.push_back({c.x, c.y, uc.x, uc.y, k.r, k.g, k.b, k.a});
+}
+
+void UiRenderer::RoundedRect(RectTransform::Rect r, float radius, float outline, Color c) {
+    Use(white_, 0);
+    // The quad reaches past the shape by the outline and a pixel of edge.
+    const float grow = outline + 1 / scale_;
+    const RectTransform::Rect q{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow};
+    const Vec2 center{r.x + r.width / 2, r.y + r.height / 2};
+    const float hw = r.width / 2 * scale_, hh = r.height / 2 * scale_;
+    const float corner = std::clamp(radius * scale_, 0.0f, std::min(hw, hh));
+    const size_t first = vertices_.size();
+    Quad(q, 0, 0, 1, 1, c);
+    for (size_t i = first; i < vertices_.size(); ++i) {
+        Vertex& v = vertices_[i];
+        v.lx = (v.x - center.x) * scale_;
+        v.ly = (v.y - center.y) * scale_;
+        v.hw = hw;
+        v.hh = hh;
+        v.radius = corner;
+        v.ring = outline * scale_;
+    }
 }
 
 void UiRenderer::Quad(RectTransform::Rect r, float u0, float v0, float u1, float v1, Color c) {
@@ -142,6 +171,10 @@ void UiRenderer::DrawImage(World& world, const Image& image, RectTransform::Rect
         texture = textures_.Get(state_, world.Service<Images>().Find(image.sprite), false);
     Use(texture, 0);
     const float fill = image.fillAmount();
+    if (image.cornerRadius > 0 && image.fillMethod == ImageFill::Simple) {
+        RoundedRect(r, image.cornerRadius, 0, color);
+        return;
+    }
     switch (image.fillMethod) {
         case ImageFill::Simple:
             Quad(r, 0, 0, 1, 1, color);
@@ -243,6 +276,10 @@ void UiRenderer::DrawText(RectTransform::Rect r, std::string_view text, int font
 
 void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& ui, int pixelWidth,
                       int pixelHeight) {
+    stats_ = {};
+    if (const auto* passes = world.FindService<RenderPasses>();
+        passes && !passes->switches.On(RenderPassKind::Ui))
+        return;
     Begin(pixelWidth, pixelHeight, frame.canvasSize);
     for (const UiItem& item : frame.items) {
         if (item.alpha <= 0) continue;
@@ -274,12 +311,21 @@ void UiRenderer::Draw(World& world, const UiFrame& frame, const UiInteraction& u
             }
         }
     }
+    // The focus follows the button's own shape: rounded when its graphic is.
     if (Button* focus = ui.focused())
-        for (const UiButtonPlace& b : frame.buttons)
-            if (b.button == focus) Outline(b.rect, 3, {1, 0.85f, 0.2f, 0.95f});
+        for (const UiButtonPlace& b : frame.buttons) {
+            if (b.button != focus) continue;
+            const Image* look = focus->gameObject().GetComponent<Image>();
+            const float radius = look ? look->cornerRadius : 0;
+            if (radius > 0)
+                RoundedRect(b.rect, radius, 3, {1, 0.85f, 0.2f, 0.95f});
+            else
+                Outline(b.rect, 3, {1, 0.85f, 0.2f, 0.95f});
+        }
     if (auto* overlays = world.FindService<DesktopOverlays>())
         for (const auto& drawer : overlays->drawers) drawer(*this);
     Flush();
+    pass_.End(stats_);
     state_.BindVertexArray(0);
     textures_.Purge();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/desktop/overlay.h"
+#include "platform/desktop/render_pass.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/gl/gl.h"
 
@@ -31,6 +32,7 @@ public:
 
     void Draw(World& world, const UiFrame& frame, const UiInteraction& interaction, int pixelWidth,
               int pixelHeight);
+    [[nodiscard]] const RenderStats& stats() const { return stats_; }
 
     [[nodiscard]] Vec2 canvasSize() const override { return canvas_; }
     void FillRect(RectTransform::Rect rect, Color color) override;
@@ -40,8 +42,11 @@ public:
                   TextAnchor alignment) override;
 
 private:
+    // Position and uv in canvas units; a rounded shape's pixels from its
+    // centre, half size, corner radius and outline (hw 0: none).
     struct Vertex {
         float x, y, u, v, r, g, b, a;
+        float lx = 0, ly = 0, hw = 0, hh = 0, radius = 0, ring = 0;
     };
     void Begin(int pixelWidth, int pixelHeight, Vec2 canvas);
     void Use(GLuint texture, int mode);
@@ -50,9 +55,15 @@ private:
     void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 ua, Vec2 ub, Vec2 uc, Color color);
     void DrawImage(World& world, const Image& image, RectTransform::Rect rect, Color color);
     void Outline(RectTransform::Rect r, float width, Color c);
+    // A rectangle with corners of `radius` (canvas units; half the shorter
+    // side makes a pill), smooth-edged; outline > 0 draws only a ring that
+    // wide just outside it.
+    void RoundedRect(RectTransform::Rect r, float radius, float outline, Color c);
 
     gl::StateCache state_;
     gl::Program program_;
+    RenderPass pass_;
+    RenderStats stats_;
     GLuint vao_ = 0, vbo_ = 0, white_ = 0;
     GLuint texture_ = 0;
     int mode_ = 0, modeSet_ = 0;

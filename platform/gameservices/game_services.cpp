@@ -38,11 +38,17 @@ const char* OutcomeLine(SignInOutcome outcome) {
 GameServices::GameServices(World& /*world*/) {}
 GameServices::~GameServices() = default;
 
+std::string GameServices::AccountName(std::string_view login, std::string_view fullName) {
+    // The account's full name is its first comma-separated field.
+    fullName = fullName.substr(0, fullName.find(','));
+    while (!fullName.empty() && fullName.back() == ' ') fullName.remove_suffix(1);
+    if (fullName.empty() || fullName == login) return "Player";
+    return std::string(fullName);
+}
+
 std::string GameServices::DesktopUserName() {
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name) {
-        return user->pw_name;
-    }
-    if (const char* name = std::getenv("USER"); name && *name) return name;
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_name)
+        return AccountName(user->pw_name, user->pw_gecos ? user->pw_gecos : "");
     return "Player";
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -30,8 +31,9 @@ namespace siren {
 
 struct AchievementDef {
     std::string id;
-    int totalSteps = 0;  // 0: a standard achievement, unlocked in one go
-    std::string name;    // shown on the achievements screen; the id when empty
+    int totalSteps = 0;       // 0: a standard achievement, unlocked in one go
+    std::string name;         // shown on the achievements screen; the id when empty
+    std::string description;  // how it is earned, shown beside the name
 };
 
 struct LeaderboardDef {
@@ -45,7 +47,7 @@ enum class SignInOutcome { Succeed, Fail, Cancel };
 struct GameServicesSettings {
     // Empty: gameservices.sqlite3 beside the preferences store.
     std::filesystem::path database;
-    // Empty: the desktop user's login name.
+    // Empty: the desktop user's full name (DesktopUserName).
     std::string userName;
     SignInOutcome signIn = SignInOutcome::Succeed;
     // The game's console entries; other ids are refused.
@@ -122,8 +124,10 @@ public:
 
     void Update() override;
 
-    // The login name of the user running the game ("Player" when unknown).
+    // The name the player's account goes by: the full name of the user
+    // running the game, never the login ("root"); "Player" when it has none.
     [[nodiscard]] static std::string DesktopUserName();
+    [[nodiscard]] static std::string AccountName(std::string_view login, std::string_view fullName);
     [[nodiscard]] static std::filesystem::path DefaultDatabasePath();
 
 private:

@@ -109,6 +109,23 @@ SIREN_COMPONENT(MeshRenderer) {
     c.field("castShadows", &MeshRenderer::castShadows);
 }
 
+DrawParams::NodeTurn& DrawParams::Turn(std::string_view prefix) {
+    for (NodeTurn& t : turns)
+        if (t.prefix == prefix) return t;
+    return turns.emplace_back(NodeTurn{std::string(prefix)});
+}
+
+void DrawParams::SetGlow(std::string_view material, float emission) {
+    for (Glow& g : glows)
+        if (g.material == material) {
+            g.emission = emission;
+            return;
+        }
+    glows.push_back({std::string(material), emission});
+}
+
+SIREN_COMPONENT(DrawParams) {}
+
 // ---------------------------------------------------------------- cameras and lights
 
 namespace {

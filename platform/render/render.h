@@ -2,6 +2,8 @@
 // draws them; tests read them.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,36 @@ public:
     void OnDisable() override;
 };
 
+// What game components tell the renderer about an object, as plain values
+// written each frame: the renderer knows no game rules. Read on a model's
+// object or its nearest ancestor that has one.
+class DrawParams : public Component {
+public:
+    // Model nodes whose name starts with `prefix`, turned after the pose:
+    // `yaw` radians about their up axis, then, when `rolls`, rolled forward
+    // like a wheel by the distance the object was drawn moving (over the
+    // node's height above the model's origin).
+    struct NodeTurn {
+        std::string prefix;
+        float yaw = 0;
+        bool rolls = false;
+    };
+    std::vector<NodeTurn> turns;
+    // The emission of the model's materials of that name, over the file's.
+    struct Glow {
+        std::string material;
+        float emission = 0;
+    };
+    std::vector<Glow> glows;
+    // Drawn as moved by this object's drawn pose (a camera that follows a
+    // moving body moves with it between steps).
+    ObjectRef moveWith;
+
+    // Finds the entry of that name, adding it the first time.
+    NodeTurn& Turn(std::string_view prefix);
+    void SetGlow(std::string_view material, float emission);
+};
+
 enum class LightKind { Directional, Point, Spot };
 const EnumTable& SirenEnumTable(LightKind*);
 
@@ -83,6 +115,32 @@ public:
     float intensity = 1;
     float range = 10;
     float spotAngle = 30;  // degrees, spot lights only
+};
+
+// A frame's passes, in the order they draw.
+enum class RenderPassKind : uint8_t { Shadow, Opaque, Sky, Transparent, Present, Ui };
+inline constexpr size_t kRenderPassCount = 6;
+inline constexpr std::array<std::string_view, kRenderPassCount> kRenderPassNames = {
+    "shadow", "opaque", "sky", "transparent", "present", "ui"};
+
+[[nodiscard]] inline std::optional<RenderPassKind> RenderPassByName(std::string_view name) {
+    for (size_t i = 0; i < kRenderPassCount; ++i)
+        if (kRenderPassNames[i] == name) return RenderPassKind(i);
+    return std::nullopt;
+}
+
+// Which passes draw. A pass that is off costs nothing; "present" off draws
+// the scene straight into the window at full size.
+struct RenderPassSwitches {
+    std::array<bool, kRenderPassCount> on{true, true, true, true, true, true};
+    [[nodiscard]] bool On(RenderPassKind k) const { return on[size_t(k)]; }
+    void Set(RenderPassKind k, bool value) { on[size_t(k)] = value; }
+};
+
+// The switches as a world service, for tools and tests.
+struct RenderPasses : WorldService {
+    explicit RenderPasses(World&) {}
+    RenderPassSwitches switches;
 };
 
 }  // namespace siren

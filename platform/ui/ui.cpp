@@ -140,6 +140,7 @@ SIREN_COMPONENT(Image) {
     c.field("color", &Image::color);
     c.field("fillMethod", &Image::fillMethod);
     c.field("fillAmount", &Image::fillAmount_);
+    c.field("cornerRadius", &Image::cornerRadius);
 }
 
 std::shared_ptr<const Picture> RawImage::picture() const {

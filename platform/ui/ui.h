@@ -84,6 +84,9 @@ public:
     std::string sprite;  // image asset name (content/images/), or empty for a plain colour
     Color color{1, 1, 1, 1};
     ImageFill fillMethod = ImageFill::Simple;
+    // Above 0: drawn as a rectangle with corners this round (canvas units,
+    // half the shorter side or more makes a pill), with smooth edges.
+    float cornerRadius = 0;
 
     // Always in 0..1, whatever was written to the raw field.
     [[nodiscard]] float fillAmount() const;

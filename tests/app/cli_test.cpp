@@ -77,7 +77,8 @@ TEST(Cli, BadArgumentsNameTheOption) {
         {{"validate", "a", "b"}, "unexpected argument \"b\"; see siren-city validate --help"},
         {{"play", "--level", "1", "--window=no"}, "--window takes no value"},
         {{"play", "--level", "4", "--window", "--screenshot-on", "start", "s.png"},
-         "--screenshot-on expects menu, drive, arrival, complete or film and FILE.png"},
+         "--screenshot-on expects menu, settings, selection, drive, arrival, complete, fail, "
+         "film or passes and FILE.png"},
         {{"play", "--level", "4", "--screenshot-on", "menu", "m.png"},
          "--screenshot-on works with play --window"},
         {{"play", "--level", "4", "--window-size", "960x540"},

@@ -166,7 +166,9 @@ void BuildCity(World& w, City& city) {
     face.fillMethod = ImageFill::Radial360;
     face.SetFillAmount(0.7f);
     GameObject& pause = UiObject(w, "PauseButton", hud, {0, 80}, {220, 70}, {0.5f, 0});
-    pause.AddComponent<Image>().color = {0.15f, 0.3f, 0.8f, 0.9f};
+    auto& pill = pause.AddComponent<Image>();
+    pill.color = {0.15f, 0.3f, 0.8f, 0.9f};
+    pill.cornerRadius = 35;  // half its height: a pill
     city.button = &pause.AddComponent<Button>();
     city.button->AddListener([&city] { ++city.presses; });
     GameObject& label = UiObject(w, "Label", pause, {0, 0}, {220, 70});
@@ -252,6 +254,10 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
             SDL_PushEvent(&e);
         }
     };
+    // The frame after Tab: the pause button has the focus.
+    options.screenshotNow = [&](World&) {
+        return frames == 9 ? folder / "focus.png" : std::filesystem::path();
+    };
     // Two seconds, and every scripted event delivered however slow the machine.
     options.stop = [&](World& w, int&) { return w.time().unscaledTime >= 2.1 && frames > 20; };
     DesktopStats stats;
@@ -267,7 +273,7 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
         EXPECT_FLOAT_EQ(stats.quality.resolutionScale, 0.75f);
         EXPECT_FALSE(stats.quality.softShadows);
     }
-    EXPECT_EQ(stats.screenshotsWritten, 2);
+    EXPECT_EQ(stats.screenshotsWritten, 3);
     EXPECT_EQ(city.presses, 2) << "one click and one Tab + Enter on the pause button";
     EXPECT_EQ(city.escape->downs, 1);
     EXPECT_EQ(overlayClicks, 1);
@@ -319,6 +325,24 @@ TEST(DesktopWindow, DrawsTheCityAndTheHudAndTakesInput) {
             if (p.r > 240 && p.g > 240 && p.b > 240) ++bright;
         }
     EXPECT_GT(bright, 200) << "the title text is not drawn";
+
+    // The pill-shaped pause button (220 x 70 around (640, 80) up) and its
+    // focus ring follow the round ends, with smooth edges, not its box.
+    const Picture focus = LoadPicture(folder / "focus.png");
+    auto yellow = [](Pixel p) { return p.r > 200 && p.g > 150 && p.b < 120; };
+    EXPECT_TRUE(yellow(PixelAt(focus, 640, 116))) << "no focus ring above the button";
+    EXPECT_TRUE(yellow(PixelAt(focus, 752, 80))) << "no focus ring beside the button";
+    EXPECT_FALSE(yellow(PixelAt(focus, 529, 116))) << "the focus ring is a box";
+    const Pixel corner = PixelAt(shot, 533, 112), blue = PixelAt(shot, 640, 60);
+    EXPECT_GT(blue.b, 150);
+    EXPECT_LT(corner.b, blue.b - 60) << "the button's corner is square";
+    // Along the round end the edge blends over a pixel or two instead of stepping.
+    int blended = 0;
+    for (int x = 530; x < 560; ++x) {
+        const Pixel p = PixelAt(shot, x, 100);
+        blended += p.b > 90 && p.b < blue.b - 20 && std::abs(p.r - blue.r) > 10;
+    }
+    EXPECT_GE(blended, 1) << "the pill's edge has no smooth step";
 }
 
 // Half the resolution, switched on in play, in a multisampled window (the

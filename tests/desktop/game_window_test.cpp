@@ -1,6 +1,7 @@
 // The real game in a window under a virtual X server: siren-city plays
 // mission 4 with the bot from the main menu to its complete screen, with
-// screenshots at the menu, during the drive and at the complete screen.
+// screenshots at the menu, during the drive (then a frame without each of
+// the renderer's passes) and at the complete screen.
 // Skips when xvfb-run is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,54 @@ std::string ReadAll(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Shares of a picture's pixels in rows [y0, y1) (from the top) that are
+// brighter, darker or black against another's.
+struct Change {
+    double brighter = 0, darker = 0, black = 0, mean = 0;
+};
+Change Compare(const Picture& before, const Picture& after, int y0, int y1, int x1 = 1 << 30) {
+    Change c;
+    int n = 0;
+    for (int y = y0; y < std::min(y1, after.height); ++y)
+        for (int x = 0; x < std::min(x1, after.width); ++x, ++n) {
+            const size_t i = (size_t(y) * size_t(after.width) + size_t(x)) * 4;
+            const int a = before.rgba[i] + before.rgba[i + 1] + before.rgba[i + 2];
+            const int b = after.rgba[i] + after.rgba[i + 1] + after.rgba[i + 2];
+            c.brighter += b - a > 75;
+            c.darker += a - b > 75;
+            c.black += b < 24;
+            c.mean += std::abs(a - b) / 3.0;
+        }
+    for (double* v : {&c.brighter, &c.darker, &c.black, &c.mean}) *v /= std::max(n, 1);
+    return c;
+}
+
+// The frames after the drive shot, each drawn without one pass: the shadows,
+// the city, the sky or the HUD go, and the rest of the picture stays.
+void ExpectEachPassDraws(const Picture& drive, const std::filesystem::path& dir) {
+    auto shot = [&](std::string_view pass) {
+        return LoadPicture(dir / ("pass-no-" + std::string(pass) + ".png"));
+    };
+    const int h = drive.height;
+    const Change shadow = Compare(drive, shot("shadow"), h / 3, h);
+    EXPECT_GT(shadow.brighter, 0.02) << "the shadows did not go";
+    EXPECT_GT(shadow.brighter, 4 * shadow.darker) << "without shadows nothing gets darker";
+    const Change city = Compare(drive, shot("opaque"), h / 2, h);
+    EXPECT_GT(city.mean, 20) << "the street did not go";
+    const Change sky = Compare(drive, shot("sky"), 0, h / 3);
+    EXPECT_GT(sky.black, 0.03) << "the sky did not go";
+    EXPECT_LT(Compare(drive, drive, 0, h / 3).black, 0.005);
+    // The HUD's buttons in the top left corner.
+    EXPECT_GT(Compare(drive, shot("ui"), 0, h / 10, drive.width / 5).mean, 30) << "the HUD stayed";
+    for (std::string_view same : {"transparent", "present"}) {
+        const Change c = Compare(drive, shot(same), 0, h);
+        EXPECT_LT(c.mean, 12) << same << " off changed more than the glass or the scale";
+        EXPECT_GT(Variance(shot(same)), 100.0) << same << " off is blank";
+    }
+    std::printf("pass changes: shadow %.3f/%.3f, street %.1f, sky %.3f\n", shadow.brighter,
+                shadow.darker, city.mean, sky.black);
+}
+
 TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
     const std::filesystem::path dir = std::filesystem::current_path() / "game-window";
@@ -85,6 +134,8 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         args.push_back(e);
         args.push_back((dir / (std::string(e) + ".png")).string());
     }
+    // The frames after the drive shot, each without one pass.
+    args.insert(args.end(), {"--screenshot-on", "passes", (dir / "pass.png").string()});
     // Thirty frames of the drive for the README's animation.
     args.insert(args.end(), {"--screenshot-on", "film", (dir / "frame.png").string()});
     std::vector<std::filesystem::path> frames;
@@ -120,6 +171,8 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         for (size_t j = i + 1; j < shots.size(); ++j)
             EXPECT_GT(MeanDifference(shots[i], shots[j]), 5.0)
                 << events[i] << " and " << events[j] << " look the same";
+
+    ExpectEachPassDraws(shots[1], dir);
 
     for (const auto& f : frames) ASSERT_TRUE(std::filesystem::exists(f)) << f;
     EXPECT_GT(MeanDifference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)

@@ -55,6 +55,29 @@ TEST(VehicleChaseCameraTest, EasesAfterTheVehicleAtAnyFrameRate) {
     EXPECT_LT(settled120, 0.05f);
 }
 
+// A wall 3 m behind the car, where the camera would stand 6 m back: the
+// camera comes in at once in front of it, still looking at the car, and
+// goes back out once the car has driven clear.
+TEST(VehicleChaseCameraTest, PullsInBeforeAWallBehindTheVehicle) {
+    ChaseScene s;
+    testing::Box(s.h, "Wall", {0, 2, -4}, {20, 4, 0.5f});
+    s.h.Step(2);  // the wall's body is made at the first physics step
+    const float wallFront = -4 + 0.25f;
+    const Vec3 at = s.camera.transform().position();
+    EXPECT_GT(at.z, wallFront) << "the camera is in the wall or behind it";
+    EXPECT_LT(at.z, s.car.transform().position().z);
+    const Vec3 toCar = glm::normalize(s.car.transform().position() + kUp * s.chase.lookHeight - at);
+    EXPECT_GT(glm::dot(s.camera.transform().forward(), toCar), 0.99f);
+    for (int i = 0; i < 60 * 4; ++i) {
+        Drive(s.h, 0.5f, 1.0f / 60);
+        EXPECT_GT(s.camera.transform().position().z, wallFront) << "frame " << i;
+    }
+    Drive(s.h, 0, 2, 0, true);
+    s.h.Advance(2);
+    EXPECT_LT(glm::distance(s.camera.transform().position(), s.BehindAndAbove()), 0.1f)
+        << "the camera stayed in once the way was clear";
+}
+
 TEST(VehicleChaseCameraTest, ComesBackOnAtItsPlaceAndHoldsWhilePaused) {
     ChaseScene s;
     s.h.Step();

@@ -176,6 +176,17 @@ TEST_F(GameServicesTest, UnreadableStoreIsReportedAndTheGamePlaysOn) {
     EXPECT_TRUE(named) << "the error names the file";
 }
 
+// The greeting names the account, never the login: "Welcome root" is out.
+TEST(GameServicesDefaults, TheAccountGoesByItsFullNameNotItsLogin) {
+    struct Case {
+        const char *login, *fullName, *shown;
+    };
+    for (const Case& c :
+         {Case{"alex", "Alex Moreau,,,", "Alex Moreau"}, Case{"root", "root", "Player"},
+          Case{"sam", "", "Player"}, Case{"kim", " ,room 4", "Player"}})
+        EXPECT_EQ(GameServices::AccountName(c.login, c.fullName), c.shown) << c.login;
+}
+
 TEST(GameServicesDefaults, DesktopUserAndStoreFolder) {
     EXPECT_FALSE(GameServices::DesktopUserName().empty());
     EXPECT_EQ(GameServices::DefaultDatabasePath().filename(), "gameservices.sqlite3");
