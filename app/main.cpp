@@ -30,8 +30,9 @@ int Fail(const std::string& message) {
 }
 
 // Why `file` cannot be written, found before the run rather than after it.
-// Nothing is created: an existing pipe or device is taken as it is.
-std::string CannotWrite(const std::filesystem::path& file) {
+// Nothing is created: an existing pipe or device is taken as it is. A
+// screenshot makes its missing folders, so the nearest that exists counts.
+std::string CannotWrite(const std::filesystem::path& file, bool makesFolders) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -39,8 +40,12 @@ std::string CannotWrite(const std::filesystem::path& file) {
     if (fs::is_regular_file(status))
         return access(file.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
     if (fs::exists(status)) return {};
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    while (makesFolders && !fs::exists(folder, ec) && folder.has_relative_path())
+        folder = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return "the folder " + folder.string() +
+               (fs::exists(folder, ec) ? " is a file" : " does not exist");
     if (access(folder.c_str(), W_OK) != 0)
         return "the folder " + folder.string() + ": " + std::strerror(errno);
     return {};
@@ -48,14 +53,20 @@ std::string CannotWrite(const std::filesystem::path& file) {
 
 // The first output file of the run that cannot be written, as an error.
 std::string UnwritableOutput(const siren::app::Options& o) {
-    std::vector<std::pair<std::string, std::string>> outputs;
-    if (!o.trace.empty() && o.trace != "-") outputs.emplace_back("--trace", o.trace);
-    if (!o.record.empty()) outputs.emplace_back("--record", o.record);
-    for (const auto& [at, file] : o.screenshots) outputs.emplace_back("--screenshot-at", file);
-    for (const auto& [event, file] : o.eventShots) outputs.emplace_back("--screenshot-on", file);
-    for (const auto& [flag, file] : outputs)
-        if (const std::string why = CannotWrite(file); !why.empty())
-            return flag + " " + file + " cannot be written: " + why;
+    struct Output {
+        const char* flag;
+        std::string file;
+        bool makesFolders;
+    };
+    std::vector<Output> outputs;
+    if (!o.trace.empty() && o.trace != "-") outputs.push_back({"--trace", o.trace, false});
+    if (!o.record.empty()) outputs.push_back({"--record", o.record, false});
+    for (const auto& [at, file] : o.screenshots) outputs.push_back({"--screenshot-at", file, true});
+    for (const auto& [event, file] : o.eventShots)
+        outputs.push_back({"--screenshot-on", file, true});
+    for (const auto& [flag, file, makesFolders] : outputs)
+        if (const std::string why = CannotWrite(file, makesFolders); !why.empty())
+            return std::string(flag) + " " + file + " cannot be written: " + why;
     return {};
 }
 

@@ -567,6 +567,8 @@ private:
         const std::string& scene = world_.activeSceneName();
         if (scene == "MainMenu") {
             if (c.wentHome) return true;
+            // Every eighth visit asks for a rating; a player answers "later".
+            if (PressIfShown("btn_rate_Later")) return false;
             if (!c.selected) {
                 if (PressIfShown("Level_1"))
                     c.selected = true;

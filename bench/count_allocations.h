@@ -17,10 +17,23 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime defines the global operator new itself: there the
+// benchmarks run without counting (kCounted says so).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SIREN_BENCH_NO_COUNTING 1
+#endif
+#endif
+
 // GCC takes the counting operators below for a mismatched pair once inlined.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace siren::bench {
+#ifdef SIREN_BENCH_NO_COUNTING
+inline constexpr bool kCounted = false;
+#else
+inline constexpr bool kCounted = true;
+#endif
 inline std::atomic<long long> allocations{0};       // the main thread's
 inline std::atomic<long long> otherAllocations{0};  // every other thread's
 inline std::atomic<bool> tracing{false};
@@ -61,6 +74,7 @@ inline void CountAllocation(std::size_t size) {
 }
 }  // namespace siren::bench
 
+#ifndef SIREN_BENCH_NO_COUNTING
 void* operator new(std::size_t size) {
     siren::bench::CountAllocation(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -83,3 +97,4 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif

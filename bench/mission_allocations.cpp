@@ -102,6 +102,9 @@ double DownloadThreadAllocationsPerTransfer() {
 }  // namespace siren
 
 int main(int argc, char** argv) {
+    if (!siren::bench::kCounted)
+        std::printf(
+            "info allocations are not counted under ThreadSanitizer; the counts below are 0\n");
     siren::Log::SetEchoToStderr(false);
     const int rc = siren::bench::RunAndReport(argc, argv, {});
     double worst = 0;

@@ -676,6 +676,9 @@ double AllocationsPerStep(Engine& engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!siren::bench::kCounted)
+        std::printf(
+            "info allocations are not counted under ThreadSanitizer; the counts below are 0\n");
     using siren::bench::Add;
     Add("BM_EngineStep", BM_EngineStep)->Unit(benchmark::kMillisecond);
     Add("BM_PhysicsWorldStep", BM_PhysicsWorldStep)->Unit(benchmark::kMillisecond);

@@ -620,7 +620,7 @@ SIREN_COMPONENT(GameManager) {
     c.field("loadingScn", &GameManager::loadingScn);
     c.field("mainMenu", &GameManager::mainMenu);
     c.field("smoke", &GameManager::smoke);
-    c.field("wakieSound", &GameManager::wakieSound);
+    c.field("wakieSound", &GameManager::wakieSound).sound();
     c.field("actor2", &GameManager::actor2);
     c.field("actor3", &GameManager::actor3);
     c.field("landMarker", &GameManager::landMarker);

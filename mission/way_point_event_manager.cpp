@@ -34,7 +34,7 @@ void WayPointEventManager::CameraPath::Describe(Fields<CameraPath>& f) {
 SIREN_COMPONENT(WayPointEventManager) {
     c.field("camPath", &WayPointEventManager::camPath);
     c.field("briefingDialog", &WayPointEventManager::briefingDialog);
-    c.field("wakieSound", &WayPointEventManager::wakieSound);
+    c.field("wakieSound", &WayPointEventManager::wakieSound).sound();
     c.op("SetSpeed", &WayPointEventManager::SetSpeed);
     c.op("InvokeNext", &WayPointEventManager::InvokeNext);
     c.op("GoForNext", &WayPointEventManager::GoForNext);

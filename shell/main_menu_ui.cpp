@@ -117,7 +117,7 @@ void MainMenuUI::PlaySound() {
 }
 
 SIREN_COMPONENT(MainMenuUI) {
-    c.field("BtnClickClip", &MainMenuUI::BtnClickClip);
+    c.field("BtnClickClip", &MainMenuUI::BtnClickClip).sound();
     c.field("MainMenu", &MainMenuUI::MainMenu);
     c.field("panelLevel", &MainMenuUI::panelLevel);
     c.field("helpScreen", &MainMenuUI::helpScreen);

@@ -12,7 +12,7 @@ namespace siren {
 
 SIREN_COMPONENT(SettingsPanel) {
     c.field("cover", &SettingsPanel::cover);
-    c.field("clickClip", &SettingsPanel::clickClip);
+    c.field("clickClip", &SettingsPanel::clickClip).sound();
     c.op("Open", &SettingsPanel::Open);
     c.op("Close", &SettingsPanel::Close);
 }
@@ -84,7 +84,8 @@ void SettingsPanel::Awake() {
     rect.anchorMax = {1, 1};
     rect.sizeDelta = {0, 0};
     screen.AddComponent<Image>().color = Color{0.04f, 0.08f, 0.16f, 0.96f};
-    Label(world(), screen, "Settings", {0, 300}, {600, 70}, 48).color = Color{1, 0.82f, 0.12f, 1};
+    // Under the band at the top where a banner ad shows (50 dp, 62.5 units).
+    Label(world(), screen, "Settings", {0, 270}, {600, 50}, 44).color = Color{1, 0.82f, 0.12f, 1};
     for (int i = 0; i < int(kRows.size()); ++i) {
         GameObject& row = Row(screen, kRows[size_t(i)], {-310, kTop - float(i) * kRowHeight});
         Label(world(), row, kRows[size_t(i)], {-140, 0}, {260, 50}, 26, TextAnchor::MiddleLeft);

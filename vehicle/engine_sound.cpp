@@ -9,14 +9,14 @@
 namespace siren {
 
 SIREN_COMPONENT(EngineSound) {
-    c.field("engineClip", &EngineSound::engineClip);
+    c.field("engineClip", &EngineSound::engineClip).sound();
     c.field("idlePitch", &EngineSound::idlePitch);
     c.field("topPitch", &EngineSound::topPitch);
     c.field("topSpeedKmh", &EngineSound::topSpeedKmh);
     c.field("idleVolume", &EngineSound::idleVolume);
     c.field("fullVolume", &EngineSound::fullVolume);
     c.field("revRate", &EngineSound::revRate);
-    c.field("screechClip", &EngineSound::screechClip);
+    c.field("screechClip", &EngineSound::screechClip).sound();
     c.field("slideSpeed", &EngineSound::slideSpeed);
     c.field("screechVolume", &EngineSound::screechVolume);
 }

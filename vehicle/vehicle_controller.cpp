@@ -20,7 +20,7 @@ const EnumTable& SirenEnumTable(VehiclePreset*) {
 SIREN_COMPONENT(VehicleController) {
     c.field("preset", &VehicleController::preset);
     c.field("useWorldInput", &VehicleController::useWorldInput);
-    c.field("crashClip", &VehicleController::crashClip);
+    c.field("crashClip", &VehicleController::crashClip).sound();
     c.field("crashVolume", &VehicleController::crashVolume);
     c.field("contactEffect", &VehicleController::contactEffect);
     c.field("damagePerSpeed", &VehicleController::damagePerSpeed);

@@ -332,7 +332,7 @@ void AudioSource::Update() {
 }
 
 SIREN_COMPONENT(AudioSource) {
-    c.field("clip", &AudioSource::clip);
+    c.field("clip", &AudioSource::clip).sound();
     c.field("volume", &AudioSource::volume);
     c.field("loop", &AudioSource::loop);
     c.field("playOnAwake", &AudioSource::playOnAwake);

@@ -71,6 +71,7 @@ struct FieldInfo {
     std::function<void(void* owner, const JsonValue&, FieldReader&)> loadValue;  // from a file
     std::function<void(const void* owner, Json& out)> saveTo;
     std::function<void(void* owner, RefRemapper&)> remap;  // empty when no references
+    bool sound = false;  // names a sound in content/audio/, which validate loads
 
     // From a value built in code: read as a file's value would be.
     void load(void* owner, const Json& j, FieldReader& r) const;
@@ -458,6 +459,11 @@ public:
             };
         }
         out_.push_back(std::move(f));
+        return *this;
+    }
+    // The field just described names a sound.
+    Fields& sound() {
+        out_.back().sound = true;
         return *this;
     }
 

@@ -26,6 +26,15 @@ std::string KnownEntries() {
     return out + ", pauseOnFocusLost";
 }
 
+// A name from the file as a message shows it: a hostile file's 50 MB key
+// name would otherwise fill the on-screen notice and the memory with it.
+std::string Shown(std::string_view name) {
+    constexpr size_t kShown = 40;
+    if (name.size() <= kShown) return std::string(name);
+    return std::string(name.substr(0, kShown)) + "... (" + std::to_string(name.size()) +
+           " characters)";
+}
+
 }  // namespace
 
 std::string_view ActionName(Action action) {
@@ -59,6 +68,11 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         if (error) *error = where + ": " + message;
         return std::nullopt;
     };
+    // The line of an entry, for the checks that need the whole file read first.
+    auto entryAt = [&](std::string_view entry) {
+        const size_t at = text.find("\"" + std::string(entry) + "\"");
+        return where + ":" + std::to_string(at == text.npos ? 0 : LineOfOffset(text, at)) + ": ";
+    };
     // Through JsonDoc: its depth limit keeps a hostile file from running the stack out.
     std::string why;
     const std::optional<Json> parsed = ParseJson(text, why);
@@ -74,7 +88,7 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         }
         const auto it = std::find(kNames.begin(), kNames.end(), name);
         if (it == kNames.end())
-            return fail("unknown entry \"" + name + "\"; the entries are " + KnownEntries());
+            return fail("unknown entry \"" + Shown(name) + "\"; the entries are " + KnownEntries());
         std::vector<std::string> keyNames;
         if (value.is_string()) {
             keyNames.push_back(value.get<std::string>());
@@ -88,13 +102,40 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         for (const std::string& k : keyNames) {
             const SDL_Scancode code = SDL_GetScancodeFromName(k.c_str());
             if (code == SDL_SCANCODE_UNKNOWN)
-                return fail("\"" + name + "\": unknown key \"" + k +
+                return fail("\"" + name + "\": unknown key \"" + Shown(k) +
                             "\"; use key names such as \"W\", \"Up\", \"Space\", \"Return\", "
                             "\"Left Shift\"");
             keys.push_back(code);
         }
+        if (keys.empty()) {
+            if (error)
+                *error = entryAt(name) + "\"" + name +
+                         "\" has no key; give it one or leave it out for its default";
+            return std::nullopt;
+        }
         c.keys[size_t(it - kNames.begin())] = std::move(keys);
     }
+    // Escape is how a player gets out of anything; one key must not do two things.
+    for (size_t a = 0; a < kNames.size(); ++a)
+        for (const SDL_Scancode key : c.keys[a]) {
+            if (key == SDL_SCANCODE_ESCAPE && Action(a) != Action::Pause) {
+                if (error)
+                    *error = entryAt(kNames[a]) + "\"" + std::string(kNames[a]) +
+                             "\": Escape is kept for pause, the way out of the game";
+                return std::nullopt;
+            }
+            for (size_t b = a + 1; b < kNames.size(); ++b)
+                if (c.Binds(Action(b), key)) {
+                    const std::string_view inFile =
+                        text.find("\"" + std::string(kNames[b]) + "\"") != text.npos ? kNames[b]
+                                                                                     : kNames[a];
+                    if (error)
+                        *error = entryAt(inFile) + "the key \"" + SDL_GetScancodeName(key) +
+                                 "\" is bound to both \"" + std::string(kNames[a]) + "\" and \"" +
+                                 std::string(kNames[b]) + "\"; give each its own";
+                    return std::nullopt;
+                }
+        }
     return c;
 }
 

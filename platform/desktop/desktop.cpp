@@ -136,6 +136,7 @@ public:
 
 private:
     int Open();
+    void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
     void HandleEvent(const SDL_Event& e);
@@ -212,6 +213,15 @@ void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
     stats.meanTriangles += double(triangles);
 }
 
+// A reason that ends a window run goes where someone looks: the terminal, the
+// log, and for a player a message box (a bot's run has nobody to click it).
+void DesktopLoop::Fatal(const std::string& message) {
+    Log::Error("Desktop: " + message);
+    std::fprintf(stderr, "siren-city: %s\n", message.c_str());
+    if (!options_.bot)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Siren City", message.c_str(), window_);
+}
+
 int DesktopLoop::Open() {
     if (!HasDisplay()) {
         Log::Error(
@@ -261,12 +271,12 @@ int DesktopLoop::Open() {
         window_ = nullptr;
     }
     if (!context_) {
-        Log::Error(std::string("Desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
-                   "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
+        Fatal(std::string("no OpenGL 3.3 core context (") + SDL_GetError() +
+              "); update the graphics driver, or try MESA_GL_VERSION_OVERRIDE=3.3");
         return kDesktopWindowFailed;
     }
     if (const std::string problem = gl::ContextProblem(); !problem.empty()) {
-        Log::Error("Desktop: " + problem);
+        Fatal(problem);
         return kDesktopWindowFailed;
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -287,7 +297,7 @@ int DesktopLoop::Open() {
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows
         ui_ = std::make_unique<UiRenderer>(kDefaultFontPath);
     } catch (const std::exception& e) {
-        Log::Error(std::string("Desktop: ") + e.what());
+        Fatal(e.what());
         return kDesktopWindowFailed;
     }
     gl::EnableMultisample();
@@ -704,7 +714,7 @@ int DesktopLoop::Run() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t nextShot = 0;
     int exitCode = kDesktopOk;
-    bool shotFailed = false;
+    std::string shotFailed;  // why the first shot that failed did
     DesktopStats stats;
     if (options_.stats) {
         stats.allocationCounter = options_.stats->allocationCounter;
@@ -748,16 +758,16 @@ int DesktopLoop::Run() {
         while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
             if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
                 ++stats.screenshotsWritten;
-            else
-                shotFailed = true;
+            else if (shotFailed.empty())
+                shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
             ++nextShot;
         }
         if (options_.screenshotNow)
             if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
                 if (WritePng(path, drawWidth_, drawHeight_))
                     ++stats.screenshotsWritten;
-                else
-                    shotFailed = true;
+                else if (shotFailed.empty())
+                    shotFailed = "cannot write the screenshot " + path.string();
             }
         if (screenshotKey_) {
             screenshotKey_ = false;
@@ -797,10 +807,15 @@ int DesktopLoop::Run() {
     if (nextShot < shots.size()) {
         Log::Warning("Desktop: the run ended before " + std::to_string(shots.size() - nextShot) +
                      " screenshot(s) were due; the first was " + shots[nextShot].second.string());
-        shotFailed = true;
+        if (shotFailed.empty())
+            shotFailed = "the run ended before the screenshot " + shots[nextShot].second.string() +
+                         " was due";
     }
     if (options_.stats) *options_.stats = stats;
-    if (shotFailed && exitCode == kDesktopOk) exitCode = kDesktopScreenshotFailed;
+    if (!shotFailed.empty() && exitCode == kDesktopOk) {
+        exitCode = kDesktopScreenshotFailed;
+        Fatal(shotFailed);
+    }
     return exitCode;
 }
 

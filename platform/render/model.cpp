@@ -54,6 +54,72 @@ bool DecodeEmbedded(tinygltf::Image* image, const int index, std::string* err, s
     }
 }
 
+// Every buffer view inside its buffer: an overstated byteLength is a broken
+// file, not one to read past the end of.
+void CheckBufferViews(const tinygltf::Model& m) {
+    for (size_t i = 0; i < m.bufferViews.size(); ++i) {
+        const tinygltf::BufferView& v = m.bufferViews[i];
+        if (v.buffer < 0 || size_t(v.buffer) >= m.buffers.size())
+            throw ModelError("buffer view " + std::to_string(i) + " names a missing buffer");
+        const size_t size = m.buffers[size_t(v.buffer)].data.size();
+        if (v.byteOffset > size || v.byteLength > size - v.byteOffset)
+            throw ModelError("buffer view " + std::to_string(i) + " (bytes " +
+                             std::to_string(v.byteOffset) + " + " + std::to_string(v.byteLength) +
+                             ") reaches past the end of its buffer of " + std::to_string(size) +
+                             " bytes");
+    }
+}
+
+// What the glTF reader lets by as "none": an "indices" that names no accessor.
+void CheckPrimitiveIndices(std::span<const uint8_t> bytes, bool binary) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (binary) {
+        uint32_t length = 0;
+        if (bytes.size() < 20) return;  // the reader refuses it
+        std::memcpy(&length, bytes.data() + 12, 4);
+        text = text.substr(20, std::min<size_t>(length, bytes.size() - 20));
+    }
+    std::string why;
+    const std::optional<Json> j = ParseJson(text, why);
+    if (!j || !j->is_object() || !j->contains("meshes") || !(*j)["meshes"].is_array()) return;
+    const Json& meshes = (*j)["meshes"];
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (!meshes[i].is_object() || !meshes[i].contains("primitives") ||
+            !meshes[i]["primitives"].is_array())
+            continue;
+        const Json& primitives = meshes[i]["primitives"];
+        for (size_t k = 0; k < primitives.size(); ++k)
+            if (primitives[k].is_object() && primitives[k].contains("indices") &&
+                !(primitives[k]["indices"].is_number_integer() &&
+                  primitives[k]["indices"].get<int64_t>() >= 0))
+                throw ModelError("mesh " + std::to_string(i) + " primitive " + std::to_string(k) +
+                                 ": \"indices\" " + primitives[k]["indices"].dump() +
+                                 " names no accessor");
+    }
+}
+
+// More elements than this in one accessor is not a model the game draws.
+constexpr size_t kMaxElements = size_t(1) << 24;
+
+// Checks that accessor `index`, `elementBytes` an element and `stride` apart,
+// lies inside its buffer view, before anything is allocated for it.
+void CheckInView(const tinygltf::Model& m, const tinygltf::Accessor& a, int index,
+                 size_t elementBytes, size_t stride, const char* what) {
+    auto fail = [&](const std::string& why) {
+        return ModelError(std::string(what) + ": accessor " + std::to_string(index) + " " + why);
+    };
+    if (a.count > kMaxElements)
+        throw fail("has " + std::to_string(a.count) + " elements, more than " +
+                   std::to_string(kMaxElements));
+    if (a.bufferView < 0) return;
+    if (size_t(a.bufferView) >= m.bufferViews.size()) throw fail("names a missing buffer view");
+    const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
+    // count <= 2^24 and stride, elementBytes < 2^16: no overflow.
+    const size_t end = a.byteOffset + (a.count ? stride * (a.count - 1) + elementBytes : 0);
+    if (a.byteOffset > v.byteLength || end > v.byteLength)
+        throw fail("reads past the end of its buffer view");
+}
+
 // Reads accessor `index` as `width` floats per element (normalised integers
 // become 0..1). Throws when it is missing or of another shape.
 std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int width, const char* what) {
@@ -66,15 +132,19 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int width, co
         throw ModelError(std::string(what) + ": accessor " + std::to_string(index) + " has " +
                          std::to_string(comps) + " components, " + std::to_string(width) +
                          " wanted");
-    std::vector<float> out(a.count * size_t(width), 0.0f);
-    if (a.bufferView < 0) return out;  // all zero, as glTF says
-    const tinygltf::BufferView& v = m.bufferViews.at(size_t(a.bufferView));
-    const tinygltf::Buffer& b = m.buffers.at(size_t(v.buffer));
     const int compSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
     if (compSize <= 0)
         throw ModelError(std::string(what) + ": accessor " + std::to_string(index) +
                          " has an unknown component type");
-    const size_t stride = v.byteStride ? v.byteStride : size_t(compSize * width);
+    const size_t byteStride = a.bufferView >= 0 && size_t(a.bufferView) < m.bufferViews.size()
+                                  ? m.bufferViews[size_t(a.bufferView)].byteStride
+                                  : 0;
+    const size_t stride = byteStride ? byteStride : size_t(compSize * width);
+    CheckInView(m, a, index, size_t(compSize * width), stride, what);
+    std::vector<float> out(a.count * size_t(width), 0.0f);
+    if (a.bufferView < 0) return out;  // all zero, as glTF says
+    const tinygltf::BufferView& v = m.bufferViews.at(size_t(a.bufferView));
+    const tinygltf::Buffer& b = m.buffers.at(size_t(v.buffer));
     const size_t start = v.byteOffset + a.byteOffset;
     if (a.count && start + stride * (a.count - 1) + size_t(compSize * width) > b.data.size())
         throw ModelError(std::string(what) + ": accessor " + std::to_string(index) +
@@ -115,13 +185,14 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, size_t ve
         return out;
     }
     const tinygltf::Accessor& a = m.accessors.at(size_t(index));
+    const int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
+    if (a.bufferView < 0 || (size != 1 && size != 2 && size != 4))
+        throw ModelError("indices: accessor " + std::to_string(index) +
+                         " is not a list of whole numbers in a buffer view");
+    CheckInView(m, a, index, size_t(size), size_t(size), "indices");
     const tinygltf::BufferView& v = m.bufferViews.at(size_t(a.bufferView));
     const tinygltf::Buffer& b = m.buffers.at(size_t(v.buffer));
-    const int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
     const size_t start = v.byteOffset + a.byteOffset;
-    if (size <= 0 || start + a.count * size_t(size) > b.data.size())
-        throw ModelError("indices: accessor " + std::to_string(index) +
-                         " reads past the end of its buffer");
     out.resize(a.count);
     for (size_t i = 0; i < a.count; ++i) {
         const unsigned char* p = b.data.data() + start + i * size_t(size);
@@ -430,6 +501,8 @@ Model DecodeModel(std::span<const uint8_t> bytes, const std::filesystem::path& t
                 throw ModelError("image " + std::to_string(i) + " \"" + image.name +
                                  "\" has no picture");
         }
+        CheckPrimitiveIndices(bytes, binary);
+        CheckBufferViews(gltf);
         ReadMaterials(gltf, model);
         std::vector<int> newIndex;
         ReadNodes(gltf, model, newIndex);

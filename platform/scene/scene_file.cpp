@@ -997,6 +997,7 @@ SceneLoad RunBuild(World& world, const Source& source, FileKind kind, const Load
                                            std::string("the load stopped: ") + e.what()));
         }
         truncated = b.truncated();
+        if (out.errors.empty() && options.inspect) options.inspect(created);
         if (out.errors.empty() && options.keep) {
             if (place && !created.empty()) place(*created.front());
             for (AssetCommit& commit : b.assets()) commit(world);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ struct LoadOptions {
     GameObject* parent = nullptr;  // the file's roots go under it
     bool keep = true;              // false: check only; nothing stays, even when good
     bool log = true;               // each error also goes to the engine's log
+    // Shown the objects made, before any of them starts (no Awake has run),
+    // when the file built without errors.
+    std::function<void(const std::vector<GameObject*>&)> inspect = nullptr;
 };
 
 // Builds a scene file's objects into the world. Awake and OnEnable of the

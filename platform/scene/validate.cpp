@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/audio/wav.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/text_file.h"
+#include "platform/render/images.h"
 #include "platform/scene/builder.h"
 #include "platform/scene/content.h"
 #include "platform/scene/model_check.h"
@@ -64,6 +68,71 @@ std::vector<SceneError> CheckTemplate(const std::filesystem::path& folder,
     return errors;
 }
 
+// "" when the sound loads as the game loads it, else why not.
+std::string SoundVerdict(const std::filesystem::path& root, const std::string& name) {
+    std::string why;
+    const auto path = AssetPath(root, "audio", name, ".wav", &why);
+    if (!path) return why;
+    try {
+        (void)LoadWav(*path, name);
+        return "";
+    } catch (const WavError& e) {
+        return e.what();
+    }
+}
+
+// The sounds the components' fields name, each loaded once (`checked`).
+void CheckSoundFields(const std::vector<GameObject*>& objects, const std::filesystem::path& folder,
+                      const std::filesystem::path& file,
+                      std::map<std::string, std::string>& checked, std::vector<SceneError>& errors);
+
+// Every sound the scene's components name, defaults included: the scene is
+// built as the game builds it and each field that names a sound is read.
+std::vector<SceneError> CheckSounds(const std::filesystem::path& folder,
+                                    const std::filesystem::path& file,
+                                    std::map<std::string, std::string>& checked) {
+    World scratch;
+    scratch.Service<Templates>().SetFolder(folder / "templates");
+    std::vector<GameObject*> objects;
+    std::set<const GameObject*> seen;
+    auto collect = [&](auto& self, GameObject* o) -> void {
+        if (!seen.insert(o).second) return;
+        objects.push_back(o);
+        for (GameObject* child : o->children()) self(self, child);
+    };
+    std::vector<SceneError> errors;
+    LoadOptions options{nullptr, /*keep=*/false, /*log=*/false};
+    // Read as built, before anything starts: validate runs none of the game.
+    options.inspect = [&](const std::vector<GameObject*>& made) {
+        for (GameObject* o : made) collect(collect, o);
+        CheckSoundFields(objects, folder, file, checked, errors);
+    };
+    (void)LoadSceneFile(scratch, file, options);
+    return errors;
+}
+
+void CheckSoundFields(const std::vector<GameObject*>& objects, const std::filesystem::path& folder,
+                      const std::filesystem::path& file,
+                      std::map<std::string, std::string>& checked,
+                      std::vector<SceneError>& errors) {
+    for (GameObject* object : objects)
+        for (const Component* c : object->components())
+            for (const FieldInfo& field : c->classInfo().fields) {
+                if (!field.sound) continue;
+                const Json value = field.save(c);
+                if (!value.is_string() || value.get<std::string>().empty()) continue;
+                const std::string name = value.get<std::string>();
+                auto it = checked.find(name);
+                if (it == checked.end())
+                    it = checked.emplace(name, SoundVerdict(folder, name)).first;
+                if (!it->second.empty())
+                    errors.push_back({file.string(), 0, "",
+                                      "sound \"" + name + "\" (" + c->classInfo().name + "." +
+                                          field.name + " on \"" + object->name() +
+                                          "\") cannot be used: " + it->second});
+            }
+}
+
 // The road graph, when the folder has one: the bot routes on it.
 // Load's message already says "file:line: what".
 std::vector<std::string> CheckRoads(const std::filesystem::path& folder) {
@@ -102,6 +171,11 @@ int ValidateContent(const std::filesystem::path& folder, std::ostream& out) {
             std::vector<SceneError> errors = CheckModelRefs(folder, file, models);
             problems.insert(problems.end(), errors.begin(), errors.end());
         }
+    std::map<std::string, std::string> sounds;
+    for (const auto& file : FilesEndingIn(folder / "scenes", ".scene.json")) {
+        std::vector<SceneError> errors = CheckSounds(folder, file, sounds);
+        problems.insert(problems.end(), errors.begin(), errors.end());
+    }
     const std::vector<std::string> roads = CheckRoads(folder);
     for (const SceneError& e : problems) out << e.ToString() << "\n";
     for (const std::string& line : roads) out << line << "\n";

@@ -179,5 +179,45 @@ TEST_P(ContentMutationTest, IsRefusedWithItsPlaceOrPlays) {
 INSTANTIATE_TEST_SUITE_P(Shipped, ContentMutationTest, ::testing::ValuesIn(kMutations),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sounds the scenes name are read as the game reads them: a cut, missing
+// or not-a-file sound is refused by validate, not found in play.
+TEST(ContentSounds, ValidateRefusesEachSoundTheGameCouldNotLoad) {
+    const fs::path shipped = ContentDir();
+    const struct {
+        const char* name;
+        const char* sound;
+        void (*change)(const fs::path& wav);
+        const char* says;
+    } cases[] = {
+        {"cut to 30 bytes", "crash", [](const fs::path& f) { fs::resize_file(f, 30); },
+         "is cut short"},
+        {"deleted", "crash", [](const fs::path& f) { fs::remove(f); }, "No such file"},
+        {"a folder", "siren",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        const fs::path content = dir / "content";
+        fs::create_directory(content);
+        for (const auto& entry : fs::directory_iterator(shipped)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "audio")
+                fs::copy(entry.path(), content / name, fs::copy_options::recursive);
+            else
+                fs::create_symlink(entry.path(), content / name);
+        }
+        c.change(content / "audio" / (std::string(c.sound) + ".wav"));
+        std::ostringstream report;
+        EXPECT_EQ(ValidateContent(content, report), 1) << c.name;
+        const std::string expected = "sound \"" + std::string(c.sound) + "\" (";
+        EXPECT_NE(report.str().find(expected), std::string::npos) << c.name << ": " << report.str();
+        EXPECT_NE(report.str().find(c.says), std::string::npos) << c.name << ": " << report.str();
+    }
+}
+
 }  // namespace
 }  // namespace siren::app

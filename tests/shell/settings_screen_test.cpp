@@ -4,6 +4,7 @@
 
 #include "mission/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/settings/settings.h"
@@ -44,6 +45,33 @@ protected:
     testing::Harness h;
     std::filesystem::path file = dir / "settings.json";
 };
+
+bool Within(const GameObject* o, std::string_view root) {
+    for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (o->name() == root) return true;
+    return false;
+}
+
+// Nothing of the screen but its backdrop reaches into the band at the top
+// where the banner ad shows (a standard banner: 50 dp of 1.25 units), at
+// the usual window shapes.
+TEST_F(SettingsScreenTest, NothingOnItSitsUnderTheBannerAtAnyWindowShape) {
+    Press("btn_Settings");
+    h.Step();
+    constexpr float kBanner = 50 * 1.25f;
+    for (auto [w, hgt] : {std::pair{1280, 720}, {1024, 768}, {2560, 1080}, {800, 600}}) {
+        const Vec2 canvas = UiCanvasSize(w, hgt);
+        int checked = 0;
+        for (const UiItem& item : CollectUi(h.world, canvas).items) {
+            const GameObject* o = item.component ? &item.component->gameObject() : nullptr;
+            if (!Within(o, "Settings Screen") || o->name() == "Settings Screen") continue;
+            ++checked;
+            EXPECT_LE(item.rect.y + item.rect.height, canvas.y - kBanner)
+                << o->name() << " at " << w << "x" << hgt;
+        }
+        EXPECT_GT(checked, 20) << "the screen was not drawn";
+    }
+}
 
 TEST_F(SettingsScreenTest, TheMenuOpensItOverItsPanelAndBackReturns) {
     Press("btn_Settings");

@@ -12,6 +12,7 @@
 #include "platform/scene/content.h"
 #include "platform/spline/spline.h"
 #include "platform/ui/ui.h"
+#include "shell/mission_results.h"
 #include "shell/preferences.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
@@ -71,6 +72,32 @@ protected:
     testing::UrlRecorder links;
     Calls adCalls;
 };
+
+std::string CardText(const World& world, std::string_view card) {
+    const GameObject* label = world.Find(std::string(card) + "/Label");
+    return label ? label->GetComponent<Text>()->text : "";
+}
+
+// The cards name their missions and the best time kept in the results; a
+// tap on a locked one says which mission opens it.
+TEST_F(ShellScenesTest, CardsShowNamesAndBestTimesAndALockedTapSaysHowToOpenIt) {
+    MissionResults::Instance().RecordCompletion(1, 41.46, 90, 800);
+    Preferences::Instance().SetLevelUnlock(2);
+    h.world.LoadScene("MainMenu");
+    h.Step(2);
+    Press("btn_Play");
+    h.Step(2);
+    EXPECT_EQ(CardText(h.world, "Level_1"), "1. Bank Robbery\nBest 41.5 s");
+    EXPECT_EQ(CardText(h.world, "Level_3"), "3. Bridge Convoy\nNot yet completed");
+    const GameObject* hint = h.world.Find("Locked Hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetComponent<Text>()->text, "");
+    EXPECT_FALSE(Shown("Level_2/Locked Tap")) << "an open mission has a locked tap";
+    ASSERT_TRUE(PressButton(h.world, "Level_3/Locked Tap"));
+    EXPECT_EQ(hint->GetComponent<Text>()->text, "Mission 3 opens when you complete mission 2.");
+    h.Advance(5);
+    EXPECT_EQ(h.world.activeSceneName(), "MainMenu") << "a locked tap started a mission";
+}
 
 TEST_F(ShellScenesTest, FromTheSplashThroughTheMenuToTheMission) {
     const std::string first = h.world.buildList().front().name;

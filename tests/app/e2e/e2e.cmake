@@ -138,8 +138,9 @@ siren_e2e_output(trace_no_folder 2
   play --level 1 --trace ${no_folder}/t.jsonl)
 siren_e2e_output(record_folder 2 "--record /tmp cannot be written: it is a folder"
   campaign --record /tmp)
-siren_e2e_output(shot_no_folder 2 "--screenshot-on ${no_folder}/m.png cannot be written"
-  play --level 1 --window --screenshot-on menu ${no_folder}/m.png)
+siren_e2e_output(shot_under_a_file 2
+  "--screenshot-on ${CMAKE_BINARY_DIR}/CMakeCache.txt/m.png cannot be written: the folder ${CMAKE_BINARY_DIR}/CMakeCache.txt is a file"
+  play --level 1 --window --screenshot-on menu ${CMAKE_BINARY_DIR}/CMakeCache.txt/m.png)
 siren_e2e_output(trace_full 6 "cannot write the trace file \"/dev/full\": No space left"
   play --level 1 --trace /dev/full)
 siren_e2e_output(record_full 6 "cannot write the replay file \"/dev/full\": No space left"
@@ -150,4 +151,19 @@ if(NOT SIREN_SANITIZE)
            COMMAND xvfb-run -a -s "-screen 0 1280x720x24" sh ${e2e_dir}/lost_saves.sh
                    ${siren_city} ${CMAKE_CURRENT_BINARY_DIR}/e2e-lost-saves)
   set_tests_properties(e2e.lost_saves PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
+endif()
+
+add_test(NAME e2e.rate_us
+         COMMAND ${CMAKE_COMMAND} -DEXE=${siren_city} -DDIR=${CMAKE_CURRENT_BINARY_DIR}/e2e-rate-us
+                 -DPYTHON=${Python3_EXECUTABLE} -P ${e2e_dir}/rate_us.cmake)
+set_tests_properties(e2e.rate_us PROPERTIES LABELS e2e TIMEOUT 600)
+
+# A display without OpenGL 3.3: exit 4, and the reason on the terminal.
+if(NOT SIREN_SANITIZE)
+  add_test(NAME e2e.no_gl33
+           COMMAND xvfb-run -a -s "-screen 0 1280x720x24"
+                   ${CMAKE_COMMAND} -E env MESA_GL_VERSION_OVERRIDE=2.1
+                   ${CMAKE_COMMAND} -DEXE=${siren_city} "-DARGS=play;--level;1;--window;--bot;win"
+                   -DCODE=4 "-DERR_MATCH=siren-city: no OpenGL 3.3 core context" -P ${e2e_dir}/expect.cmake)
+  set_tests_properties(e2e.no_gl33 PROPERTIES LABELS "desktop;e2e" TIMEOUT 600)
 endif()

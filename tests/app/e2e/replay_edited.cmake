@@ -20,10 +20,10 @@ endif()
 string(LENGTH "${text}" length)
 math(EXPR half "${length} / 2")
 string(SUBSTRING "${text}" 0 ${half} cut)
-# Cut a few characters into a frame's line, wherever the half fell.
-string(FIND "${cut}" "\n" last_newline REVERSE)
-math(EXPR keep "${last_newline} + 6")
-string(SUBSTRING "${text}" 0 ${keep} cut)
+# Mid-line, as a kill leaves it: a few characters into the line after the last whole one.
+string(FIND "${cut}" "\n" last REVERSE)
+math(EXPR into "${last} + 6")
+string(SUBSTRING "${text}" 0 ${into} cut)
 file(WRITE ${DIR}/cut.replay "${cut}")
 execute_process(COMMAND ${EXE} replay ${DIR}/cut.replay
                 RESULT_VARIABLE code OUTPUT_QUIET ERROR_VARIABLE err TIMEOUT 300)

@@ -41,6 +41,19 @@ TEST(Controls, UnusableFilesSayWhatToFix) {
          "c.json: \"left\": unknown key \"Nope\"; use key names such as \"W\", \"Up\", \"Space\", "
          "\"Return\", \"Left Shift\""},
         {"{\"pauseOnFocusLost\": \"no\"}", "c.json: \"pauseOnFocusLost\" must be true or false"},
+        // Names from the file are shortened in what the player is shown.
+        {"{\"left\": [\""
+         "NopeNopeNopeNopeNopeNopeNopeNopeNopeNopeNopeNope\"]}",
+         "c.json: \"left\": unknown key \"NopeNopeNopeNopeNopeNopeNopeNopeNopeNope... (48 "
+         "characters)\"; use"},
+        {"{\"left\": [\"A\"],\n \"brake\": []}",
+         "c.json:2: \"brake\" has no key; give it one or leave it out for its default"},
+        {"{\n\"throttle\": \"Escape\"}",
+         "c.json:2: \"throttle\": Escape is kept for pause, the way out of the game"},
+        {"{\"left\": \"A\",\n\n \"brake\": \"A\"}",
+         "c.json:3: the key \"A\" is bound to both \"left\" and \"brake\"; give each its own"},
+        {"{\"throttle\": \"S\"}",
+         "c.json:1: the key \"S\" is bound to both \"throttle\" and \"reverse\""},
     };
     for (const auto& c : cases) {
         std::string error;

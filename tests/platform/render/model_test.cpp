@@ -66,6 +66,14 @@ std::vector<uint8_t> Bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
+// The triangle with its first `from` replaced by `to`.
+std::vector<uint8_t> Mutant(const std::string& from, const std::string& to) {
+    std::string text = Triangle("");
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return Bytes(text.replace(at, from.size(), to));
+}
+
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -109,6 +117,17 @@ TEST(ModelTest, BadFilesGiveLocatedErrorsAndNoModel) {
          "image 0 \"../paint.png\": the name has an empty, \".\" or \"..\" folder part"},
         {"index past the vertices", Bytes(Triangle("", {0, 1, 5})), "names vertex 5 of 3"},
         {"broken JSON", Bytes("{\"asset\": "), "x.glb: "},
+        // Sizes checked before anything is allocated for them.
+        {"2^31 positions", Mutant("\"count\":3,", "\"count\":2147483648,"),
+         "POSITION: accessor 0 has 2147483648 elements, more than 16777216"},
+        {"2^32+1 positions", Mutant("\"count\":3,", "\"count\":4294967297,"),
+         "POSITION: accessor 0 has 4294967297 elements"},
+        {"positions past their view", Mutant("\"count\":3,", "\"count\":4,"),
+         "POSITION: accessor 0 reads past the end of its buffer view"},
+        {"indices -1", Mutant("\"indices\":1", "\"indices\":-1"),
+         "mesh 0 primitive 0: \"indices\" -1 names no accessor"},
+        {"view past its buffer", Mutant("\"byteLength\":36}", "\"byteLength\":3600}"),
+         "buffer view 0 (bytes 0 + 3600) reaches past the end of its buffer of 42 bytes"},
     };
     for (const auto& c : cases) {
         try {
