@@ -386,15 +386,20 @@ std::optional<Replay> ParseReplay(std::string_view text, const std::string& name
         return fail(1, "replay format " + h["replay"].dump() + ", this build reads " +
                            std::to_string(kReplayFormat));
     Replay r;
-    const std::string version = h.value("version", std::string());
-    const std::string commit = h.value("commit", std::string());
+    // A header field that is not text reads as none, never as a throw.
+    auto textOf = [&h](const char* key) {
+        const auto it = h.find(key);
+        return it != h.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string version = textOf("version");
+    const std::string commit = textOf("commit");
     if (thisBuildOnly && (version != r.version || commit != r.commit))
         return fail(1, "recorded by siren-city " + version + " (" + commit + "), this is " +
                            r.version + " (" + r.commit +
                            "); a replay repeats only on the build that recorded it");
     try {
         if (!ReadHeader(h, r, why)) return fail(1, why);
-        r.content = h.value("content", std::string());
+        r.content = textOf("content");
     } catch (const Json::exception& e) {
         return fail(1, std::string("bad header: ") + e.what());
     }

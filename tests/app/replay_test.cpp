@@ -268,6 +268,7 @@ TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
     const Case cases[] = {
         {{otherBuild, good[1]}, ":1: recorded by siren-city 0.0.0 ("},
         {{otherCommit, good[1]}, "(0123abcd), this is " SIREN_VERSION " ("},
+        {{header("version", "1"), good[1]}, ":1: recorded by siren-city  ("},
         {{header("content", "\"feed\""), good[1]}, ":1: recorded on other content (digest feed"},
         {{header("level", "1e10")},
          ":1: \"level\" is a mission number from 1 to 8, not 10000000000.0"},
