@@ -1,8 +1,15 @@
 #include "actors/enemy_damage.h"
 
 #include "platform/core/log.h"
+#include "platform/core/trace_events.h"
 
 namespace siren {
+
+void EnemyDamage::Trembling(bool on) {
+    if (on == trembling_) return;
+    trembling_ = on;
+    if (GameObject* target = enemy.get()) Publish(world(), EnemyTrembled{target->name(), on});
+}
 
 SIREN_COMPONENT(EnemyDamage) {
     c.field("enemy", &EnemyDamage::enemy);
@@ -12,6 +19,7 @@ SIREN_COMPONENT(EnemyDamage) {
 
 void EnemyDamage::Update() {
     const float scale = world().timeScale();
+    Trembling(scale == 1.0f && enemy);
     if (scale == 1.0f) {
         if (enemy) {
             StartCoroutine(ShakeBurst());
@@ -21,6 +29,10 @@ void EnemyDamage::Update() {
         }
     }
     damageTime = scale == 0.0f ? 0.0f : 0.1f;
+}
+
+void EnemyDamage::OnDisable() {
+    Trembling(false);
 }
 
 Routine EnemyDamage::ShakeBurst() {
@@ -35,7 +47,7 @@ Routine EnemyDamage::ShakeBurst() {
             co_return;
         }
         elapsed += world().time().deltaTime;
-        const float z = world().RandomValue() * shakeRange - shakeRange * 0.5f;
+        const float z = world().LooksRandomValue() * shakeRange - shakeRange * 0.5f;
         // The captured quaternion's components serve as the angles: the
         // tremble stays near the zero orientation instead of drifting.
         target->transform().SetEulerAngles({captured.x, captured.y, captured.z + z});

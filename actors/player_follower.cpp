@@ -1,9 +1,9 @@
 #include "actors/player_follower.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/numbers.h"
 
 namespace siren {
 
@@ -17,12 +17,6 @@ SIREN_COMPONENT(PlayerFollower) {
 }
 
 namespace {
-
-std::string ShortFloat(float v) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
-}
 
 // The orientation that looks along dir, with the engine's LookAt convention.
 Quat LookRotation(Vec3 dir) {

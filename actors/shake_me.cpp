@@ -29,6 +29,7 @@ void shakeMe::Shake() {
     s.randomness = 20;
     s.snapping = true;
     s.fadeOut = true;
+    s.looksOnly = true;
     world().Service<Tweens>().ShakePosition(transform(), s);
     Invoke("OnEnable", 8);
     repeatDue_ = world().time().time + 8.0;

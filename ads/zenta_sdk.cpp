@@ -532,8 +532,12 @@ bool ZentaSdk::isRewardedVideoAvailable() {
     return sdks().video().IsReady(kRewardedPlacement);
 }
 
+// No component answers these, so the kit's observer is where they show.
 void ZentaSdk::SendToGameManager(std::string_view op) {
-    if (GameObject* manager = world().Find("Game Manager")) manager->SendMessage(op, {}, false);
+    GameObject* manager = world().Find("Game Manager");
+    if (!manager) return;
+    Notify(op);
+    manager->SendMessage(op, {}, false);
 }
 
 void ZentaSdk::HandleShowResult(VideoShowResult result) {

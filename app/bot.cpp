@@ -73,6 +73,8 @@ GameObject* Bot::ChooseTarget(GameObject* arrowTarget, GameObject& car) {
         GameObject* best = nullptr;
         float bestDist = std::numeric_limits<float>::max();
         for (GameObject* o : world_.FindGameObjectsWithTag(tag)) {
+            if (std::find(givenUp_.begin(), givenUp_.end(), ObjectRef(o)) != givenUp_.end())
+                continue;
             const float d = glm::length(Flat(o->transform().position() - p));
             if (d < bestDist) {
                 bestDist = d;
@@ -183,6 +185,7 @@ void Bot::Update() {
     Drive d;
     Follow(*car, goal, ram, d);
     if (debug_) DebugLine(*gm, *car, goal, d);
+    if (mode_ == BotMode::Crash) WatchCrashTarget(*gm, target);
     WatchHealth(*gm, *car);
     Apply(d);
 }
@@ -210,6 +213,22 @@ void Bot::DebugLine(const GameManager& gm, GameObject& car, Vec2 goal, const Dri
         std::fprintf(stderr, "bot   nearest traffic (%.1f,%.1f) heading (%.2f,%.2f) speed %.1f\n",
                      near->position().x, near->position().y, near->heading().x, near->heading().y,
                      near->speed());
+}
+
+// A crash target no hit has come from for a while (inside the turning
+// circle beside the kerb, say) is left for the next nearest.
+void Bot::WatchCrashTarget(const GameManager& gm, GameObject* target) {
+    const double now = world_.time().time;
+    GameObject* bar = gm.healthBar.get();
+    const Image* image = bar ? bar->GetComponent<Image>() : nullptr;
+    const float health = image ? image->fillAmount() : 1;
+    if (target != chased_.get() || health < healthSeen_) {
+        chased_ = target;
+        chasedSince_ = now;
+    } else if (target && now - chasedSince_ > kGiveUpAfter) {
+        givenUp_.push_back(target);
+        chased_ = nullptr;
+    }
 }
 
 // A hit shows on the health bar, as a player would see it. In the crash run:

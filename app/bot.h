@@ -49,6 +49,7 @@ private:
     void Plan(GameObject* target, Vec2 goal, Vec2 here);
     void DebugLine(const GameManager& gm, GameObject& car, Vec2 goal, const Drive& d);
     void WatchHealth(const GameManager& gm, GameObject& car);
+    void WatchCrashTarget(const GameManager& gm, GameObject* target);
     // Steers round the traffic car nearest in the way and slows for it.
     // `lineFrom` to `lineTo` is the stretch of road being driven; the car
     // passes on the side of the other car nearer the road's middle.
@@ -80,6 +81,11 @@ private:
 
     // crash mode: back off after each hit
     float healthSeen_ = 1;  // the health bar's fill
+    // and leave a target that no hit has come from for this long
+    static constexpr double kGiveUpAfter = 12;
+    ObjectRef chased_;
+    double chasedSince_ = 0;
+    std::vector<ObjectRef> givenUp_;
 
     // SIREN_BOT_DEBUG=N: a line every N seconds (1 for anything else) on stderr
     bool debug_ = false;

@@ -2,10 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "ads/networks/ad_runtime.h"
+#include "platform/core/numbers.h"
 
 namespace siren::app {
 namespace {
@@ -17,13 +17,11 @@ constexpr unsigned In(Command c) {
 }
 constexpr unsigned kRuns = In(Command::Window) | In(Command::Play) | In(Command::Campaign);
 
-// Whole numbers and seconds through from_chars: CLI11's own conversion
+// Whole numbers and seconds through ParseWholeNumber: CLI11's own conversion
 // takes "010" as octal, wraps "-1" into a huge seed and accepts "nan".
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ParseWholeNumber(text, out);
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
@@ -76,12 +74,30 @@ const Flag kFlags[] = {
      "game seconds before a run counts as ended by nothing (default 900)",
      "a positive number of seconds",
      [](Values v, Options& o) { return ParseSeconds(v[0], o.timeLimit) && o.timeLimit > 0; }},
-    {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window),
-     "save a screenshot at SECONDS of game time; repeatable", "SECONDS and FILE.png",
+    {"--scene", "NAME", 1, false, In(Command::Play),
+     "try the scene NAME of the build list (such as Demo) on mission --level, its "
+     "LevelManager in test mode: headless for 5 s of game time, or in a window until closed",
+     "a scene name such as Demo",
+     [](Values v, Options& o) {
+         o.scene = v[0];
+         return !o.scene.empty();
+     }},
+    {"--screenshot-at", "SECONDS FILE.png", 2, true, In(Command::Window) | In(Command::Play),
+     "save a screenshot at SECONDS of game time (play --window: since the mission's scene "
+     "loaded); repeatable",
+     "SECONDS and FILE.png",
      [](Values v, Options& o) {
          double at = 0;
          if (!ParseSeconds(v[0], at) || v[1].empty()) return false;
          o.screenshots.emplace_back(at, v[1]);
+         return true;
+     }},
+    {"--fast", nullptr, 0, false, kRuns,
+     "in a window, fixed steps as fast as they run, without waiting for the display (headless "
+     "runs always are)",
+     "",
+     [](Values, Options& o) {
+         o.fast = true;
          return true;
      }},
     {"--window", nullptr, 0, false, In(Command::Play) | In(Command::Replay),
@@ -340,6 +356,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return fail("--screenshot-on works with play --window");
         if (!o.window && apps[chosen]->get_option("--window-size")->count() > 0)
             return fail("--window-size works with play --window");
+        if (!o.window && !o.screenshots.empty())
+            return fail("--screenshot-at works with play --window");
+        if (!o.scene.empty() && !o.eventShots.empty())
+            return fail("--screenshot-on shows a mission; with --scene use --screenshot-at");
+        if (!o.scene.empty() && !o.record.empty())
+            return fail("--record works with a mission, not with --scene");
     }
     if (o.command == Command::Replay && o.replayFile.empty())
         return fail("replay needs the replay FILE to play");

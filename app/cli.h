@@ -25,6 +25,7 @@ struct Options {
     double timeLimit = 900;                                   // game seconds before "nothing ended"
     std::vector<std::pair<double, std::string>> screenshots;  // --screenshot-at
     bool window = false;  // play: in a window instead of headless
+    bool fast = false;    // in a window: fixed steps, drawn without waiting for the display
     // --screenshot-on menu|drive|arrival|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
@@ -34,6 +35,7 @@ struct Options {
     std::string promoServer;  // --promo-server: the promo feeds' server; empty: shipped files
     std::string record;       // --record FILE: the run's input as a replay
     std::string replayFile;   // replay FILE
+    std::string scene;        // play --scene NAME: a scene tried on mission `level`
 };
 
 // Exit codes, as the help lists them.

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "actors/enemy_damage.h"
 #include "ads/ad_sequence.h"
 #include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
@@ -19,6 +21,7 @@
 #include "app/replay.h"
 #include "mission/arrow_head.h"
 #include "mission/game_manager.h"
+#include "mission/level_manager.h"
 #include "mission/task_value.h"
 #include "mission/typping_text.h"
 #include "platform/audio/audio.h"
@@ -42,6 +45,7 @@ namespace siren::app {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kTrySeconds = 5;  // a headless play --scene
 
 // A scratch preferences folder for runs without --data-dir, removed after.
 class ScratchPrefs {
@@ -105,6 +109,9 @@ public:
                 events.Listen<TaskChanged>([this](const TaskChanged& e) { trace_->Task(e.to); }),
                 events.Listen<BriefingLineChosen>(
                     [this](const BriefingLineChosen& e) { trace_->Brief(e.line); }),
+                events.Listen<EnemyTrembled>([this](const EnemyTrembled& e) {
+                    trace_->Event("tremble", {{"enemy", e.enemy}, {"on", e.on}});
+                }),
             };
         }
         // A window run always records, in memory, so F9 can save it.
@@ -223,6 +230,59 @@ public:
         return run;
     }
 
+    // A scene of the build list tried on one mission: its LevelManager in
+    // test mode with that mission, as a developer sets it in the scene.
+    // Headless it runs a few seconds and says what came on; in a window it
+    // runs until the window closes or the last --screenshot-at is taken.
+    int TryScene(const std::string& name, int level, bool inWindow) {
+        if (!world_.HasScene(name)) {
+            std::fprintf(stderr,
+                         "siren-city: --scene %s: no scene of that name in the build list\n",
+                         name.c_str());
+            return 2;
+        }
+        world_.LoadScene(name);
+        world_.Frame(kFrame);  // loaded at the frame's end; nothing has started yet
+        LevelManager* levels = world_.FindObjectOfType<LevelManager>();
+        if (!levels) {
+            std::fprintf(stderr,
+                         "siren-city: --scene %s: the scene has no LevelManager to try mission %d "
+                         "on; give it one (see mission/SCENE.md)\n",
+                         name.c_str(), level);
+            return 2;
+        }
+        levels->testLevel = true;
+        levels->testLevelNum = level;
+        if (inWindow) {
+            DesktopOptions desktop = WindowOptions();
+            double last = -1;
+            for (const auto& [at, file] : options_.screenshots) {
+                desktop.screenshots.push_back({at, file});
+                last = std::max(last, at);
+            }
+            if (last >= 0)
+                desktop.stop = [last](World& w, int&) {
+                    return w.time().unscaledTime > last + 0.5;
+                };
+            return RunWindowLoop(desktop);
+        }
+        const double start = world_.time().time;
+        while (world_.time().time - start < kTrySeconds) RunAppFrame(world_, kFrame);
+        const int on = levels->currentLevel();
+        GameObject* layout = on >= 1 && size_t(on) <= levels->Levels.size()
+                                 ? levels->Levels[size_t(on - 1)].get()
+                                 : nullptr;
+        std::printf("scene %s: mission %d, layout \"%s\" %s", name.c_str(), on,
+                    layout ? layout->name().c_str() : "?",
+                    layout && layout->activeInHierarchy() ? "on" : "off");
+        if (GameObject* player = levels->Player.get()) {
+            const Vec3 p = player->transform().position();
+            std::printf(", \"%s\" at (%.1f, %.1f)", player->name().c_str(), p.x, p.z);
+        }
+        std::printf("; saved level %d\n", Preferences::Instance().Level());
+        return layout && layout->activeInHierarchy() ? 0 : 1;
+    }
+
     // From the first scene of the build list through the menus: selects
     // mission 1, then presses next after each completed mission, and home
     // after the last. Stops at the first failure.
@@ -320,9 +380,19 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        desktop.screenshotNow = [this, state, shotFor, panels](World&) -> std::filesystem::path {
+        auto timed = std::make_shared<std::vector<std::pair<double, std::string>>>(
+            options_.screenshots);  // --screenshot-at: game seconds into the mission
+        std::sort(timed->begin(), timed->end());
+        desktop.screenshotNow = [this, state, shotFor, panels,
+                                 timed](World&) -> std::filesystem::path {
             State& st = *state;
             const double now = world_.time().unscaledTime;
+            if (st.loaded && !timed->empty() &&
+                world_.time().time - st.start >= timed->front().first) {
+                std::filesystem::path file = timed->front().second;
+                timed->erase(timed->begin());
+                return file;
+            }
             if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
                 st.menuShot = true;
                 return shotFor("menu");
@@ -436,7 +506,8 @@ public:
             std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
                         static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
                         stats.screenshotsWritten);
-        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size())) {
+        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size() +
+                                                                 options_.screenshots.size())) {
             std::fprintf(stderr, "siren-city: the run ended before every --screenshot-on shot\n");
             return kDesktopScreenshotFailed;
         }
@@ -463,6 +534,11 @@ private:
     // The desktop loop, or for a replay shown nowhere the same calls in the
     // same order without a window. F9 saves the recording of a live run.
     int RunWindowLoop(DesktopOptions desktop) {
+        if (options_.fast) {
+            desktop.fixedFrameTime = kFrame;
+            desktop.vsync = false;
+            desktop.fast = true;
+        }
         if (player_) {
             desktop.bot = true;
             desktop.onFrame = nullptr;
@@ -857,6 +933,17 @@ int RunPlay(const Options& options) {
     std::optional<ScratchPrefs> scratch;
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
+    if (!options.scene.empty()) {
+        std::string error;
+        if (!session.Setup(error)) {
+            std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+            return 2;
+        }
+        const int code = session.TryScene(options.scene, options.level, options.window);
+        if (code == kDesktopNoDisplay)
+            std::fprintf(stderr, "siren-city: no display for --window\n");
+        return Finish(session, code);
+    }
     return Finish(session, PlayWith(session, options));
 }
 
@@ -950,13 +1037,20 @@ int RunReplay(const Options& cli) {
 int RunWindow(const Options& options) {
     int code = 0;
     {
-        Session session(options);
+        auto session = std::make_unique<Session>(options);
         std::string error;
-        if (!session.Setup(error)) {
+        if (!session->Setup(error)) {
             std::fprintf(stderr, "siren-city: %s\n", error.c_str());
             return 2;
         }
-        code = Finish(session, session.PlayInWindow());
+        code = session->PlayInWindow();
+        // The browser's loop runs the session's frames from here on; the
+        // program ends from there.
+        if (code == kDesktopLoopGoesOn) {
+            (void)session.release();
+            return code;
+        }
+        code = Finish(*session, code);
     }
     if (code != kDesktopNoDisplay) return code;
     // Nothing to show a window on (a terminal, a CI machine): play the

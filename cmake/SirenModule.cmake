@@ -28,12 +28,31 @@ function(siren_precompile target)
   endif()
 endfunction()
 
+# Backends: files under a web/ folder are the browser build's; the files
+# they replace (SIREN_NATIVE_ONLY_SOURCES, set by cmake/Web.cmake) its only.
+function(siren_pick_backends out)
+  set(kept)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(EMSCRIPTEN)
+      if(rel IN_LIST SIREN_NATIVE_ONLY_SOURCES)
+        continue()
+      endif()
+    elseif(rel MATCHES "(^|/)web/")
+      continue()
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One object library per module of layers.txt. Sources are globbed so that
 # adding a file needs no edit here. Object libraries keep every object file,
 # so the components' static registrars are never dropped by the linker.
 function(siren_module folder)
   siren_module_target(${folder} target)
   siren_module_sources(${folder} sources)
+  siren_pick_backends(sources ${sources})
   if(NOT sources)
     # A module with no code yet still has a target to link.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp "")

@@ -6,6 +6,7 @@
 #include "ads/zenta_sdk.h"
 #include "mission/arrow_head.h"
 #include "mission/walkie_talkie.h"
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -489,6 +490,7 @@ void GameManager::OnLevelComplete() {
     once = true;
     SetActive(gamePlayUi, false);
     SetActive(levelCompleteScrn, true);
+    HostStatus("complete");
     // Counts completions, a replayed mission too.
     if (prefs.Level() <= 8) prefs.IncrementLevelUnlock();
     SetDeActiveAll(level);
@@ -501,6 +503,7 @@ void GameManager::OnLevelFail() {
     once = true;
     SetActive(gamePlayUi, false);
     SetActive(levelFailScrn, true);
+    HostStatus("fail");
     SetDeActiveAll(level);
     SetDeActiveAll(Player);
     if (ZentaSdk* ads = ZentaSdk::Instance()) ads->ShowSequence(2);

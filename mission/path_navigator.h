@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/physics/physics_components.h"
 
 namespace siren {
 
-class PathNavigator : public Component {
+class PathNavigator : public Component, public PhysicsListener {
 public:
     ObjectRef arrowHead;
     int point = 1;                   // 1 to 3
     std::vector<ObjectRef> navPath;  // elements 0 to 3 are used
 
     void Start() override;
-    // Called by the physics layer in every step while `other` is inside the
-    // zone's trigger.
+    // Every physics step while `other` is inside the zone's trigger.
+    void OnTriggerStay(const Collider& other) override { OnTriggerStay(other.gameObject()); }
     void OnTriggerStay(GameObject& other);
 
 private:

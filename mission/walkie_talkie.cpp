@@ -6,7 +6,7 @@
 
 namespace siren {
 
-void RingWalkieTalkie(GameObject& prop) {
+void RingWalkieTalkie(GameObject& prop, bool looksOnly) {
     if (auto* light = prop.GetComponentInChildren<Light>(true)) light->SetEnabled(true);
     ShakeSettings shake;
     shake.duration = 10;
@@ -14,6 +14,7 @@ void RingWalkieTalkie(GameObject& prop) {
     shake.vibrato = 10;
     shake.randomness = 45;
     shake.fadeOut = true;
+    shake.looksOnly = looksOnly;
     prop.world().Service<Tweens>().ShakeRotation(prop.transform(), shake);
 }
 

@@ -17,7 +17,7 @@ void WayPointEventManager::InvokeNext() {
 }
 
 void WayPointEventManager::GoForNext() {
-    if (GameObject* prop = camPath.wakiTaki.get()) RingWalkieTalkie(*prop);
+    if (GameObject* prop = camPath.wakiTaki.get()) RingWalkieTalkie(*prop, /*looksOnly=*/true);
     if (mySource) mySource->PlayOneShot(wakieSound, 1);
     SetSpeed(2);
 }

@@ -233,7 +233,10 @@ def dress(scene, new_id, root, south_x, south_z, north_x, north_z, river_z, brid
     for w in by_name.get("River", {}).get("children", []):
         for c in w.get("children", []):
             m = c["components"][0]["fields"]["material"]
-            m["mainTexture"] = "water"  # no picture: the moving, shining pattern
+            m["mainTexture"] = "water"  # no picture: the shining pattern
             m["mainTextureScale"] = [40, 4]
+            # The current: the pattern drifts downstream, a little across.
+            c["components"].append({"type": "MovingEnvTexture",
+                                    "fields": {"scrollSpeedx": 0.0016, "scrollSpeedY": -0.0024}})
     _furniture(new_id, extra, south_x, south_z, north_x, north_z, river_z, bridge_x)
     objects.append({"id": new_id(), "name": "City Dressing", "children": extra})

@@ -71,13 +71,15 @@ def build(obj, comp, citizen, citizens_out, root):
     def at(u, y, v):
         return (cx + u, y, cz + v)
 
-    def flat(name, u, y, v, size, color, kind="Cube", yaw=0, texture=None, tex_scale=None):
+    def flat(name, u, y, v, size, color, kind="Cube", yaw=0, texture=None, tex_scale=None, flow=None):
         m = {"color": color}
         if texture:
             m["mainTexture"] = texture
             m["mainTextureScale"] = tex_scale
-        return obj(name, pos=at(u, y, v), rot=(0, yaw, 0) if yaw else None, scale=size,
-                   comps=[comp("MeshRenderer", mesh=kind, material=m, castShadows=False)])
+        comps = [comp("MeshRenderer", mesh=kind, material=m, castShadows=False)]
+        if flow:  # water whose pattern moves
+            comps.append(comp("MovingEnvTexture", scrollSpeedx=flow[0], scrollSpeedY=flow[1]))
+        return obj(name, pos=at(u, y, v), rot=(0, yaw, 0) if yaw else None, scale=size, comps=comps)
 
     def solid(name, model, u, v, yaw, collider, scale=None, color="#ffffff", y=0.0):
         """A model standing on the ground that the car crashes into."""
@@ -103,14 +105,14 @@ def build(obj, comp, citizen, citizens_out, root):
                       comps=[comp("MeshRenderer", mesh="Model", model="pond", material={"color": "#ffffff"},
                                   castShadows=False)]))
     ground.append(flat("Pond Water", pu, 0.1, pv, (2 * prx * 0.93, 0.02, 2 * prz * 0.93), "#2f6f8f",
-                       kind="Cylinder", texture="water", tex_scale=[4, 3]))
+                       kind="Cylinder", texture="water", tex_scale=[4, 3], flow=(0.0008, 0.0005)))
     for u, v in ((-3.5, 2.0), (4.0, -1.5), (1.0, 3.5)):
         ground.append(flat("Lily Pad", pu + u, 0.13, pv + v, (1.1, 0.01, 1.1), "#4c8a3a", kind="Cylinder"))
     for u, v, color in BEDS:
         ground.append(flat("Flower Bed", u, 0.1, v, (5.0, 0.2, 2.4), "#5a4030"))
         ground.append(flat("Flowers", u, 0.28, v, (4.4, 0.16, 1.8), color))
     ground.append(flat("Fountain Water", 0, 0.45, 0, (5.2, 0.02, 5.2), "#3f88b0", kind="Cylinder",
-                       texture="water", tex_scale=[2, 2]))
+                       texture="water", tex_scale=[2, 2], flow=(0.006, 0.004)))
     furniture.append(solid("Fountain", "fountain", 0, 0, 0, ((5.8, 1.8, 5.8), (0, 0.9, 0)), y=0.14))
 
     # The hedge round the edge, open where the paths come in.

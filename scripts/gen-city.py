@@ -307,6 +307,7 @@ def figure(name, pos, tag="Actor", active=True, rot=(0, 0, 0), extra=None, mover
 # ---------------------------------------------------------------- the missions
 
 GM = 9000  # the manager's object id
+VEHICLES = {}  # the police car's and the prison van's ids, for the layouts
 ARROW = 9100
 BRIEFING = 9200
 SIREN_SWITCH = 9300
@@ -367,12 +368,38 @@ def flight(key):
 
 
 def marker(n, which, x, z, yaw, zone=None, children=None):
+    """`children` may come with the marker's own id, as (objects, id)."""
     tag = "Marker_Target_1" if which == 1 else "Marker_Target_2"
+    oid = None
+    if isinstance(children, tuple):
+        children, oid = children
     kids = list(children or [])
     kids.append(look("Beacon", "#ffd21f", size=(6, 0.05, 6), kind="Cylinder", pos=(0, -0.95, 0)))
     if zone is not None:
         kids.append(zone)
-    return obj(f"Marker {which}", pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
+    return obj(f"Marker {which}", oid=oid, pos=(x, CAR_Y, z), rot=(0, yaw, 0), tag=tag, children=kids)
+
+
+def bridge_checkpoints(mx, mz, yaw):
+    """Level 3's first drive: the arrow shows the way over the bridge first,
+    and points at the convoy once the car is on it. Children of the first
+    marker, so they come and go with its drive."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+
+    def local(x, z):  # a world point in the marker's own axes
+        dx, dz = x - mx, z - mz
+        return (dx * c - dz * s, 0, dx * s + dz * c)
+
+    posts = []
+    for name, z in (("Bridge South", RIVER_Z[0] - 14), ("Bridge Middle", (RIVER_Z[0] + RIVER_Z[1]) / 2),
+                    ("Bridge North", RIVER_Z[1] + 14)):
+        posts.append(obj(f"Checkpoint {name}", pos=local(BRIDGE_X, z), children=[
+            look("Checkpoint Ring", "#30a0ff", size=(4, 0.05, 4), kind="Cylinder", pos=(0, -0.95, 0))]))
+    marker_id = new_id()  # set on the marker below
+    nav = obj("Bridge Checkpoint Zone", pos=local(BRIDGE_X, RIVER_Z[0] - 14),
+              comps=[comp("Rigidbody", isKinematic=True), box((ROAD_W + 2, 4, 8), trigger=True),
+                     comp("PathNavigator", arrowHead=ARROW, navPath=[p["id"] for p in posts] + [marker_id])])
+    return posts + [nav], marker_id
 
 
 def zone(name="Arrival Zone", active=True, other=None, oid=None):
@@ -405,18 +432,41 @@ def person(name, pos, color="#d9b38c", state=None, rot=(0, 0, 0), enabled=True, 
                children=[look("Person", color, kind="Prop", prop="person", pos=(0, -0.9, 0))])
 
 
-def scene_camera(key, frm, to, look_at):
+def scene_camera(key, frm, to, look_at, radio_call=False):
     """A cut-scene's own camera: it dollies slowly from `frm` to `to`, always
     facing `look_at`, so the figures stay in the frame. Returns the path
     (kept in the layout, so it is registered before the set is first shown)
-    and the camera (inside the set, shown with it)."""
+    and the camera (inside the set, shown with it).
+
+    With `radio_call` the camera carries the dispatch radio: halfway it
+    stops, the radio rings two seconds later and the camera moves on faster,
+    through its own way-point receiver."""
     name = f"Shot{key}"
-    path = obj(f"Shot Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
-               children=[obj("Point 0", pos=frm), obj("Point 1", pos=to)])
     mid = tuple((a + b) / 2 for a, b in zip(frm, to))
-    cam = obj(f"Shot Camera {key}", pos=frm, rot=looking(mid, look_at),
-              comps=[comp("Camera", depth=2),
-                     comp("SplineMover", pathName=name, speed=1.0, onStart=True, orientToPath=False)])
+    points = [frm, mid, to] if radio_call else [frm, to]
+    path = obj(f"Shot Path {key}", comps=[comp("SplinePath", pathName=name, curved=False)],
+               children=[obj(f"Point {i}", pos=p) for i, p in enumerate(points)])
+    cam_id = new_id() if radio_call else None
+    mover = {"pathName": name, "speed": 1.0, "onStart": True, "orientToPath": False}
+    comps = [comp("Camera", depth=2)]
+    children = None
+    if radio_call:
+        radio = new_id()
+        mover["events"] = [{"wayPoint": 1, "calls": [call(cam_id, "SetSpeed", 0.0), call(cam_id, "InvokeNext")]},
+                           {"wayPoint": 2, "calls": [call(cam_id, "SetFalse")]}]  # the call taken
+        comps += [comp("AudioSource"), comp("SetFalseGameObject", x=radio),
+                  comp("WayPointEventManager", camPath={"camSpline": {"id": cam_id, "component": "SplineMover"},
+                                                        "wakiTaki": radio},
+                       briefingDialog=BRIEFING, wakieSound="walkie")]
+        # Low in the corner of the shot, like a radio on the dashboard.
+        children = [obj("Dispatch Radio", oid=radio, pos=(0.55, -0.42, 1.2), rot=(-20, 15, 0),
+                        children=[look("Radio Body", "#1c1c1c", size=(0.16, 0.26, 0.07)),
+                                  look("Radio Aerial", "#101010", size=(0.02, 0.16, 0.02), pos=(0.05, 0.2, 0)),
+                                  obj("Radio Lamp", pos=(0, 0.1, -0.05),
+                                      comps=[comp("Light", enabled=False, kind="Point", color="#ff3020",
+                                                  range=1.5)])])]
+    cam = obj(f"Shot Camera {key}", oid=cam_id, pos=frm, rot=looking(mid, look_at),
+              comps=comps + [comp("SplineMover", **mover)], children=children)
     return path, cam
 
 
@@ -452,7 +502,11 @@ def layout(n, extras_out):
     ax, az = m["actor"]
     place1, place2, actor_name = m["names"]
     children = []
-    rescue = [comp("CallFadeAnim_Rescue", gm={"id": GM, "component": "GameManager"})]
+    # Only the missions whose arrival set plays fade from it: level 5 starts in
+    # task 3, so a timer here would fade before its own 7 s one; level 7's
+    # manager fades by itself.
+    rescue = ([comp("CallFadeAnim_Rescue", gm={"id": GM, "component": "GameManager"})]
+              if n in (1, 2, 3) else [])
     opening_children, opening_comps = [], None
     marker1_zone = zone(f"{place1} Zone")
     marker2_zone = None
@@ -498,7 +552,6 @@ def layout(n, extras_out):
         return_zone = new_id()
         marker1_zone = zone("Jail Return Zone", active=False, oid=return_zone)
         marker2_zone = zone(f"{place2} Zone", other=return_zone)
-        rescue = []  # the manager fades by itself in level 7
     elif n == 8:
         marker1_zone = None
 
@@ -514,7 +567,7 @@ def layout(n, extras_out):
     # Every cut-scene set has a camera of its own that frames its figures.
     shots = []
     if opening_shot:
-        path, cam = scene_camera(f"{n}Opening", *opening_shot)
+        path, cam = scene_camera(f"{n}Opening", *opening_shot, radio_call=n == 3)
         shots.append(path)
         opening_children.append(cam)
     # The arrival and the final scene happen beside the marker the vehicle
@@ -526,8 +579,13 @@ def layout(n, extras_out):
         person("Arrival Officer", (arrival_at[0] + 5, 1, arrival_at[1] + 7.5), color="#1f3f8f",
                state="talking", rot=(0, 230, 0)),
     ]
+    # The caught one trembles while held. The tremble twists about the
+    # zero orientation, so it shakes a holder that stands unturned and the
+    # figure inside keeps facing the camera.
+    held_id = new_id()
     final_people = [
-        person("Final Figure", (m2x + 3, 1, m2z + 7.5), color="#e07020", state="Injured", rot=(0, 180, 0)),
+        obj("Held Figure", oid=held_id, pos=(m2x + 3, 1, m2z + 7.5), children=[
+            person("Final Figure", (0, 0, 0), color="#e07020", state="Injured", rot=(0, 180, 0))]),
         person("Final Officer", (m2x + 4.5, 1, m2z + 7.5), color="#1f3f8f", state="wave", rot=(0, 200, 0)),
     ]
 
@@ -536,6 +594,14 @@ def layout(n, extras_out):
         shots.append(path)
         return cam
 
+    if n == 7:
+        # The court's officer walks up to the prison van and waits beside it.
+        arrival_people.append(obj("Court Officer", pos=(arrival_at[0] + 9, 1, arrival_at[1] + 7), comps=[
+            comp("CharacterController", radius=0.35, height=1.8),
+            comp("ClipPlayer", clip="Idle"),
+            comp("PlayerFollower", targetPlayer=VEHICLES["van"], Idle="Idle", Walk="Walk",
+                 maxForwardSpeed=0.25, followRange=20)],
+            children=[look("Person", "#1f3f8f", kind="Prop", prop="person", pos=(0, -0.9, 0))]))
     arrival_people.append(beside(arrival_at[0], arrival_at[1], f"{n}Arrival"))
     final_people.append(beside(m2x, m2z, f"{n}Final"))
     children.extend(shots)
@@ -543,8 +609,10 @@ def layout(n, extras_out):
     children.append(cut_set("Opening", "StarUpAnimPos", children=opening_children,
                             comps=[comp("AnimationEvent")]))
     children.append(cut_set("Arrival", "RescueAnimPos", comps=rescue, children=arrival_people))
-    children.append(cut_set("Final", "Final_AnimPos", children=final_people))
-    children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone))
+    children.append(cut_set("Final", "Final_AnimPos", children=final_people,
+                            comps=[comp("EnemyDamage", enemy=held_id)]))
+    children.append(marker(n, 1, m1x, m1z, m1yaw, zone=marker1_zone,
+                           children=bridge_checkpoints(m1x, m1z, m1yaw) if n == 3 else None))
     children.append(marker(n, 2, m2x, m2z, m2yaw, zone=marker2_zone))
     run = None
     if n in FLIGHTS or n == 8:
@@ -867,6 +935,35 @@ def tutorial(drive):
                children=prompts)
 
 
+def helicopter():
+    """The police helicopter circles high over the city: turning while it
+    flies forward makes the circle (about 95 m across), the rotor spins."""
+    body = [look("Cabin", "#1f3f8f", size=(2.2, 1.8, 4.0)),
+            look("Tail", "#1f3f8f", size=(0.5, 0.5, 4.5), pos=(0, 0.3, -4.0)),
+            look("Skid Left", "#202020", size=(0.15, 0.15, 3.6), pos=(-0.9, -1.1, 0)),
+            look("Skid Right", "#202020", size=(0.15, 0.15, 3.6), pos=(0.9, -1.1, 0))]
+    rotor = obj("Rotor", pos=(0, 1.1, 0), comps=[comp("WheelMover", turnSpeed=24, Y=True)],
+                children=[look("Blade", "#303030", size=(10, 0.08, 0.4)),
+                          look("Blade Cross", "#303030", size=(0.4, 0.08, 10))])
+    return obj("Police Helicopter", pos=(-10, 70, 40), rot=(0, 90, 0),
+               comps=[comp("Turn_Move", TurnY=12, MoveZ=10)], children=body + [rotor])
+
+
+def river_boat():
+    """A barge crosses under the bridge as each mission starts."""
+    z = (RIVER_Z[0] + RIVER_Z[1]) / 2 + 8
+    return obj("River Barge", pos=(-40, 0.5, z), rot=(0, 90, 0),
+               comps=[comp("DoTweenSample", targetPos=[90, 0.5, z])],
+               children=[look("Hull", "#6b3a20", size=(3.2, 1.0, 11)),
+                         look("Cabin", "#e8e0d0", size=(2.4, 1.6, 2.6), pos=(0, 1.2, -3.2))])
+
+
+def development_keys():
+    """Development builds only: 7, 8, 9 and 0 set the time scale to 0, 0.05,
+    0.3 and 1, for looking at a moment of a mission slowly."""
+    return obj("Development Keys", comps=[comp("DevelopmentBuildOnly"), comp("KeyPressPaused")])
+
+
 def main():
     nodes, edges = road_graph()
     citizens = []
@@ -876,6 +973,7 @@ def main():
                                  "pause", "help", "loading", "next", "car", "van", "door", "siren",
                                  "chase", "smoke", "level0", "distance", "missionUi", "skip",
                                  "report")}
+    VEHICLES.update(car=ids["car"], van=ids["van"])
     levels = [obj("Level 0", oid=ids["level0"])]
     for n in range(1, 9):
         levels.append(layout(n, extras))
@@ -949,7 +1047,9 @@ def main():
                                           material={"color": shade})])
              for i, shade in enumerate(("#3a3a3a8c", "#4a4a4a8c", "#5a5a5a8c", "#6a6a6a8c", "#7a7a7a8c",
                                         "#8a8a8a8c"))]
-    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke", comps=[comp("SmokePuffs")],
+    # Each copy also clears as the fail screen comes up, five seconds on, when the wreck goes.
+    smoke = obj("Smoke", oid=ids["smoke"], active=False, tag="Smoke",
+                comps=[comp("SmokePuffs"), comp("SetFalseMe", time=5)],
                 children=puffs)
 
     # The ad kit, for a mission started straight into this scene; when one
@@ -960,7 +1060,7 @@ def main():
     ambience = obj("City Ambience", comps=[comp("AudioSource", clip="ambient", loop=True, playOnAwake=True,
                                                 volume=0.5)])
     scene = {"objects": [animation_assets(), manager, ads, car, van, chase, arrow(ids), overview, sun, smoke,
-                          ambience, siren_switch]
+                          ambience, siren_switch, helicopter(), river_boat(), development_keys()]
              + scene_city + traffic(nodes, edges) + [obj("Levels", children=levels), ui(ids)]}
 
     scene["objects"].append(park(citizens))

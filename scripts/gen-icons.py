@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the game's icon: a police light bar over a night-blue badge.
 
-usage: gen-icons.py OUT_DIR NAME SIZE...
-Writes OUT_DIR/SIZExSIZE/NAME.png for each size. Pure Python (no numpy),
+usage: gen-icons.py [--maskable] OUT_DIR NAME SIZE...
+Writes OUT_DIR/SIZExSIZE/NAME.png for each size. With --maskable the sky
+fills the whole square and the picture keeps to the middle 80%, the part a
+phone's launcher may crop to any shape (NAME-maskable.png). Pure Python (no numpy),
 so the build needs nothing beyond python3.
 """
 import math
@@ -66,7 +68,16 @@ def shade(x, y):
     return c, 1.0
 
 
-def draw(size):
+def shade_maskable(x, y):
+    """The badge scaled into the safe middle, the sky out to the edges."""
+    u, v = 0.5 + (x - 0.5) / 0.8, 0.5 + (y - 0.5) / 0.8
+    c, a = shade(u, v)
+    if a == 0:
+        c = over((0.05, 0.08, 0.20), (0.12, 0.20, 0.42), 1 - y)
+    return c, 1.0
+
+
+def draw(size, shade=shade):
     samples = 4 if size <= 64 else 2  # small icons need the smoother edges
     rows = []
     for py in range(size):
@@ -92,13 +103,20 @@ def draw(size):
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    maskable = bool(args) and args[0] == "--maskable"
+    if maskable:
+        args = args[1:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    out, name, sizes = sys.argv[1], sys.argv[2], [int(s) for s in sys.argv[3:]]
+    out, name, sizes = args[0], args[1], [int(s) for s in args[2:]]
     for size in sizes:
         folder = os.path.join(out, f"{size}x{size}")
         os.makedirs(folder, exist_ok=True)
-        write_png(os.path.join(folder, name + ".png"), size, draw(size))
+        if maskable:
+            write_png(os.path.join(folder, name + "-maskable.png"), size, draw(size, shade_maskable))
+        else:
+            write_png(os.path.join(folder, name + ".png"), size, draw(size))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "platform/core/json_doc.h"
 #include "platform/core/text_file.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace siren {

@@ -9,12 +9,13 @@
 namespace siren {
 
 // Mission numbers run to 8, and the level-complete step may step one past
-// the last few; the counters only ever grow.
+// the last few; an unlock count below 1 would lock every mission. The other
+// keys are kept as stored: nothing in the game breaks on their values.
 const std::array<Preferences::Field, 8> Preferences::kFields = {{
     {"level", &Preferences::level_, 1, 1, 13},
     {"levelUnlock", &Preferences::levelUnlock_, 1, 1, INT_MAX},
-    {"score", &Preferences::score_, 0, 0, INT_MAX},
-    {"rateUs", &Preferences::rateUs_, 1, 0, INT_MAX},
+    {"score", &Preferences::score_, 0, INT_MIN, INT_MAX},
+    {"rateUs", &Preferences::rateUs_, 1, INT_MIN, INT_MAX},
     {"control", &Preferences::control_, 1, INT_MIN, INT_MAX},
     {"swordSelected", &Preferences::swordSelected_, 1, INT_MIN, INT_MAX},
     {"sword1Unlock", &Preferences::sword1Unlock_, 0, INT_MIN, INT_MAX},

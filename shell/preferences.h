@@ -1,9 +1,10 @@
 // The game's saved progress: eight integers mirrored from the player-preferences
 // store. Reads come from the fields; every write saves all eight keys and
 // flushes, so a later process reads back exactly the last value written.
-// A stored value outside its key's range (a hand-edited or damaged store)
-// is read as the nearest value in range, with a warning; counters stop at
-// the top of an int instead of wrapping into values that lock missions.
+// A stored mission or unlock count the game cannot use (a hand-edited or
+// damaged store) is read as the nearest usable one, with a warning; every
+// other key reads exactly as stored. Counters stop at the top of an int
+// instead of wrapping into values that lock missions.
 #pragma once
 
 #include <array>

@@ -1,16 +1,15 @@
 #include "ads/networks/ad_fill.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/core/numbers.h"
 
 namespace siren {
 namespace {
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ParseWholeNumber(text, out);
 }
 
 }  // namespace

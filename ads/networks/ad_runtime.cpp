@@ -1,7 +1,6 @@
 #include "ads/networks/ad_runtime.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,15 +8,14 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/core/json_doc.h"
+#include "platform/core/numbers.h"
 #include "platform/core/text_file.h"
 
 namespace siren {
 namespace {
 
 bool ParseSeconds(std::string_view text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    return ParseWholeNumber(text, out) && std::isfinite(out);
 }
 
 AdFormatBehaviour* FormatNamed(AdSdkSettings& s, std::string_view name) {

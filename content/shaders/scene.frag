@@ -17,7 +17,6 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamPos;
-uniform float uTime;
 uniform int uLightCount;
 uniform vec3 uLightPos[8];
 uniform vec3 uLightColor[8];
@@ -50,9 +49,11 @@ void main() {
         vec4 t = texture(uTex, vUV);
         base *= vec4(ToLinear(t.rgb), t.a);
     } else if (texMode == 2) {
-        // Moving water and worn asphalt: two detail layers drifting apart.
+        // Water and worn asphalt: two detail layers. Water moves by its
+        // material's offset, which shifts the finer layer further, so the
+        // two drift apart.
         float a = texture(uTex, vUV * 4.0).r;
-        float b = texture(uTex, vUV * 9.0 + vec2(uTime * 0.013, -uTime * 0.021)).r;
+        float b = texture(uTex, vUV * 9.0).r;
         base.rgb *= 0.7 + 0.35 * a + 0.25 * (b - 0.5) * vParams.z;
     }
     // Faces turned from the sun skip the shadow map's taps: no sun reaches them.

@@ -13,15 +13,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <unordered_set>
 
-#include "platform/core/reflect.h"
+#include "platform/core/numbers.h"
 #include "platform/core/text_file.h"
 
 #if defined(__SSE2__) && !defined(SIREN_JSON_PORTABLE)
 #include <emmintrin.h>
-
-#include <nlohmann/json.hpp>
 #define SIREN_JSON_SSE2 1
 #endif
 
@@ -740,7 +740,7 @@ private:
             n.number = negative ? -v : v;
             return p;
         }
-        const auto r = std::from_chars(start, p, n.number);
+        const auto r = ParseNumberPrefix(start, p, n.number);
         if (r.ec == std::errc::result_out_of_range)
             return Fail("number " + std::string(start, p), start, " is out of range");
         return p;
@@ -1026,6 +1026,19 @@ int LineOfOffset(std::string_view text, size_t offset) {
         ++p;
     }
     return line;
+}
+
+std::string PointerStep(std::string_view key) {
+    std::string out = "/";
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace siren

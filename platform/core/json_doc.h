@@ -153,4 +153,7 @@ private:
 // 1-based line of a byte offset.
 [[nodiscard]] int LineOfOffset(std::string_view text, size_t offset);
 
+// One step of a JSON pointer: "/" and the key with "~" and "/" escaped.
+[[nodiscard]] std::string PointerStep(std::string_view key);
+
 }  // namespace siren

@@ -51,19 +51,6 @@ std::string JsonTypeName(const Json& j) {
     }
 }
 
-std::string PointerStep(std::string_view key) {
-    std::string out = "/";
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 namespace {
 
 int HexDigit(char c) {

@@ -39,8 +39,6 @@ struct FieldError : std::runtime_error {
         : std::runtime_error(what), pointer(std::move(where)) {}
     std::string pointer;
 };
-// One step of a JSON pointer: "/" and the key with "~" and "/" escaped.
-[[nodiscard]] std::string PointerStep(std::string_view key);
 
 // What a field needs from whoever is filling it: references resolve through
 // the scene file's ids (or a template's copy map).

@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/trace_events.h"
 
@@ -56,6 +57,7 @@ std::string_view CallViaName(CallVia via) {
 
 struct World::RandomEngine {
     std::mt19937_64 engine{0};
+    std::mt19937_64 looks{~uint64_t(0)};
 };
 
 World::World() : random_(std::make_unique<RandomEngine>()) {
@@ -503,9 +505,16 @@ void ObjectIndex::Insert(const std::string& key, GameObject* object, uint64_t or
         list.entries.emplace_back(order, object);
         return;
     }
-    auto pos = std::upper_bound(
+    auto pos = std::lower_bound(
         list.entries.begin(), list.entries.end(), order,
-        [](uint64_t o, const std::pair<uint64_t, GameObject*>& e) { return o < e.first; });
+        [](const std::pair<uint64_t, GameObject*>& e, uint64_t o) { return e.first < o; });
+    // An object that comes back to a key fills the hole it left there, so a
+    // key never holds two entries of one creation order.
+    if (pos != list.entries.end() && pos->first == order && pos->second == nullptr) {
+        pos->second = object;
+        --list.holes;
+        return;
+    }
     list.entries.insert(pos, {order, object});
 }
 
@@ -912,6 +921,7 @@ void World::ReplaceScene(const std::string& name) {
     it->build(*this);
     EndBuild();
     if (observers_.onSceneLoaded) observers_.onSceneLoaded(name);
+    HostStatus(name);
 }
 
 // ---------------------------------------------------------------- frame
@@ -1055,10 +1065,15 @@ void World::RunFrames(int frames, float frameTime) {
 
 void World::Seed(uint64_t seed) {
     random_->engine.seed(seed);
+    random_->looks.seed(~seed);
 }
 
 float World::RandomValue() {
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_->engine);
+}
+
+float World::LooksRandomValue() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(random_->looks);
 }
 
 float World::RandomRange(float min, float max) {

@@ -273,11 +273,13 @@ public:
     [[nodiscard]] Application& application() { return application_; }
     [[nodiscard]] WorldObservers& observers() { return observers_; }
 
-    // ---- Random: one seeded generator for the whole game.
+    // ---- Random: one seeded generator for the game, and one for looks only
+    // (trembles, shakes), so an effect never changes what the traffic does.
     void Seed(uint64_t seed);
     [[nodiscard]] float RandomValue();                      // [0, 1]
     [[nodiscard]] float RandomRange(float min, float max);  // [min, max]
     [[nodiscard]] int RandomRange(int min, int maxExclusive);
+    [[nodiscard]] float LooksRandomValue();  // [0, 1], from the looks-only generator
 
     // ---- Services
     template <class T>
@@ -427,7 +429,8 @@ private:
     Application application_;
     Input input_;
     WorldObservers observers_;
-    // A std::mt19937_64, defined in world.cpp to keep <random> out of here.
+    // Two std::mt19937_64, the game's and the looks', defined in world.cpp to
+    // keep <random> out of here.
     struct RandomEngine;
     std::unique_ptr<RandomEngine> random_;
 

@@ -23,7 +23,9 @@
 #include "platform/core/log.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/desktop/controls.h"
+#include "platform/desktop/display.h"
 #include "platform/desktop/font.h"
+#include "platform/desktop/frame_pump.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/touch_controls.h"
@@ -36,15 +38,6 @@
 
 namespace siren {
 namespace {
-
-bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    // An explicit SDL driver (offscreen, kmsdrm) is the user's call.
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-}
 
 KeyCode KeyOf(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
@@ -127,12 +120,16 @@ float Stronger(float a, float b) {
     return std::fabs(a) >= std::fabs(b) ? a : b;
 }
 
-class DesktopLoop {
+class DesktopLoop final : public FrameSource {
 public:
     DesktopLoop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
-    ~DesktopLoop() { Shutdown(); }
+    ~DesktopLoop() override { Shutdown(); }
 
-    int Run();
+    // Opens the window; kDesktopOk, or why not.
+    int Begin();
+    bool Step() override;
+    int Finish() override;
+    [[nodiscard]] bool fast() const override { return options_.fast; }
 
 private:
     int Open();
@@ -164,7 +161,8 @@ private:
     void Rumble();
 
     World& world_;
-    const DesktopOptions& options_;
+    // A copy: in the browser the loop outlives the caller's frame.
+    const DesktopOptions options_;
     Controls controls_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -190,6 +188,14 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
+    // The run, from Begin to Finish.
+    std::vector<std::pair<double, std::filesystem::path>> shots_;
+    size_t nextShot_ = 0;
+    int exitCode_ = kDesktopOk;
+    std::string shotFailed_;  // why the first shot that failed did
+    DesktopStats stats_;
+    double startTime_ = 0;
+    Uint64 frequency_ = 1, loopStart_ = 0, last_ = 0;
 };
 
 void DesktopLoop::AddFrameFigures(DesktopStats& stats) const {
@@ -706,90 +712,109 @@ void DesktopLoop::Render() {
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
 }
 
-int DesktopLoop::Run() {
+int DesktopLoop::Begin() {
     if (const int opened = Open(); opened != kDesktopOk) return opened;
     world_.application().device.rumble = 0;  // crashes from before the window opened
-    auto shots = options_.screenshots;
-    std::stable_sort(shots.begin(), shots.end(),
+    shots_ = options_.screenshots;
+    std::stable_sort(shots_.begin(), shots_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t nextShot = 0;
-    int exitCode = kDesktopOk;
-    std::string shotFailed;  // why the first shot that failed did
-    DesktopStats stats;
     if (options_.stats) {
-        stats.allocationCounter = options_.stats->allocationCounter;
-        stats.allocationWarmup = options_.stats->allocationWarmup;
+        stats_.allocationCounter = options_.stats->allocationCounter;
+        stats_.allocationWarmup = options_.stats->allocationWarmup;
     }
-    const double startTime = world_.time().unscaledTime;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 loopStart = SDL_GetPerformanceCounter();
-    Uint64 last = loopStart;
+    startTime_ = world_.time().unscaledTime;
+    frequency_ = SDL_GetPerformanceFrequency();
+    loopStart_ = SDL_GetPerformanceCounter();
+    last_ = loopStart_;
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
-    while (!quit_) {
-        const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        if (quit_) break;
-        if (!options_.playFrame) ApplyInput();
-        const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
-        if (inhibit != screensaver_) {
-            inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
-            screensaver_ = inhibit;
-        }
-        if (options_.onFrame) options_.onFrame(world_);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float real = float(double(now - last) / double(frequency));
-        last = now;
-        if (options_.playFrame) {
-            if (!options_.playFrame(world_)) break;
-        } else {
-            // As headless (a full-screen ad holds the game until it closes).
-            const float dt =
-                options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
-            if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
-                run(world_, dt);
-            else
-                world_.Frame(dt);
-        }
-        Render();
-        ++stats.frames;
-        const double elapsed = world_.time().unscaledTime - startTime;
-        while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
-            if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
+    return kDesktopOk;
+}
+
+// One frame: events, the world's step, drawing. False when the run ends.
+bool DesktopLoop::Step() {
+    auto& shots = shots_;
+    auto& nextShot = nextShot_;
+    auto& exitCode = exitCode_;
+    auto& shotFailed = shotFailed_;
+    auto& stats = stats_;
+    const double startTime = startTime_;
+    const Uint64 frequency = frequency_;
+    auto& last = last_;
+    if (quit_) return false;
+    const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (quit_) return false;
+    if (!options_.playFrame) ApplyInput();
+    const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
+    if (inhibit != screensaver_) {
+        inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        screensaver_ = inhibit;
+    }
+    if (options_.onFrame) options_.onFrame(world_);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float real = float(double(now - last) / double(frequency));
+    last = now;
+    if (options_.playFrame) {
+        if (!options_.playFrame(world_)) return false;
+    } else {
+        // As headless (a full-screen ad holds the game until it closes).
+        const float dt =
+            options_.fixedFrameTime > 0 ? options_.fixedFrameTime : std::min(real, 0.25f);
+        if (const FrameRunner run = RegisteredWindowAddOns().runFrame)
+            run(world_, dt);
+        else
+            world_.Frame(dt);
+    }
+    Render();
+    ++stats.frames;
+    const double elapsed = world_.time().unscaledTime - startTime;
+    while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
+        if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
+            ++stats.screenshotsWritten;
+        else if (shotFailed.empty())
+            shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
+        ++nextShot;
+    }
+    if (options_.screenshotNow)
+        if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
+            if (WritePng(path, drawWidth_, drawHeight_))
                 ++stats.screenshotsWritten;
             else if (shotFailed.empty())
-                shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
-            ++nextShot;
+                shotFailed = "cannot write the screenshot " + path.string();
         }
-        if (options_.screenshotNow)
-            if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
-                if (WritePng(path, drawWidth_, drawHeight_))
-                    ++stats.screenshotsWritten;
-                else if (shotFailed.empty())
-                    shotFailed = "cannot write the screenshot " + path.string();
-            }
-        if (screenshotKey_) {
-            screenshotKey_ = false;
-            char name[64];
-            const std::time_t t = std::time(nullptr);
-            std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
-            if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
-                ++stats.screenshotsWritten;
-        }
-        SDL_GL_SwapWindow(window_);
-        const Uint64 drawn = SDL_GetPerformanceCounter();
-        if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
-            const long long n = stats.allocationCounter() - allocated;
-            stats.frameAllocations += n;
-            stats.framesAllocating += n > 0;
-            ++stats.framesCounted;
-        }
-        stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-        AddFrameFigures(stats);
-        if (world_.application().quitRequested) break;
-        if (options_.stop && options_.stop(world_, exitCode)) break;
+    if (screenshotKey_) {
+        screenshotKey_ = false;
+        char name[64];
+        const std::time_t t = std::time(nullptr);
+        std::strftime(name, sizeof name, "siren-city-%Y%m%d-%H%M%S.png", std::localtime(&t));
+        if (WritePng(options_.screenshotFolder / name, drawWidth_, drawHeight_))
+            ++stats.screenshotsWritten;
     }
+    SDL_GL_SwapWindow(window_);
+    const Uint64 drawn = SDL_GetPerformanceCounter();
+    if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
+        const long long n = stats.allocationCounter() - allocated;
+        stats.frameAllocations += n;
+        stats.framesAllocating += n > 0;
+        ++stats.framesCounted;
+    }
+    stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
+    AddFrameFigures(stats);
+    if (world_.application().quitRequested) return false;
+    if (options_.stop && options_.stop(world_, exitCode)) return false;
+    return true;
+}
+
+int DesktopLoop::Finish() {
+    auto& shots = shots_;
+    auto& nextShot = nextShot_;
+    auto& exitCode = exitCode_;
+    auto& shotFailed = shotFailed_;
+    auto& stats = stats_;
+    const Uint64 frequency = frequency_;
+    const Uint64 loopStart = loopStart_;
     stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
     stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
     if (stats.frames > 0) {
@@ -822,8 +847,9 @@ int DesktopLoop::Run() {
 }  // namespace
 
 int RunDesktop(World& world, const DesktopOptions& options) {
-    DesktopLoop loop(world, options);
-    return loop.Run();
+    auto loop = std::make_unique<DesktopLoop>(world, options);
+    if (const int opened = loop->Begin(); opened != kDesktopOk) return opened;
+    return PumpFrames(std::move(loop));
 }
 
 }  // namespace siren

@@ -22,6 +22,9 @@ inline constexpr int kDesktopOk = 0;
 inline constexpr int kDesktopNoDisplay = 3;     // no X11/Wayland display to open a window on
 inline constexpr int kDesktopWindowFailed = 4;  // a display, but no window or GL 3.3 context
 inline constexpr int kDesktopScreenshotFailed = 5;
+// In the browser: the frames run on from the browser's own loop after
+// RunDesktop has returned; whoever owns the world keeps it alive.
+inline constexpr int kDesktopLoopGoesOn = 6;
 
 struct DesktopStats {
     int64_t frames = 0;
@@ -72,6 +75,9 @@ struct DesktopOptions {
     // 0: real frame time. Otherwise every frame advances the world by this
     // much (repeatable bot runs and tests).
     float fixedFrameTime = 0;
+    // With a fixed frame time: frames as fast as they run, not one per
+    // display refresh (in the browser several steps per drawn frame).
+    bool fast = false;
 
     // Called before each world frame (the app drives the bot from here).
     std::function<void(World&)> onFrame;

@@ -30,7 +30,6 @@ enum Lit {
     kFogColor,
     kFogDensity,
     kCamPos,
-    kTime,
     kLightCount,
     kLightPos,
     kLightColor,
@@ -42,11 +41,10 @@ enum Lit {
     kLitCount
 };
 constexpr const char* kLitUniforms[] = {
-    "uViewProj",   "uShadowMat",  "uShadows",    "uShadowTexel",   "uShadowNormalOffset",
-    "uSunDir",     "uSunColor",   "uSkyAmbient", "uGroundAmbient", "uFogColor",
-    "uFogDensity", "uCamPos",     "uTime",       "uLightCount",    "uLightPos",
-    "uLightColor", "uLightRange", "uLightDir",   "uLightCos",      "uTex",
-    "uShadowMap"};
+    "uViewProj",   "uShadowMat", "uShadows",    "uShadowTexel",   "uShadowNormalOffset",
+    "uSunDir",     "uSunColor",  "uSkyAmbient", "uGroundAmbient", "uFogColor",
+    "uFogDensity", "uCamPos",    "uLightCount", "uLightPos",      "uLightColor",
+    "uLightRange", "uLightDir",  "uLightCos",   "uTex",           "uShadowMap"};
 static_assert(std::size(kLitUniforms) == kLitCount);
 constexpr const char* kSkyUniforms[] = {"uInvViewProj", "uZenith", "uHorizon", "uGround",
                                         "uSunDir"};
@@ -705,7 +703,6 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     gl::SetUniform(p[kFogColor], f.horizon);
     gl::SetUniform(p[kFogDensity], f.fogDensity);
     gl::SetUniform(p[kCamPos], f.camPos);
-    gl::SetUniform(p[kTime], f.time);
     gl::SetUniform(p[kLightCount], f.lightCount);
     const auto n = size_t(f.lightCount);
     gl::SetUniform(p[kLightPos], std::span<const Vec3>(f.lightPos, n));

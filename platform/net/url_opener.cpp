@@ -1,19 +1,10 @@
 #include "platform/net/url_opener.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/net/url.h"
-
-extern char** environ;
 
 namespace siren {
 namespace {
@@ -72,7 +63,7 @@ bool OpenUrl(std::string_view url) {
         return false;
     }
     const std::string address(url);
-    const bool launched = state.launcher ? state.launcher(address) : LaunchWithXdgOpen(address);
+    const bool launched = state.launcher ? state.launcher(address) : LaunchUrl(address);
     if (!launched) Log::Warning("OpenUrl could not open \"" + UrlForLog(url) + "\"");
     return launched;
 }
@@ -91,30 +82,6 @@ const UrlOpenerSettings& GetUrlOpenerSettings() {
 
 void SetUrlOpenerForTests(UrlLauncher launcher) {
     State().launcher = std::move(launcher);
-}
-
-bool LaunchWithXdgOpen(const std::string& url) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The opener needs no input of ours.
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        Log::Warning(std::string("OpenUrl: xdg-open could not be started: ") + std::strerror(rc));
-        return false;
-    }
-    // Reap it off the main thread; xdg-open may wait for the browser.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
 }
 
 }  // namespace siren

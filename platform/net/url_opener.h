@@ -32,8 +32,12 @@ void SetUrlOpenerSettings(UrlOpenerSettings settings);
 [[nodiscard]] const UrlOpenerSettings& GetUrlOpenerSettings();
 
 // Replaces the launcher, for tests and the headless game; an empty function
-// restores LaunchWithXdgOpen.
+// restores LaunchUrl.
 void SetUrlOpenerForTests(UrlLauncher launcher);
+
+// The platform's own way to open a checked address: xdg-open on the
+// desktop, a new tab in the browser.
+bool LaunchUrl(const std::string& url);
 
 // Runs xdg-open with the address as its single argument (no shell) and reaps
 // it in the background.

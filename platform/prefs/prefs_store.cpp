@@ -11,7 +11,6 @@
 
 #include <fcntl.h>  // AT_FDCWD
 #include <sqlite3.h>
-#include <stdio.h>     // renameat2
 #include <sys/file.h>  // flock
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 
 #include "platform/core/content_dir.h"
 #include "platform/core/log.h"
+#include "platform/core/rename.h"
 #include "platform/sqlite/statement.h"
 
 namespace siren {
@@ -253,18 +253,6 @@ Problem TryOpen(const fs::path& file, Db& db, ValueMap& values) {
         if (Problem p = LoadValues(raw, values)) return p;
     }
     return PrepareForWriting(raw, file, fresh);
-}
-
-bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EINVAL && !fs::exists(to)) {  // a file system without RENAME_NOREPLACE
-        fs::rename(from, to, ec);
-        return !ec;
-    }
-    ec = std::error_code(errno, std::generic_category());
-    return false;
 }
 
 std::string Timestamp() {

@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/content_dir.h"
+#include "platform/core/host.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
@@ -159,6 +160,7 @@ void SettingsService::Notice(const std::string& message) {
     const MachineLogScope machine;
     Log::Error(message);
     notice = message;
+    HostNotice(message);
 }
 
 bool SettingsService::Load(const std::filesystem::path& file) {

@@ -260,9 +260,12 @@ TweenRef Tweens::Float(ObjectRef owner, float from, float to, float duration,
 void Tweens::BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s) {
     const int count = std::max(2, int(float(s.vibrato) * std::max(0.0f, s.duration)));
     World& w = world_;
-    auto randomUnit = [&w] {
-        const float z = w.RandomRange(-1.0f, 1.0f);
-        const float a = glm::radians(w.RandomRange(0.0f, 360.0f));
+    auto range = [&w, &s](float min, float max) {
+        return s.looksOnly ? min + (max - min) * w.LooksRandomValue() : w.RandomRange(min, max);
+    };
+    auto randomUnit = [&range] {
+        const float z = range(-1.0f, 1.0f);
+        const float a = glm::radians(range(0.0f, 360.0f));
         const float r = std::sqrt(std::max(0.0f, 1 - z * z));
         return Vec3(r * std::cos(a), r * std::sin(a), z);
     };
@@ -279,7 +282,7 @@ void Tweens::BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s) {
             Vec3 axis = glm::cross(dir, randomUnit());
             if (glm::length(axis) < 1e-4f)
                 axis = glm::cross(dir, std::abs(dir.x) < 0.9f ? kRight : kUp);
-            const float turn = glm::radians(w.RandomRange(-s.randomness, s.randomness));
+            const float turn = glm::radians(range(-s.randomness, s.randomness));
             dir = glm::normalize(glm::angleAxis(turn, glm::normalize(axis)) * -dir);
         }
         const float magnitude = s.fadeOut ? float(count - k) / float(count) : 1.0f;

@@ -70,6 +70,7 @@ struct ShakeSettings {
     float randomness = 90;   // degrees of direction change between offsets
     bool snapping = false;   // positions rounded to whole units (position shakes only)
     bool fadeOut = true;     // offsets shrink linearly towards the end
+    bool looksOnly = false;  // draw from the world's looks-only generator
 };
 
 class Tweens : public WorldService {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "platform/core/trace_events.h"
 #include "tests/support/harness.h"
 
 namespace siren {
@@ -42,6 +45,26 @@ TEST_F(ActorEnemyDamage, TwistsStayWithinHalfTheRangeAboutZ) {
     // About six bursts overlap at 60 frames per second.
     EXPECT_GE(h.world.runningRoutines(), 5u);
     EXPECT_LE(h.world.runningRoutines(), 8u);
+}
+
+// The trace hears of a tremble when it starts and stops, once each, and
+// the twists leave the game's own generator (the traffic's) untouched.
+TEST_F(ActorEnemyDamage, TrembleStartsAndStopsAreToldOnceAndDrawNothingFromTheGame) {
+    std::vector<std::string> told;
+    h.world.Service<TraceEvents>().Listen<EnemyTrembled>(
+        [&told](const EnemyTrembled& e) { told.push_back(e.enemy + (e.on ? " on" : " off")); });
+    testing::Harness twin;  // the same seed, no tremble
+    h.world.Seed(5);
+    twin.world.Seed(5);
+    h.Step(10);
+    h.world.SetTimeScale(0.5f);
+    h.Step(10);
+    h.world.SetTimeScale(1);
+    h.Step(10);
+    shaker.SetEnabled(false);
+    h.Step();
+    EXPECT_EQ(told, (std::vector<std::string>{"enemy on", "enemy off", "enemy on", "enemy off"}));
+    EXPECT_EQ(h.world.RandomValue(), twin.world.RandomValue());
 }
 
 TEST_F(ActorEnemyDamage, PauseEndsEveryBurstWithinOneFrame) {

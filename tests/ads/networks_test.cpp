@@ -64,14 +64,17 @@ TEST_F(NetworksTest, RewardedResultsAreLoggedAndReportedToTheGameManager) {
         SCOPED_TRACE(int(c.result));
         Harness run;
         ZentaSdk& kit = BuildKitIn(run.world);
+        Observe(run.world);
         RewardRecorder& manager = run.Object("Game Manager").AddComponent<RewardRecorder>();
         run.log.Clear();
+        calls.clear();
         kit.HandleShowResult(c.result);
         EXPECT_EQ(run.log.Texts(), c.lines);
         if (!c.lines.empty()) {
             EXPECT_EQ(run.log.lines()[0].level, c.level);
         }
         EXPECT_EQ(manager.received, c.messages);
+        EXPECT_EQ(calls, c.messages) << "the trace shows the message sent";
     }
 }
 
@@ -79,8 +82,10 @@ TEST_F(NetworksTest, RewardFinishedWithoutAGameManagerOnlyLogs) {
     ZentaSdk& kit = BuildKit();
     h.Object("Other").AddComponent<RewardRecorder>();
     h.log.Clear();
+    calls.clear();
     kit.HandleShowResult(VideoShowResult::Finished);
     EXPECT_EQ(LogTexts(), Lines{"The ad was successfully shown."});
+    EXPECT_TRUE(calls.empty()) << "nothing was sent";
 }
 
 TEST_F(NetworksTest, RewardedVideoSkippedByThePlayerCountsAsShownAndGrantsNothing) {

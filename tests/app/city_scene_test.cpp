@@ -79,6 +79,25 @@ TEST(CityScene, TheDrivesReadOutsFitEveryWindowShape) {
     }
 }
 
+// Mission 5 opens straight into task 3 with its fade 7 s later; no fade of
+// an arrival set it never plays may come first.
+TEST(CityScene, MissionFivesDriveStartsWhenItsOwnFadeEnds) {
+    City city(5);
+    ASSERT_NE(city.gm, nullptr);
+    const double start = city.h.world.time().time;
+    GameObject* fade = city.gm->fade.get();
+    ASSERT_NE(fade, nullptr);
+    double fadeAt = -1;
+    for (int i = 0; i < 60 * 12 && !city.Driving(); ++i) {
+        city.h.Step();
+        if (fadeAt < 0 && fade->activeSelf()) fadeAt = city.h.world.time().time - start;
+    }
+    ASSERT_TRUE(city.Driving());
+    EXPECT_EQ(city.gm->task, 4);
+    EXPECT_NEAR(fadeAt, 7.0, 0.1) << "the first fade is the manager's own";
+    EXPECT_NEAR(city.h.world.time().time - start, 8.0, 0.1) << "7 s, then the 1 s fade";
+}
+
 TEST(CityScene, EscapePausesTheDriveAndBacksOutOfThePauseScreen) {
     City city(4);
     ASSERT_NE(city.gm, nullptr);

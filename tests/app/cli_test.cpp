@@ -67,7 +67,7 @@ TEST(Cli, BadArgumentsNameTheOption) {
         {{"replay", "run.replay", "--level", "2"},
          "--level does not apply to replay; it goes with play"},
         {{"play", "--level", "1", "--record"}, "--record expects a file name"},
-        {{"campaign", "--fast"}, "unknown option \"--fast\"; see siren-city campaign --help"},
+        {{"campaign", "--faster"}, "unknown option \"--faster\"; see siren-city campaign --help"},
         // Options of another command are refused, not ignored.
         {{"campaign", "--level", "3"}, "--level does not apply to campaign; it goes with play"},
         {{"validate", "--seed", "3"},
@@ -112,9 +112,12 @@ TEST(Cli, HelpIsPerCommandAndListsTheExitCodes) {
     EXPECT_EQ(main.find("--level"), std::string::npos);
 
     const std::string play = ParseArguments({"play", "--help"}).text;
-    for (const char* part : {"siren-city play", "--level", "--window", "  3 ", "  10 "})
+    for (const char* part :
+         {"siren-city play", "--level", "--window", "--scene", "--screenshot-at", "  3 ", "  10 "})
         EXPECT_NE(play.find(part), std::string::npos) << part;
-    EXPECT_EQ(play.find("--screenshot-at"), std::string::npos);
+    const std::string campaign = ParseArguments({"campaign", "--help"}).text;
+    EXPECT_EQ(campaign.find("--scene"), std::string::npos);
+    EXPECT_EQ(campaign.find("--screenshot-at"), std::string::npos);
 
     const std::string validate = ParseArguments({"validate", "-h"}).text;
     EXPECT_NE(validate.find("FOLDER"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "mission/path_navigator.h"
 #include "mission/way_point_event_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/physics/physics_components.h"
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
@@ -210,6 +211,22 @@ TEST(MissionPathNavigator, AStayInTheZoneWalksTheChainOneStepAtATime) {
             EXPECT_EQ(c.Switched(), e.on);
         }
     }
+}
+
+// The physics steps reach the zone's navigator, not only direct calls: a car
+// parked inside the trigger walks the chain to its end.
+TEST(MissionPathNavigator, TheZonesTriggerDrivesTheChain) {
+    Chain c;
+    c.nav.gameObject().AddComponent<Rigidbody>().isKinematic = true;
+    auto& zone = c.nav.gameObject().AddComponent<BoxCollider>();
+    zone.size = {10, 4, 10};
+    zone.isTrigger = true;
+    c.car.SetTag("Player");
+    c.car.AddComponent<Rigidbody>().isKinematic = true;
+    c.car.AddComponent<BoxCollider>().size = {2, 1.5f, 4};
+    c.h.Step(10);
+    EXPECT_EQ(c.nav.point, 3);
+    EXPECT_EQ(c.head.target.get(), c.points[3]);
 }
 
 TEST(MissionPathNavigator, OtherCollidersAndOtherPointsChangeNothing) {

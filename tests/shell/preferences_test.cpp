@@ -116,19 +116,26 @@ TEST_F(PreferencesTest, EveryPropertyReadsBackItsLastValueAfterARestart) {
     }
 }
 
-// A hand-edited or damaged store: the game reads something it can use, says
-// so, and leaves the file as it is until its next write.
-TEST_F(PreferencesTest, StoredValuesOutOfRangeReadAsTheNearestSensibleOne) {
+// A hand-edited or damaged store: a mission or unlock count the game cannot
+// use reads as the nearest usable one, with a warning, and the file keeps it
+// until the next write. Kept-only keys read and save back exactly as stored.
+TEST_F(PreferencesTest, OnlyUnusableMissionCountsAreReadAsTheNearestSensibleOne) {
     struct Case {
         const char* key;
         int stored, read;
     };
     const Case cases[] = {
-        {"level", 0, 1},        {"level", INT_MAX, 13},
-        {"level", 8, 8},        {"levelUnlock", INT_MIN, 1},
-        {"levelUnlock", -3, 1}, {"levelUnlock", INT_MAX, INT_MAX},
-        {"score", -5, 0},       {"rateUs", INT_MIN, 0},
+        {"level", 0, 1},
+        {"level", INT_MAX, 13},
+        {"level", 8, 8},
+        {"levelUnlock", INT_MIN, 1},
+        {"levelUnlock", -3, 1},
+        {"levelUnlock", INT_MAX, INT_MAX},
+        {"score", -5, -5},
+        {"rateUs", INT_MIN, INT_MIN},
+        {"rateUs", -1, -1},
         {"control", -7, -7},
+        {"sword1Unlock", INT_MAX, INT_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
@@ -143,6 +150,8 @@ TEST_F(PreferencesTest, StoredValuesOutOfRangeReadAsTheNearestSensibleOne) {
         EXPECT_EQ(log.lines().size(), c.read == c.stored ? 0u : 1u)
             << ::testing::PrintToString(log.Texts());
         EXPECT_EQ(store().GetInt(c.key), c.stored) << "nothing written on a read";
+        prefs().SetSword2Unlock(1);
+        EXPECT_EQ(store().GetInt(c.key), c.read) << "another key's write saves what was read";
         Restart();
     }
 }

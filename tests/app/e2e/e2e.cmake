@@ -1,5 +1,5 @@
 # End-to-end runs of siren-city: every mission won by the bot, the four ways
-# of failing in three missions each, the campaign on several seeds, and the
+# of failing in three missions each (crashing in four), the campaign on several seeds, and the
 # traces of one seed and of two.
 # Label: e2e (ctest -L e2e).
 set(siren_city $<TARGET_FILE:siren-city>)
@@ -52,9 +52,21 @@ foreach(mode hit-citizen crash water idle)
   endforeach()
 endforeach()
 
+# Mission 7 drives the prison van.
+siren_e2e(crash.7 10 "level 7: fail \\(${fail_crash}\\) .Your van was wrecked.." play --level 7 --bot crash)
+
 siren_e2e(validate 0 "checked; no problems" validate)
+# The demo scene on a chosen mission: its level manager's test mode shows
+# that mission's layout, puts the car on its spawn point and saves the level.
+siren_e2e(scene.demo 0 "scene Demo: mission 4, layout .Mission 4 Layout. on, .Police Car. at \\(2.5, 12.0\\); saved level 4"
+          play --scene Demo --level 4)
+siren_e2e(scene.unknown 2 "" play --scene Nowhere --level 1)
 siren_e2e(help 0 "exit status" play --help)
 siren_e2e(campaign 0 "8 of 8 missions complete" campaign)
+# Sequence 2's rotation reaches the rewarded video at the fourth showing (the
+# complete screen of mission 5); watched to the end, the kit sends RewardDone.
+siren_e2e(campaign.reward 0 "\"ev\":\"ad\",\"op\":\"attempt\",\"sequence\":2,\"step\":\"rotation\",\"network\":\"REWARDEDVIDEOADS\",\"shown\":true}.*\"ev\":\"ad\",\"op\":\"RewardDone\"}"
+          campaign --trace -)
 # The traffic draws from the seed, so each seed is another city to get
 # through: with the default seed of e2e.campaign, seeds 1 to 20, each its own
 # test so that they run side by side (several once stood the police car nose

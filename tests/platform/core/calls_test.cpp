@@ -152,6 +152,59 @@ TEST(Find, ActiveObjectsOnlyFirstInCreationOrder) {
     EXPECT_EQ(h.world.FindObjectOfType<Silent>(), nullptr);
 }
 
+// The tag and name indexes keep one entry per object however often it has
+// been retagged or renamed: a stale entry outlives a destroyed object and
+// then answers for whatever object takes its memory next.
+TEST(Find, RetagsAndRenamesThenDestroyLeaveNoStaleEntry) {
+    struct Case {
+        std::vector<std::string> keys;  // what x is set to, in order
+        bool destroy;
+    };
+    const Case cases[] = {
+        {{"T"}, true},
+        {{"T", "U", "T"}, true},
+        {{"T", "U", "T"}, false},
+        {{"T", "U", "T", "U", "T"}, false},
+        {{"T", "U", "T", "U", "T"}, true},
+        {{"T", "U", "T", "U"}, false},
+        {{"T", "U", "T", "U"}, true},
+        {{"U", "T", "T", "U", "T"}, true},
+    };
+    for (const bool byName : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(c.keys) + (c.destroy ? " destroyed" : "") +
+                         (byName ? " by name" : " by tag"));
+            testing::Harness h;
+            auto set = [byName](GameObject& o, const std::string& key) {
+                byName ? o.SetName(key) : o.SetTag(key);
+            };
+            GameObject& x = h.Object("x");
+            GameObject& b = h.Object("b");
+            GameObject& d = h.Object("d");
+            // Two newer objects under T keep the removals below the sweep.
+            set(b, "T");
+            set(d, "T");
+            for (const std::string& key : c.keys) set(x, key);
+            if (c.destroy) h.world.Destroy(x);
+            h.Step();
+            h.Object("fresh");  // may take the freed object's memory
+
+            const bool xInT = !c.destroy && c.keys.back() == "T";
+            if (byName) {
+                EXPECT_EQ(h.world.Find("T"), xInT ? &x : &b);
+                EXPECT_EQ(h.world.Find("U"), !c.destroy && c.keys.back() == "U" ? &x : nullptr);
+                continue;
+            }
+            const std::vector<GameObject*> inT =
+                xInT ? std::vector<GameObject*>{&x, &b, &d} : std::vector<GameObject*>{&b, &d};
+            EXPECT_EQ(h.world.FindGameObjectsWithTag("T"), inT);
+            EXPECT_EQ(h.world.FindWithTag("T"), inT.front());
+            EXPECT_EQ(h.world.FindGameObjectsWithTag("U").size(),
+                      !c.destroy && c.keys.back() == "U" ? 1u : 0u);
+        }
+    }
+}
+
 struct LoudCounter : Counter {};
 
 // Finds by type read a list per class that a destruction reorders; the

@@ -200,7 +200,11 @@ TEST(DemoSceneTest, LoadsAndRuns) {
     h.Advance(1.0);
     EXPECT_NEAR(panel->GetComponent<CanvasGroup>()->alpha, 1.0f, 1e-4);
     EXPECT_GT(walker->transform().position().x, start.x + 0.5f);
-    EXPECT_TRUE(h.log.lines().empty()) << h.log.Texts()[0];
+    // The level manager's test mode: mission 3's layout, nothing else to say.
+    GameObject* layout = h.world.Find("Layouts/Mission 3 Layout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->activeSelf());
+    EXPECT_EQ(h.log.Texts(), std::vector<std::string>{"level 3"});
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// What the game tells whoever hosts it: in the browser the page (its
+// status line, notices and error message), on the desktop no one, since
+// the window and the terminal already show it all.
+#pragma once
+
+#include <string_view>
+
+namespace siren {
+
+// A scene loaded ("MainMenu"...), "menu" when the main menu first shows,
+// "complete" or "fail" as a mission ends.
+void HostStatus(std::string_view text);
+// A problem the player should see; play goes on.
+void HostNotice(std::string_view text);
+// The game stops on this error.
+void HostError(std::string_view text);
+
+}  // namespace siren

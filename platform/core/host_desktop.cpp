@@ -1,0 +1,9 @@
+#include "platform/core/host.h"
+
+namespace siren {
+
+void HostStatus(std::string_view) {}
+void HostNotice(std::string_view) {}
+void HostError(std::string_view) {}
+
+}  // namespace siren

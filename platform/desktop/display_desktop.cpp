@@ -1,0 +1,16 @@
+#include <cstdlib>
+
+#include "platform/desktop/display.h"
+
+namespace siren {
+
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // An explicit SDL driver (offscreen, kmsdrm) is the user's call.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+}  // namespace siren

@@ -1,0 +1,25 @@
+// How a window's frames are run, per platform: the desktop loops until the
+// run ends; the browser must return to its event loop after every frame,
+// so there the frames run from its animation callbacks.
+#pragma once
+
+#include <memory>
+
+namespace siren {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // One frame; false once the run is over.
+    virtual bool Step() = 0;
+    // After the last Step: the run's exit code.
+    virtual int Finish() = 0;
+    // Steps as fast as they run rather than one per display refresh.
+    [[nodiscard]] virtual bool fast() const = 0;
+};
+
+// The desktop: Finish()'s code once Step() says stop. The browser:
+// kDesktopLoopGoesOn at once; at the end the program exits with Finish()'s code.
+int PumpFrames(std::unique_ptr<FrameSource> source);
+
+}  // namespace siren

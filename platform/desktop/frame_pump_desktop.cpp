@@ -1,0 +1,11 @@
+#include "platform/desktop/frame_pump.h"
+
+namespace siren {
+
+int PumpFrames(std::unique_ptr<FrameSource> source) {
+    while (source->Step()) {
+    }
+    return source->Finish();
+}
+
+}  // namespace siren
