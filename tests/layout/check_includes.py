@@ -13,7 +13,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 def read_layers(path):
     packages, modules, allows, problems = {}, {}, set(), []
-    for number, raw in enumerate(open(path, encoding="utf-8"), 1):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for number, raw in enumerate(lines, 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
             continue
@@ -71,8 +73,9 @@ def check(root, layers):
     packages, modules, allows, problems = read_layers(layers)
     closure = reachable(modules)
     # An engine folder nobody declared would escape every rule.
-    for entry in sorted(os.listdir(os.path.join(root, "platform"))):
-        if os.path.isdir(os.path.join(root, "platform", entry)) and f"platform/{entry}" not in modules:
+    engine = os.path.join(root, "platform")
+    for entry in sorted(os.listdir(engine)) if os.path.isdir(engine) else []:
+        if os.path.isdir(os.path.join(engine, entry)) and f"platform/{entry}" not in modules:
             problems.append(f"platform/{entry}: a folder that is not a module in {layers}")
     for name in modules:
         for folder, _, files in os.walk(os.path.join(root, name)):
@@ -90,7 +93,9 @@ def check(root, layers):
 def check_file(root, path, own, modules, packages, closure, allows):
     problems = []
     uses, needs = modules[own]
-    for number, line in enumerate(open(os.path.join(root, path), encoding="utf-8", errors="replace"), 1):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    for number, line in enumerate(lines, 1):
         m = INCLUDE.match(line)
         if not m:
             continue
