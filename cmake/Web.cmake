@@ -40,6 +40,12 @@ siren_web_interface(SDL2::SDL2 INCLUDES ${deps}/include ${deps}/include/SDL2
 # Downloads go through the browser's fetch; GL is WebGL 2 (GLES 3), no loader.
 siren_web_interface(CURL::libcurl)
 siren_web_interface(PkgConfig::EPOXY)
+# Text: FreeType and HarfBuzz from scripts/web-deps; the font is packed (no fontconfig).
+siren_web_interface(Freetype::Freetype INCLUDES ${deps}/include/freetype2
+                    LIBS ${deps}/lib/libfreetype.a)
+siren_web_interface(PkgConfig::HARFBUZZ INCLUDES ${deps}/include/harfbuzz
+                    LIBS ${deps}/lib/libharfbuzz.a ${deps}/lib/libfreetype.a)
+siren_web_interface(Fontconfig::Fontconfig)
 set(BULLET_INCLUDE_DIRS ${deps}/include/bullet)
 set(BULLET_LIBRARIES ${deps}/lib/libBulletDynamics.a ${deps}/lib/libBulletCollision.a
     ${deps}/lib/libLinearMath.a)
@@ -54,6 +60,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 set(SIREN_NATIVE_ONLY_SOURCES platform/net/download.cpp platform/net/url_launch_desktop.cpp
     platform/core/rename_linux.cpp platform/desktop/display_desktop.cpp
     platform/core/host_desktop.cpp platform/desktop/frame_pump_desktop.cpp
+    platform/desktop/font_lookup.cpp
     CACHE INTERNAL "")
 
 # C++ exceptions as WebAssembly's own: the game catches its parse and

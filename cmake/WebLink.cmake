@@ -10,13 +10,19 @@ set(web_common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     "SHELL:--js-library ${web_js}/library-siren.js" ${SIREN_WEB_LINK_EXTRA})
 # For a look inside: -DSIREN_WEB_LINK_EXTRA="-sASSERTIONS=1;-g2".
 set(SIREN_WEB_LINK_EXTRA "" CACHE STRING "More link options for both programs")
+# The game's one font (Debian's fonts-dejavu-core), packed beside the content.
+set(SIREN_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+if(NOT EXISTS ${SIREN_WEB_FONT})
+  message(FATAL_ERROR "${SIREN_WEB_FONT} is missing: run scripts/setup (fonts-dejavu-core)")
+endif()
 
 set_target_properties(siren-city PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SIREN_WEB_OUT})
 target_link_options(siren-city PRIVATE ${web_common}
   -sMODULARIZE=1 -sEXPORT_NAME=createSirenCity -sENVIRONMENT=web
   -lidbfs.js
   "SHELL:--pre-js ${web_js}/pre-browser.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${SIREN_WEB_FONT}@/fonts/DejaVuSans.ttf")
 set_property(TARGET siren-city APPEND PROPERTY LINK_DEPENDS ${web_js}/pre-browser.js)
 
 set(SIREN_SOURCE_CONTENT ${CMAKE_SOURCE_DIR}/content)
