@@ -804,8 +804,7 @@ bool DesktopLoop::Step() {
         if (!settings_) {
             (void)WritePng(folder / name, drawWidth_, drawHeight_);
         } else if (folder.empty()) {
-            settings_->Notice(
-                "Screenshot: no folder to save it in (set HOME or XDG_DATA_HOME)");
+            settings_->Notice("Screenshot: no folder to save it in (set HOME or XDG_DATA_HOME)");
         } else if (WritePng(folder / name, drawWidth_, drawHeight_)) {
             ++stats.screenshotsWritten;
             settings_->Inform("Screenshot saved to %s", (folder / name).string());

@@ -17,7 +17,9 @@ FontMatch FindFontFiles(std::string_view, std::string* error) {
     return {{kPackedFont}, std::string(kUiFontFamily)};
 }
 
-std::filesystem::path FindFontFor(uint32_t, std::string_view) { return {}; }
+std::filesystem::path FindFontFor(uint32_t, std::string_view) {
+    return {};
+}
 
 std::unique_ptr<Font> OpenFont(std::string_view familyOrFile, std::string* error) {
     if (familyOrFile.find('/') != std::string_view::npos)
