@@ -13,7 +13,7 @@ set(web_env
     SIREN_NATIVE=$<TARGET_FILE:siren-city>
     SIREN_WEB_OUT=${CMAKE_CURRENT_BINARY_DIR}/web-out)
 
-set(SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP errors menu drive saves offline bot)
+set(SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP errors drive saves bot)
 # name, file, seconds
 foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
               saves:saves:300 offline:offline:300 bot:bot:1200)
@@ -25,11 +25,10 @@ foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 driv
   set_tests_properties(web.${name} PROPERTIES LABELS web TIMEOUT ${seconds}
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${web_env}")
   if(name IN_LIST SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP)
-    # These drive the game in the page (the menu, a drive by touch, saves,
-    # offline play, a broken scene's message, the bot's missions). Today the
-    # page's process grows until it dies once the game runs in it (13 GB in
-    # a few seconds, with the browser's storage service busy throughout):
-    # they are kept, and switched off, until that is found.
+    # Written, and not yet passing: the address forms that run a whole
+    # mission (bot, and the saves after one) hold the page's main thread for
+    # longer than the tests wait; the drive finds no distance on screen; the
+    # broken scene's message does not come. Switched off until each is mended.
     set_tests_properties(web.${name} PROPERTIES DISABLED TRUE)
   endif()
   if(NOT name MATCHES "^(query|serve)$")

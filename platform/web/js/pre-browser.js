@@ -9,6 +9,7 @@ var sirenStorage = {
   root: '/persist',
   dirty: {},
   scheduled: false,
+  flushing: false,
   refused: '',
 
   // SQLite's shared-memory index is rebuilt from its log at open.
@@ -40,7 +41,8 @@ var sirenStorage = {
   },
 
   mark(path) {
-    if (!path || !this.kept(path)) return;
+    // Reading a file back to store it opens and closes it: those are not changes.
+    if (this.flushing || !path || !this.kept(path)) return;
     this.dirty[path] = true;
     if (this.scheduled) return;
     this.scheduled = true;
@@ -51,6 +53,15 @@ var sirenStorage = {
 
   flush() {
     this.scheduled = false;
+    this.flushing = true;
+    try {
+      this.flushDirty();
+    } finally {
+      this.flushing = false;
+    }
+  },
+
+  flushDirty() {
     const store = this.store();
     const paths = Object.keys(this.dirty);
     this.dirty = {};
