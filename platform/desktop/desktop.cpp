@@ -743,16 +743,8 @@ int DesktopLoop::Begin() {
 
 // One frame: events, the world's step, drawing. False when the run ends.
 bool DesktopLoop::Step() {
-    auto& shots = shots_;
-    auto& nextShot = nextShot_;
-    auto& exitCode = exitCode_;
-    auto& shotFailed = shotFailed_;
-    auto& stats = stats_;
-    const double startTime = startTime_;
-    const Uint64 frequency = frequency_;
-    auto& last = last_;
     if (quit_) return false;
-    const long long allocated = stats.allocationCounter ? stats.allocationCounter() : 0;
+    const long long allocated = stats_.allocationCounter ? stats_.allocationCounter() : 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (quit_) return false;
@@ -764,8 +756,8 @@ bool DesktopLoop::Step() {
     }
     if (options_.onFrame) options_.onFrame(world_);
     const Uint64 now = SDL_GetPerformanceCounter();
-    const float real = float(double(now - last) / double(frequency));
-    last = now;
+    const float real = float(double(now - last_) / double(frequency_));
+    last_ = now;
     if (options_.playFrame) {
         if (!options_.playFrame(world_)) return false;
     } else {
@@ -778,22 +770,20 @@ bool DesktopLoop::Step() {
             world_.Frame(dt);
     }
     Render();
-    ++stats.frames;
-    const double elapsed = world_.time().unscaledTime - startTime;
-    while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
-        if (WritePng(shots[nextShot].second, drawWidth_, drawHeight_))
-            ++stats.screenshotsWritten;
-        else if (shotFailed.empty())
-            shotFailed = "cannot write the screenshot " + shots[nextShot].second.string();
-        ++nextShot;
-    }
+    ++stats_.frames;
+    const double elapsed = world_.time().unscaledTime - startTime_;
+    // The run's own shots: the first that fails is the run's failure.
+    auto shoot = [this](const std::filesystem::path& path) {
+        if (WritePng(path, drawWidth_, drawHeight_))
+            ++stats_.screenshotsWritten;
+        else if (shotFailed_.empty())
+            shotFailed_ = "cannot write the screenshot " + path.string();
+    };
+    for (; nextShot_ < shots_.size() && shots_[nextShot_].first <= elapsed; ++nextShot_)
+        shoot(shots_[nextShot_].second);
     if (options_.screenshotNow)
-        if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty()) {
-            if (WritePng(path, drawWidth_, drawHeight_))
-                ++stats.screenshotsWritten;
-            else if (shotFailed.empty())
-                shotFailed = "cannot write the screenshot " + path.string();
-        }
+        if (const std::filesystem::path path = options_.screenshotNow(world_); !path.empty())
+            shoot(path);
     if (screenshotKey_) {
         screenshotKey_ = false;
         char name[64];
@@ -806,7 +796,7 @@ bool DesktopLoop::Step() {
         } else if (folder.empty()) {
             settings_->Notice("Screenshot: no folder to save it in (set HOME or XDG_DATA_HOME)");
         } else if (WritePng(folder / name, drawWidth_, drawHeight_)) {
-            ++stats.screenshotsWritten;
+            ++stats_.screenshotsWritten;
             settings_->Inform("Screenshot saved to %s", (folder / name).string());
         } else {
             settings_->Notice("Screenshot: cannot write " + (folder / name).string());
@@ -814,54 +804,47 @@ bool DesktopLoop::Step() {
     }
     SDL_GL_SwapWindow(window_);
     const Uint64 drawn = SDL_GetPerformanceCounter();
-    if (stats.allocationCounter && elapsed >= stats.allocationWarmup) {
-        const long long n = stats.allocationCounter() - allocated;
-        stats.frameAllocations += n;
-        stats.framesAllocating += n > 0;
-        ++stats.framesCounted;
+    if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
+        const long long n = stats_.allocationCounter() - allocated;
+        stats_.frameAllocations += n;
+        stats_.framesAllocating += n > 0;
+        ++stats_.framesCounted;
     }
-    stats.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency)));
-    AddFrameFigures(stats);
+    stats_.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency_)));
+    AddFrameFigures(stats_);
     if (world_.application().quitRequested) return false;
-    if (options_.stop && options_.stop(world_, exitCode)) return false;
+    if (options_.stop && options_.stop(world_, exitCode_)) return false;
     return true;
 }
 
 int DesktopLoop::Finish() {
-    auto& shots = shots_;
-    auto& nextShot = nextShot_;
-    auto& exitCode = exitCode_;
-    auto& shotFailed = shotFailed_;
-    auto& stats = stats_;
-    const Uint64 frequency = frequency_;
-    const Uint64 loopStart = loopStart_;
-    stats.seconds = double(SDL_GetPerformanceCounter() - loopStart) / double(frequency);
-    stats.framesPerSecond = stats.seconds > 0 ? double(stats.frames) / stats.seconds : 0;
-    if (stats.frames > 0) {
-        stats.meanDrawCalls /= double(stats.frames);
-        stats.meanTriangles /= double(stats.frames);
+    stats_.seconds = double(SDL_GetPerformanceCounter() - loopStart_) / double(frequency_);
+    stats_.framesPerSecond = stats_.seconds > 0 ? double(stats_.frames) / stats_.seconds : 0;
+    if (stats_.frames > 0) {
+        stats_.meanDrawCalls /= double(stats_.frames);
+        stats_.meanTriangles /= double(stats_.frames);
     }
-    if (scene_) stats.quality = scene_->quality;
-    glGetIntegerv(GL_SAMPLES, &stats.samples);
+    if (scene_) stats_.quality = scene_->quality;
+    glGetIntegerv(GL_SAMPLES, &stats_.samples);
     if (const GLubyte* r = glGetString(GL_RENDERER))
-        stats.renderer.assign(reinterpret_cast<const char*>(r));
+        stats_.renderer.assign(reinterpret_cast<const char*>(r));
     char line[128];
     std::snprintf(line, sizeof line, "Desktop: %lld frames in %.2f s (%.1f fps)",
-                  static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond);
+                  static_cast<long long>(stats_.frames), stats_.seconds, stats_.framesPerSecond);
     Log::Info(line);
-    if (nextShot < shots.size()) {
-        Log::Warning("Desktop: the run ended before " + std::to_string(shots.size() - nextShot) +
-                     " screenshot(s) were due; the first was " + shots[nextShot].second.string());
-        if (shotFailed.empty())
-            shotFailed = "the run ended before the screenshot " + shots[nextShot].second.string() +
-                         " was due";
+    if (nextShot_ < shots_.size()) {
+        Log::Warning("Desktop: the run ended before " + std::to_string(shots_.size() - nextShot_) +
+                     " screenshot(s) were due; the first was " + shots_[nextShot_].second.string());
+        if (shotFailed_.empty())
+            shotFailed_ = "the run ended before the screenshot " +
+                          shots_[nextShot_].second.string() + " was due";
     }
-    if (options_.stats) *options_.stats = stats;
-    if (!shotFailed.empty() && exitCode == kDesktopOk) {
-        exitCode = kDesktopScreenshotFailed;
-        Fatal(shotFailed);
+    if (options_.stats) *options_.stats = stats_;
+    if (!shotFailed_.empty() && exitCode_ == kDesktopOk) {
+        exitCode_ = kDesktopScreenshotFailed;
+        Fatal(shotFailed_);
     }
-    return exitCode;
+    return exitCode_;
 }
 
 }  // namespace
