@@ -300,7 +300,9 @@ int DesktopLoop::Open() {
             machine_.resolutionScale = std::min(machine_.resolutionScale, 0.75f);
             machine_.shadowMapSize = std::min(machine_.shadowMapSize, 768);
             machine_.softShadows = false;
-            Log::Info("Desktop: software OpenGL; the picture at 75%, one shadow tap");
+            machine_.trilinear = false;
+            Log::Info(
+                "Desktop: software OpenGL; the picture at 75%, one shadow tap, one mip level");
         }
         scene_->quality = machine_;
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows

@@ -59,7 +59,7 @@ private:
         std::vector<GLuint> textures;
     };
     // Per instance: the model matrix, colour (linear), and
-    // (emission, texMode, specular, unused), uv scale and offset.
+    // (emission, texMode, specular, reached by a lamp), uv scale and offset.
     struct Instance {
         Mat4 model;
         Vec4 color;
@@ -97,8 +97,9 @@ private:
                           std::vector<Mat4>& pose);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
+    static bool ReachedByLamp(const Frame& f, Vec3 center, float radius);
     [[nodiscard]] Frame MakeFrame(World& world, const Camera& camera, int width, int height) const;
-    static void AddLights(World& world, Frame& f);
+    static void AddLights(World& world, Frame& f, float sunStrength);
     template <class DrawFn>
     void Run(RenderPass& pass, const RenderPassSwitches& on, DrawFn&& draw);
     void PlaceShadowBox(Frame& f) const;
@@ -129,6 +130,7 @@ private:
     GLuint emptyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
+    GLuint bilinear_ = 0;       // sampler: the nearest mip level only
     GLuint detailTexture_ = 0;  // stands in for a named texture that has no picture
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
