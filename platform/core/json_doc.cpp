@@ -144,7 +144,7 @@ const char* SkipBlanks(const char* p, const char* end) {
 
 // The first byte from p on that a string cannot simply keep: '"', '\\', a
 // control character or the start of a multi-byte character.
-const char* SkipPlain(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* SkipPlain(const char* p, const char* end) {
 #if defined(SIREN_JSON_SSE2)
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
                   control = _mm_set1_epi8(0x20);
@@ -271,7 +271,7 @@ private:
         return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
     }
 
-    uint32_t NewNode(JsonKind kind, const Text& key, const char* at) {
+    [[gnu::always_inline]] uint32_t NewNode(JsonKind kind, const Text& key, const char* at) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = uint32_t(at - begin_);
