@@ -1,6 +1,7 @@
 #include "platform/scene/scene_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -20,14 +21,36 @@ namespace {
 // Enough to fix a file in one go without flooding the screen.
 constexpr size_t kMaxErrors = 100;
 
-// A key against a literal: the length is known, so the compare is inlined.
-template <size_t N>
-bool Is(std::string_view key, const char (&literal)[N]) {
-    return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
-}
+// One kind of entry's keys, in the order its message lists them: the
+// reader tells keys apart with Find, and an unknown key's message lists
+// them and names the nearest.
+template <class K, size_t N>
+struct EntryKeys {
+    struct Key {
+        std::string_view name;
+        K id;
+        std::string_view note = {};  // said after the name in the list
+        bool orNext = false;         // this key or the next, not both
+    };
+    std::string_view entry;  // "an object", as in `unknown key "x" of an object`
+    std::array<Key, N> keys;
 
-// The keys of an object entry, told apart by their length and then one
-// compare: objects are most of a scene.
+    // Lengths first: most keys of an entry differ in length.
+    [[gnu::always_inline]] K Find(std::string_view key) const {
+        for (const Key& k : keys)
+            if (k.name.size() == key.size() &&
+                std::memcmp(k.name.data(), key.data(), key.size()) == 0)
+                return k.id;
+        return K::Unknown;
+    }
+};
+
+enum class FileKey : uint8_t { Unknown, Objects, Root, Assets };
+constexpr EntryKeys<FileKey, 2> kSceneFileKeys{
+    "a scene file", {{{"objects", FileKey::Objects}, {"assets", FileKey::Assets}}}};
+constexpr EntryKeys<FileKey, 2> kTemplateFileKeys{
+    "a template file", {{{"root", FileKey::Root}, {"assets", FileKey::Assets}}}};
+
 enum class ObjectKey : uint8_t {
     Unknown,
     Id,
@@ -40,31 +63,57 @@ enum class ObjectKey : uint8_t {
     Template,
     Overrides
 };
+constexpr EntryKeys<ObjectKey, 8> kObjectKeys{
+    "an object",
+    {{{"id", ObjectKey::Id},
+      {"name", ObjectKey::Name},
+      {"tag", ObjectKey::Tag},
+      {"active", ObjectKey::Active},
+      {"transform", ObjectKey::Transform},
+      {"components", ObjectKey::Components},
+      {"children", ObjectKey::Children},
+      {"template", ObjectKey::Template, " (a copy of a template file, with overrides)"}}}};
+constexpr EntryKeys<ObjectKey, 9> kTemplateCopyKeys{"a template copy",
+                                                    {{{"template", ObjectKey::Template},
+                                                      {"id", ObjectKey::Id},
+                                                      {"name", ObjectKey::Name},
+                                                      {"tag", ObjectKey::Tag},
+                                                      {"active", ObjectKey::Active},
+                                                      {"transform", ObjectKey::Transform},
+                                                      {"components", ObjectKey::Components},
+                                                      {"children", ObjectKey::Children},
+                                                      {"overrides", ObjectKey::Overrides}}}};
 
-[[gnu::always_inline]] inline ObjectKey ObjectKeyOf(std::string_view k) {
-    switch (k.size()) {
-        case 2:
-            return Is(k, "id") ? ObjectKey::Id : ObjectKey::Unknown;
-        case 3:
-            return Is(k, "tag") ? ObjectKey::Tag : ObjectKey::Unknown;
-        case 4:
-            return Is(k, "name") ? ObjectKey::Name : ObjectKey::Unknown;
-        case 6:
-            return Is(k, "active") ? ObjectKey::Active : ObjectKey::Unknown;
-        case 8:
-            return Is(k, "children")   ? ObjectKey::Children
-                   : Is(k, "template") ? ObjectKey::Template
-                                       : ObjectKey::Unknown;
-        case 9:
-            return Is(k, "transform")   ? ObjectKey::Transform
-                   : Is(k, "overrides") ? ObjectKey::Overrides
-                                        : ObjectKey::Unknown;
-        case 10:
-            return Is(k, "components") ? ObjectKey::Components : ObjectKey::Unknown;
-        default:
-            return ObjectKey::Unknown;
-    }
-}
+enum class TransformKey : uint8_t { Unknown, Position, Rotation, Scale };
+constexpr EntryKeys<TransformKey, 3> kTransformKeys{
+    "a transform",
+    {{{"position", TransformKey::Position},
+      {"rotation", TransformKey::Rotation, " (Euler degrees)"},
+      {"scale", TransformKey::Scale}}}};
+
+enum class ComponentKey : uint8_t { Unknown, Type, Enabled, Fields };
+constexpr EntryKeys<ComponentKey, 3> kComponentKeys{"a component",
+                                                    {{{"type", ComponentKey::Type},
+                                                      {"enabled", ComponentKey::Enabled},
+                                                      {"fields", ComponentKey::Fields}}}};
+
+enum class OverrideKey : uint8_t { Unknown, Path, Active, Component, Index, Fields };
+constexpr EntryKeys<OverrideKey, 5> kOverrideKeys{"an override",
+                                                  {{{"path", OverrideKey::Path},
+                                                    {"active", OverrideKey::Active},
+                                                    {"component", OverrideKey::Component},
+                                                    {"index", OverrideKey::Index},
+                                                    {"fields", OverrideKey::Fields}}}};
+
+enum class ReferenceKey : uint8_t { Unknown, Id, Path, Component, Index };
+constexpr EntryKeys<ReferenceKey, 2> kObjectReferenceKeys{
+    "an object reference", {{{"id", ReferenceKey::Id, "", true}, {"path", ReferenceKey::Path}}}};
+constexpr EntryKeys<ReferenceKey, 4> kComponentReferenceKeys{
+    "a component reference",
+    {{{"id", ReferenceKey::Id, "", true},
+      {"path", ReferenceKey::Path},
+      {"component", ReferenceKey::Component},
+      {"index", ReferenceKey::Index}}}};
 
 std::string Quoted(std::string_view s) {
     std::string out;
@@ -87,6 +136,26 @@ size_t EditDistance(std::string_view a, std::string_view b) {
         }
     }
     return row[b.size()];
+}
+
+// `unknown key "x" of an object; it has id, name, ...; did you mean "name"?`
+template <class K, size_t N>
+[[gnu::cold]] std::string UnknownKey(const EntryKeys<K, N>& table, std::string_view key) {
+    std::string out =
+        "unknown key " + Quoted(key) + " of " + std::string(table.entry) + "; it has ";
+    std::string_view nearest;
+    size_t nearestDistance = std::max<size_t>(2, key.size() / 3) + 1;
+    for (size_t i = 0; i < N; ++i) {
+        const auto& k = table.keys[i];
+        if (i > 0) out += table.keys[i - 1].orNext ? " or " : i + 1 == N ? " and " : ", ";
+        out.append(k.name).append(k.note);
+        if (const size_t d = EditDistance(key, k.name); d < nearestDistance) {
+            nearestDistance = d;
+            nearest = k.name;
+        }
+    }
+    if (!nearest.empty()) out += "; did you mean " + Quoted(nearest) + "?";
+    return out;
 }
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -190,14 +259,17 @@ private:
         if (v.is_object()) {
             GameObject* o = nullptr;
             for (auto it = v.begin(); it != v.end(); ++it) {
-                if (it.key() == "id")
-                    o = Nested("/id", [&] { return ById(it.value()); });
-                else if (it.key() == "path")
-                    o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
-                else
-                    throw FieldError("unknown key " + Quoted(it.key()) +
-                                         " of an object reference; it has \"id\" or \"path\"",
-                                     PointerStep(it.key()));
+                switch (kObjectReferenceKeys.Find(it.key())) {
+                    case ReferenceKey::Id:
+                        o = Nested("/id", [&] { return ById(it.value()); });
+                        break;
+                    case ReferenceKey::Path:
+                        o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
+                        break;
+                    default:
+                        throw FieldError(UnknownKey(kObjectReferenceKeys, it.key()),
+                                         PointerStep(it.key()));
+                }
             }
             if (!o) throw FieldError("an object reference needs \"id\" or \"path\"");
             return o;
@@ -216,35 +288,42 @@ private:
         for (auto it = v.begin(); it != v.end(); ++it) {
             const std::string_view key = it.key();
             const auto value = it.value();
-            if (Is(key, "id")) {
-                o = Nested("/id", [&] { return ById(value); });
-            } else if (Is(key, "path")) {
-                o = Nested("/path", [&] { return ByPath(PathText(value)); });
-            } else if (Is(key, "component")) {
-                if (!value.is_string())
-                    throw FieldError(
-                        "component: expected a component type name, found " + JsonTypeName(value),
-                        "/component");
-                named = FindClass(JsonString(value));
-                if (!named)
-                    throw FieldError(
-                        "unknown component type " + value.dump() + SuggestClass(JsonString(value)),
-                        "/component");
-            } else if (Is(key, "index")) {
-                if (!value.is_number_unsigned())
-                    throw FieldError("index: expected a count from 0, found " + value.dump(),
-                                     "/index");
-                index = value.template get<size_t>();
-            } else {
-                throw FieldError(
-                    "unknown key " + Quoted(key) +
-                        " of a component reference; it has \"id\" or \"path\", \"component\" "
-                        "and \"index\"",
-                    PointerStep(key));
+            switch (kComponentReferenceKeys.Find(key)) {
+                case ReferenceKey::Id:
+                    o = Nested("/id", [&] { return ById(value); });
+                    break;
+                case ReferenceKey::Path:
+                    o = Nested("/path", [&] { return ByPath(PathText(value)); });
+                    break;
+                case ReferenceKey::Component:
+                    named = ReferencedClass(value);
+                    break;
+                case ReferenceKey::Index:
+                    if (!value.is_number_unsigned())
+                        throw FieldError("index: expected a count from 0, found " + value.dump(),
+                                         "/index");
+                    index = value.template get<size_t>();
+                    break;
+                default:
+                    throw FieldError(UnknownKey(kComponentReferenceKeys, key), PointerStep(key));
             }
         }
         if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
         return FirstOf(*o, named ? *named : type, type, index);
+    }
+
+    template <JsonLike J>
+    const ClassInfo* ReferencedClass(const J& value) {
+        if (!value.is_string())
+            throw FieldError(
+                "component: expected a component type name, found " + JsonTypeName(value),
+                "/component");
+        const ClassInfo* named = FindClass(JsonString(value));
+        if (!named)
+            throw FieldError(
+                "unknown component type " + value.dump() + SuggestClass(JsonString(value)),
+                "/component");
+        return named;
     }
 
     // Node indices, not pointers: the table grows while a scene streams in.
@@ -269,13 +348,10 @@ private:
                       JsonDoc::TypeName(root));
             return;
         }
-        const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
-        for (const Node& m : doc_.children(root)) {
-            if (doc_.Key(m) == top || Is(doc_.Key(m), "assets")) continue;
-            Error(&m, "",
-                  "unknown key " + Quoted(doc_.Key(m)) + " of a " + KindName() + " file; it has " +
-                      Quoted(top) + " and \"assets\"");
-        }
+        const auto& keys = kind_ == FileKind::Scene ? kSceneFileKeys : kTemplateFileKeys;
+        for (const Node& m : doc_.children(root))
+            if (keys.Find(doc_.Key(m)) == FileKey::Unknown)
+                Error(&m, "", UnknownKey(keys, doc_.Key(m)));
         if (kind_ == FileKind::Scene) {
             if (const Node* objects = doc_.Member(root, "objects")) {
                 if (!objects->isArray())
@@ -497,7 +573,7 @@ private:
         ObjectKey kinds[kKept];
         size_t count = 0;
         for (const Node& m : doc_.children(e)) {
-            const ObjectKey k = ObjectKeyOf(doc_.Key(m));
+            const ObjectKey k = kObjectKeys.Find(doc_.Key(m));
             if (count < kKept) kinds[count] = k;
             ++count;
             if (k == ObjectKey::Template) return CreateFromTemplate(m, e, parent);
@@ -516,15 +592,12 @@ private:
         Created(o, parent);
         size_t i = 0;
         for (const Node& m : doc_.children(e)) {
-            const ObjectKey k = i < kKept ? kinds[i] : ObjectKeyOf(doc_.Key(m));
+            const ObjectKey k = i < kKept ? kinds[i] : kObjectKeys.Find(doc_.Key(m));
             ++i;
             // Name and tag were given at birth.
             if (&m == n || &m == tag) continue;
             if (!ReadObjectKey(o, e, m, k))
-                Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
-                          " of an object; it has id, name, tag, active, transform, components, "
-                          "children (or template, with overrides)");
+                Error(&m, "", Context(e) + UnknownKey(kObjectKeys, doc_.Key(m)));
         }
         return &o;
     }
@@ -646,17 +719,18 @@ private:
         Transform& tr = o.transform();
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
-            const std::string_view key = doc_.Key(m);
-            if (Is(key, "position")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (Is(key, "rotation")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
-            } else if (Is(key, "scale")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
-            } else {
-                Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
-                          " of a transform; it has position, rotation (Euler degrees) and scale");
+            switch (kTransformKeys.Find(doc_.Key(m))) {
+                case TransformKey::Position:
+                    if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
+                    break;
+                case TransformKey::Rotation:
+                    if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
+                    break;
+                case TransformKey::Scale:
+                    if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
+                    break;
+                default:
+                    Error(&m, "", Context(e) + UnknownKey(kTransformKeys, doc_.Key(m)));
             }
         }
     }
@@ -672,37 +746,24 @@ private:
         bool enabled = true;
         bool typed = false;
         for (const Node& v : doc_.children(c)) {
-            const std::string_view key = doc_.Key(v);
-            if (Is(key, "type")) {
-                typed = true;
-                if (!v.isString()) {
-                    Error(&v, "",
-                          Context(e) + "type: expected a component type name, found " +
-                              JsonDoc::TypeName(v));
-                    continue;
-                }
-                type = FindClass(doc_.String(v));
-                if (!type)
-                    Error(&v, "",
-                          Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
-                              SuggestClass(doc_.String(v)));
-            } else if (Is(key, "enabled")) {
-                if (v.kind == JsonKind::Bool)
-                    enabled = v.boolean;
-                else
-                    Error(&v, "",
-                          Context(e) + "enabled: expected true or false, found " +
-                              JsonDoc::TypeName(v));
-            } else if (Is(key, "fields")) {
-                if (v.isObject())
-                    fields = &v;
-                else
-                    Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
-            } else {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of a component; it has type, enabled and fields");
+            switch (kComponentKeys.Find(doc_.Key(v))) {
+                case ComponentKey::Type:
+                    typed = true;
+                    type = ComponentType(e, v);
+                    break;
+                case ComponentKey::Enabled:
+                    if (v.kind == JsonKind::Bool)
+                        enabled = v.boolean;
+                    else
+                        Error(&v, "",
+                              Context(e) + "enabled: expected true or false, found " +
+                                  JsonDoc::TypeName(v));
+                    break;
+                case ComponentKey::Fields:
+                    fields = FieldsNode(e, v);
+                    break;
+                default:
+                    Error(&v, "", Context(e) + UnknownKey(kComponentKeys, doc_.Key(v)));
             }
         }
         if (!typed) Error(&c, "", Context(e) + "component has no \"type\"");
@@ -710,6 +771,29 @@ private:
         Component& comp = o.AddComponent(*type);
         if (!enabled) comp.SetEnabled(false);
         if (fields) AddPending(&comp, *fields, e);
+    }
+
+    // A component entry's "type": its class, or null with the error told.
+    const ClassInfo* ComponentType(const Node& e, const Node& v) {
+        if (!v.isString()) {
+            Error(
+                &v, "",
+                Context(e) + "type: expected a component type name, found " + JsonDoc::TypeName(v));
+            return nullptr;
+        }
+        const ClassInfo* type = FindClass(doc_.String(v));
+        if (!type)
+            Error(&v, "",
+                  Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
+                      SuggestClass(doc_.String(v)));
+        return type;
+    }
+
+    // A "fields" member: the object of fields, or null with the error told.
+    const Node* FieldsNode(const Node& e, const Node& v) {
+        if (v.isObject()) return &v;
+        Error(&v, "", Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
+        return nullptr;
     }
 
     void AddPending(Component* component, const Node& fields, const Node& entry) {
@@ -760,7 +844,7 @@ private:
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
         for (const Node& v : doc_.children(e)) {
-            const ObjectKey k = ObjectKeyOf(doc_.Key(v));
+            const ObjectKey k = kTemplateCopyKeys.Find(doc_.Key(v));
             if (k == ObjectKey::Template) continue;
             if (k == ObjectKey::Name) {
                 if (v.isString())
@@ -776,10 +860,7 @@ private:
                 }
                 for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
             } else if (!ReadObjectKey(o, e, v, k)) {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of a template copy; it has template, id, name, tag, active, "
-                          "transform, components, children and overrides");
+                Error(&v, "", Context(e) + UnknownKey(kTemplateCopyKeys, doc_.Key(v)));
             }
         }
         return &o;
@@ -814,38 +895,38 @@ private:
         size_t index = 0;
         const Node* fields = nullptr;
         for (const Node& v : doc_.children(ov)) {
-            if (Is(doc_.Key(v), "path")) continue;
-            if (Is(doc_.Key(v), "active")) {
-                if (v.kind == JsonKind::Bool)
-                    target->SetActive(v.boolean);
-                else
-                    Error(&v, "",
-                          Context(e) + "active: expected true or false, found " +
-                              JsonDoc::TypeName(v));
-            } else if (Is(doc_.Key(v), "component")) {
-                component = &v;
-                type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
-                if (!type)
-                    Error(&v, "",
-                          Context(e) + "unknown component type " + doc_.Source(v) +
-                              (v.isString() ? SuggestClass(doc_.String(v)) : ""));
-            } else if (Is(doc_.Key(v), "index")) {
-                if (v.kind == JsonKind::Unsigned)
-                    index = size_t(v.unsignedInteger);
-                else
-                    Error(&v, "",
-                          Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
-            } else if (Is(doc_.Key(v), "fields")) {
-                if (v.isObject())
-                    fields = &v;
-                else
-                    Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
-            } else {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of an override; it has path, active, component, index and "
-                          "fields");
+            switch (kOverrideKeys.Find(doc_.Key(v))) {
+                case OverrideKey::Path:
+                    break;  // found above
+                case OverrideKey::Active:
+                    if (v.kind == JsonKind::Bool)
+                        target->SetActive(v.boolean);
+                    else
+                        Error(&v, "",
+                              Context(e) + "active: expected true or false, found " +
+                                  JsonDoc::TypeName(v));
+                    break;
+                case OverrideKey::Component:
+                    component = &v;
+                    type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
+                    if (!type)
+                        Error(&v, "",
+                              Context(e) + "unknown component type " + doc_.Source(v) +
+                                  (v.isString() ? SuggestClass(doc_.String(v)) : ""));
+                    break;
+                case OverrideKey::Index:
+                    if (v.kind == JsonKind::Unsigned)
+                        index = size_t(v.unsignedInteger);
+                    else
+                        Error(
+                            &v, "",
+                            Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
+                    break;
+                case OverrideKey::Fields:
+                    fields = FieldsNode(e, v);
+                    break;
+                default:
+                    Error(&v, "", Context(e) + UnknownKey(kOverrideKeys, doc_.Key(v)));
             }
         }
         if (!fields) return;
