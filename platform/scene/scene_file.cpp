@@ -199,24 +199,55 @@ public:
           load_(load),
           errors_(errors) {}
 
+    // A component's fields, read once the objects they may name exist.
+    // Node indices, not pointers: the table grows while a scene streams in.
+    struct PendingFields {
+        Component* component;
+        uint32_t fields;
+        uint32_t entry;  // the object's entry, for messages
+    };
+
     // A parsed file: creates the objects, then fills the fields, then reads
     // the assets.
     void Build(GameObject* parent) {
         buildParent_ = parent;
-        Finish(true);
+        const Node* root = Root();
+        if (!root) return;
+        if (kind_ == FileKind::Scene) {
+            if (const Node* objects = ObjectList(*root))
+                for (const Node& entry : doc_.children(*objects)) CreateTree(entry, buildParent_);
+        } else if (const Node* object = doc_.Member(*root, "root")) {
+            templateRoot_ = CreateTree(*object, buildParent_);
+        } else {
+            Error(root, "", "a template file has one \"root\" object; this one has none");
+        }
+        LoadFields(pending_);
+        pending_.clear();
+        ReadAssetsOf(*root);
     }
 
-    // A scene file being parsed: each top object is made, and its fields
-    // filled, as soon as its text is read. Finish once the parse is done.
-    void StartStreaming(GameObject* parent) { buildParent_ = parent; }
-    // False when nothing needs the object's nodes any more.
-    bool BuildTopObject(uint32_t index) {
-        const size_t waitingBefore = waiting_.size();
-        CreateTree(doc_.at(index), buildParent_);
-        LoadFieldsMadeSoFar();
-        return waiting_.size() != waitingBefore;
+    // ---- The steps of a scene file built while it is parsed (StreamedScene).
+
+    void SetParent(GameObject* parent) { buildParent_ = parent; }
+    void CreateTopObject(uint32_t index) { CreateTree(doc_.at(index), buildParent_); }
+    // Reads the fields of the components made since the last call. Those
+    // that name an object not made yet go to `waiting`, unread and with no
+    // error told: the end of the file reads them whole.
+    void LoadFieldsSoFar(std::vector<PendingFields>& waiting) {
+        for (const PendingFields& p : pending_)
+            if (LoadEntryEarly(p) == FieldsRead::WaitsForLaterObjects) waiting.push_back(p);
+        pending_.clear();
     }
-    void FinishStreaming() { Finish(false); }
+    // Once the parse is done: the fields that waited, then the assets.
+    void FinishStream(const std::vector<PendingFields>& waiting) {
+        const Node* root = Root();
+        if (!root) return;
+        (void)ObjectList(*root);  // its objects are made; this tells a wrong type
+        LoadFields(pending_);
+        pending_.clear();
+        LoadFields(waiting);
+        ReadAssetsOf(*root);
+    }
 
     [[nodiscard]] bool truncated() const { return truncated_; }
     void ReplaceErrors(SceneError only) {
@@ -281,7 +312,10 @@ private:
     template <JsonLike J>
     Component* ReadComponentAny(const J& v, const ClassInfo& type) {
         if (v.is_null()) return nullptr;
-        if (!v.is_object()) return FirstOf(*ReadObjectAny(v), type, type, 0);
+        if (!v.is_object()) {
+            GameObject* o = ReadObjectAny(v).get();
+            return o ? FirstOf(*o, type, type, 0) : nullptr;  // none: not made yet
+        }
         GameObject* o = nullptr;
         const ClassInfo* named = nullptr;
         size_t index = 0;
@@ -308,6 +342,7 @@ private:
                     throw FieldError(UnknownKey(kComponentReferenceKeys, key), PointerStep(key));
             }
         }
+        if (!o && missed_) return nullptr;
         if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
         return FirstOf(*o, named ? *named : type, type, index);
     }
@@ -331,45 +366,34 @@ private:
         GameObject* object = nullptr;
         uint32_t offset = 0;  // where the id is written
     };
-    struct PendingFields {
-        Component* component;
-        uint32_t fields;
-        uint32_t entry;  // the object's entry, for messages
-    };
-    // A reference to an object this file has not made yet, met while
-    // filling fields early; those fields wait for the end of the file.
-    struct NotMadeYet {};
 
-    void Finish(bool createTopObjects) {
+    // The file's root object with its keys checked; null (and told) when
+    // the file is not an object.
+    const Node* Root() {
         const Node& root = doc_.root();
         if (!root.isObject()) {
             Error(&root, "",
                   std::string("a ") + KindName() + " file is a JSON object, found " +
                       JsonDoc::TypeName(root));
-            return;
+            return nullptr;
         }
         const auto& keys = kind_ == FileKind::Scene ? kSceneFileKeys : kTemplateFileKeys;
         for (const Node& m : doc_.children(root))
             if (keys.Find(doc_.Key(m)) == FileKey::Unknown)
                 Error(&m, "", UnknownKey(keys, doc_.Key(m)));
-        if (kind_ == FileKind::Scene) {
-            if (const Node* objects = doc_.Member(root, "objects")) {
-                if (!objects->isArray())
-                    Error(objects, "",
-                          "objects: expected an array of objects, found " +
-                              JsonDoc::TypeName(*objects));
-                else if (createTopObjects)
-                    for (const Node& entry : doc_.children(*objects))
-                        CreateTree(entry, buildParent_);
-            }
-        } else {
-            const Node* object = doc_.Member(root, "root");
-            if (!object)
-                Error(&root, "", "a template file has one \"root\" object; this one has none");
-            else
-                templateRoot_ = CreateTree(*object, buildParent_);
-        }
-        LoadPendingFields();
+        return &root;
+    }
+
+    // A scene's "objects" when it is an array; null when missing or (told) not one.
+    const Node* ObjectList(const Node& root) {
+        const Node* objects = doc_.Member(root, "objects");
+        if (!objects || objects->isArray()) return objects;
+        Error(objects, "",
+              "objects: expected an array of objects, found " + JsonDoc::TypeName(*objects));
+        return nullptr;
+    }
+
+    void ReadAssetsOf(const Node& root) {
         if (const Node* assets = doc_.Member(root, "assets")) ReadAssets(*assets);
     }
 
@@ -443,9 +467,16 @@ private:
         if (!v.is_number_integer())
             throw FieldError("expected an integer id, found " + JsonTypeName(v));
         const IdEntry* entry = FindId(v.template get<int64_t>());
-        if (!entry && early_) throw NotMadeYet{};
+        if (!entry && early_) return NotMadeYet();
         if (!entry) throw FieldError("no object with id " + v.dump() + " in this " + KindName());
         return entry->object;
+    }
+
+    // While fields are read early, a reference to an object the file has
+    // not made yet reads as none and marks the entry to read again at the end.
+    ObjectRef NotMadeYet() {
+        missed_ = true;
+        return {};
     }
 
     ObjectRef ByPath(std::string_view path) {
@@ -456,7 +487,7 @@ private:
             rootNames_.emplace(roots_[rootNamesSeen_]->name(), roots_[rootNamesSeen_]);
         if (auto it = rootNames_.find(steps[0]); it != rootNames_.end()) o = it->second;
         for (size_t i = 1; o && i < steps.size(); ++i) o = ChildNamed(*o, steps[i]);
-        if (!o && early_) throw NotMadeYet{};
+        if (!o && early_) return NotMadeYet();
         if (!o) throw FieldError("no object at path " + Quoted(path) + " in this " + KindName());
         return o;
     }
@@ -942,31 +973,25 @@ private:
         }
     }
 
-    // Fields of the objects made so far; those that name an object the
-    // file has not made yet wait for LoadPendingFields.
-    void LoadFieldsMadeSoFar() {
+    enum class FieldsRead { Done, WaitsForLaterObjects };
+
+    // An entry's fields while the file is still being read. One that names
+    // an object not made yet tells none of its errors: the end reads it again.
+    FieldsRead LoadEntryEarly(const PendingFields& p) {
+        const size_t errorsBefore = errors_.size();
+        const bool truncatedBefore = truncated_;
         early_ = true;
-        for (const PendingFields& p : pending_) {
-            const size_t errorsBefore = errors_.size();
-            const bool truncatedBefore = truncated_;
-            try {
-                LoadEntry(p);
-            } catch (const NotMadeYet&) {
-                // The end pass reads every field of it again and reports then.
-                errors_.resize(errorsBefore);
-                truncated_ = truncatedBefore;
-                waiting_.push_back(p);
-            }
-        }
+        missed_ = false;
+        LoadEntry(p);
         early_ = false;
-        pending_.clear();
+        if (!missed_) return FieldsRead::Done;
+        errors_.resize(errorsBefore);
+        truncated_ = truncatedBefore;
+        return FieldsRead::WaitsForLaterObjects;
     }
 
-    void LoadPendingFields() {
-        for (const PendingFields& p : pending_) LoadEntry(p);
-        for (const PendingFields& p : waiting_) LoadEntry(p);
-        pending_.clear();
-        waiting_.clear();
+    void LoadFields(const std::vector<PendingFields>& entries) {
+        for (const PendingFields& p : entries) LoadEntry(p);
     }
 
     void LoadEntry(const PendingFields& p) {
@@ -1037,9 +1062,30 @@ private:
     std::unordered_map<std::string_view, GameObject*> rootNames_;  // first of each name
     size_t rootNamesSeen_ = 0;
     std::vector<PendingFields> pending_;
-    std::vector<PendingFields> waiting_;  // named objects made later in the file
-    bool early_ = false;
+    bool early_ = false;   // fields read while the file is still being read
+    bool missed_ = false;  // an early read met an object not made yet
     std::vector<AssetCommit> assets_;
+};
+
+// A scene file built while it is parsed: each top object is made as soon
+// as its text is read, with the fields that name only objects made so far;
+// the others wait for the end of the file.
+class StreamedScene {
+public:
+    StreamedScene(Builder& builder, GameObject* parent) : b_(builder) { b_.SetParent(parent); }
+
+    // False when nothing needs the object's nodes any more.
+    bool TopObject(uint32_t index) {
+        const size_t waitingBefore = waiting_.size();
+        b_.CreateTopObject(index);
+        b_.LoadFieldsSoFar(waiting_);
+        return waiting_.size() != waitingBefore;
+    }
+    void Finish() { b_.FinishStream(waiting_); }
+
+private:
+    Builder& b_;
+    std::vector<Builder::PendingFields> waiting_;  // naming objects made later in the file
 };
 
 }  // namespace
@@ -1113,16 +1159,16 @@ SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view
     constexpr uint32_t kStreamBatchNodes = 4096;
     JsonDoc doc;
     return RunBuild(world, {file, doc}, FileKind::Scene, options, {}, {}, [&](Builder& b) {
-        b.StartStreaming(options.parent);
+        StreamedScene stream(b, options.parent);
         const JsonElementHook hook{"objects",
-                                   [&](uint32_t entry) { return b.BuildTopObject(entry); },
+                                   [&](uint32_t entry) { return stream.TopObject(entry); },
                                    // Parse a run of objects, then build them: the
                                    // two alternating per object kept neither warm.
                                    kStreamBatchNodes};
         size_t errorOffset = 0;
         std::string error;
         if (doc.Parse(text, errorOffset, error, &hook)) {
-            b.FinishStreaming();
+            stream.Finish();
             return;
         }
         // A text that does not parse reports only that; what it made goes.
