@@ -135,7 +135,7 @@ public:
 
 private:
     int Open();
-    int OpenGlWindow();
+    void AskForContext();
     bool MakeRenderers();
     void OpenAudio();
     void OpenInputs();
@@ -250,32 +250,7 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    if (const int code = OpenGlWindow(); code != kDesktopOk) return code;
-    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
-    FitWindowToDpi();
-    if (!MakeRenderers()) return kDesktopWindowFailed;
-    gl::EnableMultisample();
-    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
-    OpenAudio();
-    OpenInputs();
-    AddOverlays();
-    Log::Info(std::string("Desktop: OpenGL ") +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    return kDesktopOk;
-}
-
-// The window and its GL context, with multisampling when the driver (and
-// the player) have it; kDesktopOk, or why not after saying so.
-int DesktopLoop::OpenGlWindow() {
-    const gl::ContextVersion wanted = gl::WantedContext();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
-                                                         ? SDL_GL_CONTEXT_PROFILE_ES
-                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    AskForContext();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen || settings_->settings().fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -311,7 +286,31 @@ int DesktopLoop::OpenGlWindow() {
         Fatal(problem);
         return kDesktopWindowFailed;
     }
+    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+    FitWindowToDpi();
+    if (!MakeRenderers()) return kDesktopWindowFailed;
+    gl::EnableMultisample();
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
+    OpenAudio();
+    OpenInputs();
+    AddOverlays();
+    Log::Info(std::string("Desktop: OpenGL ") +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return kDesktopOk;
+}
+
+// The GL context the window asks for: the version and dialect the build
+// draws with, double-buffered, with a depth buffer.
+void DesktopLoop::AskForContext() {
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
 // False, after saying why, when the renderers cannot be made.
