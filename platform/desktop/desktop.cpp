@@ -325,9 +325,7 @@ bool DesktopLoop::MakeRenderers() {
             machine_.resolutionScale = std::min(machine_.resolutionScale, 0.75f);
             machine_.shadowMapSize = std::min(machine_.shadowMapSize, 768);
             machine_.softShadows = false;
-            machine_.trilinear = false;
-            Log::Info(
-                "Desktop: software OpenGL; the picture at 75%, one shadow tap, one mip level");
+            Log::Info("Desktop: software OpenGL; the picture at 75%, one shadow tap");
         }
         scene_->quality = machine_;
         if (settings_) ApplySettings(settings_->settings());  // the player's shadows

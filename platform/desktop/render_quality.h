@@ -16,7 +16,6 @@ struct RenderQuality {
     int shadowMapSize = 1024;   // texels per side, 256..4096
     bool softShadows = true;    // four filtered taps a pixel; off: one, a harder edge
     float resolutionScale = 1;  // the 3D picture's share of the window, 0.25..1
-    bool trilinear = true;      // off: the nearest mip level, filtered: half the texel reads
 };
 
 // What one pass cost in a frame. gpuMs is negative where the driver has

@@ -191,11 +191,6 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& shaders)
     state_.BindVertexArray(0);
     const std::vector<unsigned char> detail = DetailPixels(64);
     detailTexture_ = gl::MakeTexture(state_, 64, 64, detail.data(), true, true);
-    glGenSamplers(1, &bilinear_);
-    glSamplerParameteri(bilinear_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glSamplerParameteri(bilinear_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -212,7 +207,6 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &detailTexture_);
-    glDeleteSamplers(1, &bilinear_);
     glDeleteTextures(1, &shadowMap_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteFramebuffers(1, &sceneFbo_);
@@ -448,7 +442,6 @@ void SceneRenderer::Draw(World& world, int width, int height) {
     Run(skyPass_, on, [&](RenderPass& p) { DrawSky(p, f); });
     if (!transparent_.empty())
         Run(transparentPass_, on, [&](RenderPass& p) { DrawTransparent(p, f); });
-    glBindSampler(0, 0);  // the scaled scene and the UI keep their textures' filters
     if (scaled) Run(presentPass_, on, [&](RenderPass& p) { PresentScaled(p, width, height); });
     state_.BindVertexArray(0);
     textures_.Purge();
@@ -738,8 +731,6 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     gl::SetUniform(p[kTex], 0);
     gl::SetUniform(p[kShadowMap], 1);
     state_.BindTexture(1, f.shadows ? shadowMap_ : 0);
-    // Every scene texture repeats, so one sampler serves them all.
-    glBindSampler(0, quality.trilinear ? 0 : bilinear_);
 }
 
 void SceneRenderer::DrawOpaque(RenderPass& pass, const Frame& f) {

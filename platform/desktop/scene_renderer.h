@@ -130,7 +130,6 @@ private:
     GLuint emptyVao_ = 0;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
-    GLuint bilinear_ = 0;       // sampler: the nearest mip level only
     GLuint detailTexture_ = 0;  // stands in for a named texture that has no picture
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
