@@ -90,7 +90,7 @@ test('a phone on the first drive', async (t) => {
     await hide(page, true);
     await waitForTrace(page, logged('Window: hidden; the sound is held', from), 'the sound held', 10000);
     let events = (await trace(page)).slice(from);
-    assert.ok(events.some((e) => e.ev === 'call' && e.op === 'OnPauseBtn'), 'the pause button was pressed');
+    assert.ok(events.some((e) => e.ev === 'call' && e.op === 'OnPauseBtn'), 'the pause button was pressed at once');
     assert.ok(events.some((e) => e.ev === 'timescale' && e.value === 0), 'the clock stopped');
     await hide(page, false);
     await waitForTrace(page, logged('Window: shown', from), 'the tab shown again', 10000);
