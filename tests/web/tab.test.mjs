@@ -101,5 +101,38 @@ test('a phone on the first drive', async (t) => {
     // The wake lock, let go of while hidden, is asked for again.
     await page.waitForFunction(() => window.sirenPage.module.sirenWakeLock.state === 'held', null, { timeout: 10000 });
   });
+
+
+  await t.test('with the buttons chosen in the settings, tilting does not steer', async () => {
+    // From the pause screen: Settings, then Controls' ">" until it reads "touch"
+    // (keyboard, gamepad, touch, tilt), as the browser keeps the file; Back, Resume.
+    const saved = () => ask(page, () => new Promise((resolve, reject) => {
+      const request = indexedDB.open('siren-city');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const get = request.result.transaction('files').objectStore('files').get('/persist/config/siren-city/settings.json');
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.bytes) : '');
+      };
+    }));
+    const press = async ([x, y], op) => {
+      const before = (await trace(page)).length;
+      await tapAt(page, x, y);
+      if (op) await waitForTrace(page, (e) => called(op)(e.slice(before)), `${op} pressed`, 10000);
+      await page.waitForTimeout(800);
+    };
+    await press([0.5, 0.805], 'Open');
+    for (let i = 0; i < 4 && !/"controls": *"touch"/.test(await saved()); i++) await press([0.461, 0.436]);
+    assert.match(await saved(), /"controls": *"touch"/, 'the settings as kept by the browser');
+    await press([0.5, 0.916]);
+    await press([0.5, 0.499], 'OnResumeBtn');
+    const from = (await trace(page)).length;
+    for (const beta of [30, -30]) {
+      await tilt(page, beta, beta);
+      await page.waitForTimeout(1000);
+    }
+    const steered = (await trace(page)).slice(from).filter((e) => e.ev === 'log' && /^Tilt:/.test(e.text));
+    assert.deepEqual(steered, []);
+    assert.equal(await ask(page, () => window.sirenPage.module.sirenTilt.listening), false, 'the sensor is let go of');
+  });
   await context.close();
 });
