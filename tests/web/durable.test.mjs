@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { ask, chromiumPath, phone, requireWebBuild, serve, trace, waitForTrace, webDir } from './harness.mjs';
+import { ask, chromiumPath, inScene, launch, outDir, phone, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
 let server;
@@ -118,4 +118,29 @@ test('a value the game writes is kept', async (t) => {
     assert.equal(await visit(page), before + 2, 'and the next start reads the database');
   });
   await context.close();
+});
+
+test('a storage that refuses the write shows it in the game, and play goes on', async () => {
+  const browser = await launch();
+  const { page } = await phonePage(browser);
+  await page.addInitScript(() => {
+    const full = () => {
+      throw new DOMException('the quota is used up', 'QuotaExceededError');
+    };
+    IDBObjectStore.prototype.put = full;
+    Storage.prototype.setItem = full;
+  });
+  await page.goto(`${server.url}?trace=1`);
+  await waitForTrace(page, inScene('MainMenu'), 'main menu', 90000);
+  // The game's notice line passes it to the page's hook too.
+  await page.waitForFunction(() => window.sirenPage.notices.some((n) => /^Progress cannot be saved/.test(n)), null,
+                             { timeout: 20000 });
+  await page.screenshot({ path: path.join(outDir, 'phone-storage-full.png') });
+  const notices = await ask(page, () => window.sirenPage.notices.filter((n) => /^Progress cannot be saved/.test(n)));
+  assert.equal(notices.length, 1, `once a visit: ${notices}`);
+  assert.match(notices[0], /QuotaExceededError/);
+  const before = (await trace(page)).length;
+  await tapAt(page, 0.5, 0.387);
+  await waitForTrace(page, (e) => e.slice(before).some((x) => x.ev === 'call' && x.op === 'btn_Play'), 'Play pressed', 10000);
+  await browser.close();
 });

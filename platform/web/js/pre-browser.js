@@ -170,6 +170,7 @@ var sirenStorage = {
     const changes = [];
     try {
       for (const path of paths) {
+        if (FS.analyzePath(path).exists && FS.isDir(FS.stat(path).mode)) continue;  // made by mkdir, nothing to keep
         let bytes = null;
         try {
           bytes = FS.readFile(path);
@@ -221,11 +222,11 @@ var sirenStorage = {
       tx.onabort = () => {
         --this.pending;
         const why = tx.error ? tx.error.name : 'aborted';
-        this.refuse(`the browser refused to store ${changes.map((c) => this.name(c.path)).join(', ')} (${why})`);
+        this.refuse(`the browser refused to store ${this.names(changes)} (${why})`);
       };
       if (tx.commit) tx.commit();  // no need to wait for the end of this task
     } catch (e) {
-      this.refuse(`the browser refused to store ${changes.map((c) => this.name(c.path)).join(', ')} (${e.name || e})`);
+      this.refuse(`the browser refused to store ${this.names(changes)} (${e.name || e})`);
     }
   },
 
@@ -245,6 +246,11 @@ var sirenStorage = {
 
   name(path) {
     return path.slice(path.lastIndexOf('/') + 1);
+  },
+
+  names(changes) {
+    const first = this.name(changes[0].path);
+    return changes.length > 1 ? `${first} and ${changes.length - 1} more` : first;
   },
 
   // Once per visit, in the game's own notice line; what was stored before stays.
