@@ -132,12 +132,13 @@ TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     h.Step();
     for (int i = 0; i < 4; ++i) Press("Effects/+");
     EXPECT_FLOAT_EQ(service().settings().effectsVolume, 1.0f);
-    Press("Brake key/Change");
+    Press("Brake key/Key 2");
     EXPECT_EQ(service().rebinding, "brake");
+    EXPECT_EQ(service().rebindingSlot, 1);
     h.Step();
     EXPECT_EQ(Get("Brake key")
                   .transform()
-                  .GetChild(1)
+                  .GetChild(2)
                   .GetChild(0)
                   .gameObject()
                   .GetComponent<Text>()
