@@ -838,7 +838,8 @@ def ui(ids):
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
-    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound")]
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound"),
+             comp("CarReset")]
     children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
                     comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
                                 "car" if preset == "PoliceCar" else "van")])]

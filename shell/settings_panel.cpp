@@ -63,6 +63,19 @@ Text& Label(World& w, GameObject& parent, const std::string& text, Vec2 at, Vec2
     return t;
 }
 
+// A pad button as the screen names it: SDL's names for the shoulders and
+// sticks are longer than the row.
+std::string_view PadButtonName(std::string_view sdlName) {
+    constexpr std::pair<std::string_view, std::string_view> kShort[] = {
+        {"x", "X"},           {"y", "Y"},           {"leftshoulder", "LB"}, {"rightshoulder", "RB"},
+        {"leftstick", "LS"},  {"rightstick", "RS"}, {"dpup", "D-up"},       {"dpdown", "D-down"},
+        {"dpleft", "D-left"}, {"dpright", "D-right"}, {"back", "Back"},     {"guide", "Guide"},
+        {"misc1", "Misc"},    {"touchpad", "Touch"}};
+    for (const auto& [name, shown] : kShort)
+        if (name == sdlName) return shown;
+    return sdlName;
+}
+
 float Tenth(float v, int direction, float lo) {
     return std::clamp(std::round(v * 10 + float(direction)) / 10, lo, 1.0f);
 }
@@ -224,7 +237,7 @@ void SettingsPanel::Update() {
 // waits for the next key (or button) once pressed.
 void SettingsPanel::BuildKeyColumn(GameObject& screen) {
     Label(world(), screen, "Keys", {kKeysX + 37, kKeysTop + 42}, {260, 30}, 20);
-    Label(world(), screen, "Pad", {kKeysX + 225, kKeysTop + 42}, {120, 30}, 20);
+    Label(world(), screen, "Pad", {kKeysX + 232, kKeysTop + 42}, {96, 30}, 20);
     int rowsOn[2] = {0, 0};
     for (int page = 0; page < 2; ++page) {
         GameObject& o = world().CreateObject(page == 0 ? "Drive Keys" : "Game Keys", &screen);
@@ -245,8 +258,8 @@ void SettingsPanel::BuildKeyColumn(GameObject& screen) {
             const bool pad = slot == kPadSlot;
             static constexpr const char* kSlotNames[] = {"Key 1", "Key 2", "Pad"};
             Button& b = AddButton(row, kSlotNames[slot], "",
-                                  {pad ? 225.0f : -30.0f + 135.0f * float(slot), 0},
-                                  {pad ? 110.0f : 130.0f, kKeyRowHeight - 6});
+                                  {pad ? 232.0f : -28.0f + 130.0f * float(slot), 0},
+                                  {pad ? 96.0f : 122.0f, kKeyRowHeight - 6});
             b.AddListener([this, name = std::string(action.name), slot] {
                 Click();
                 SettingsService& service = world().Service<SettingsService>();
@@ -254,7 +267,7 @@ void SettingsPanel::BuildKeyColumn(GameObject& screen) {
                 service.rebindingSlot = slot;
             });
             Text* t = b.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
-            t->fontSize = pad ? 17 : 20;
+            t->fontSize = 20;
             keys_.push_back({t, std::string(action.name), slot});
         }
     }
@@ -305,7 +318,9 @@ void SettingsPanel::RefreshKeys() {
     for (const KeySlotText& k : keys_)
         if (Text* t = k.text.get()) {
             const bool waiting = service.rebinding == k.action && service.rebindingSlot == k.slot;
-            const std::string name = service.KeyName(k.action, k.slot);
+            const std::string name = k.slot == kPadSlot
+                                         ? std::string(PadButtonName(service.KeyName(k.action, k.slot)))
+                                         : service.KeyName(k.action, k.slot);
             t->text = waiting ? (k.slot == kPadSlot ? "press a button..." : "press a key...")
                               : name.empty() ? "-"
                                              : name;

@@ -578,6 +578,7 @@ void DesktopLoop::ApplyInput() {
         return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held) ||
                (!options_.bot && padAction(a));
     };
+    const TouchDrive touch = TouchAndTilt();
     std::array<bool, size_t(KeyCode::Count)> now{};
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
         if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
@@ -585,6 +586,7 @@ void DesktopLoop::ApplyInput() {
     for (size_t a = 0; a < size_t(Action::Count); ++a)
         if (const KeyCode k = GameKey(Action(a)); k != KeyCode::None)
             now[size_t(k)] = action(Action(a));
+    if (touch.reset) now[size_t(GameKey(Action::ResetCar))] = true;
     now[size_t(KeyCode::None)] = false;
     const bool back = action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
                       PadHeld(SDL_CONTROLLER_BUTTON_START);
@@ -602,7 +604,6 @@ void DesktopLoop::ApplyInput() {
     const float keySteer = float(action(Action::SteerRight)) - float(action(Action::SteerLeft));
     const float padThrottle =
         PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    const TouchDrive touch = TouchAndTilt();
     input.throttle =
         std::clamp(Stronger(Stronger(keyThrottle, padThrottle), touch.throttle), -1.0f, 1.0f);
     input.steer =
