@@ -330,6 +330,7 @@ int DesktopLoop::Open() {
     }
     std::string problem;
     controls_ = LoadControls(controlsPath_, &problem);
+    ++settings_->keysChanged;
     if (!problem.empty()) settings_->Notice(problem);
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         for (int i = 0; i < SDL_NumSensors() && !tilt_; ++i)
@@ -606,8 +607,7 @@ void DesktopLoop::ApplyInput() {
         PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     input.throttle =
         std::clamp(Stronger(Stronger(keyThrottle, padThrottle), touch.throttle), -1.0f, 1.0f);
-    input.steer =
-        std::clamp(Stronger(Stronger(keySteer, PadSteer()), touch.steer), -1.0f, 1.0f);
+    input.steer = std::clamp(Stronger(Stronger(keySteer, PadSteer()), touch.steer), -1.0f, 1.0f);
     input.brake = action(Action::Brake) || touch.brake;
     input.handbrake = action(Action::Handbrake) || touch.handbrake;
     Rumble();
@@ -703,6 +703,7 @@ float DesktopLoop::TunePad(std::string_view setting, int step) {
 }
 
 void DesktopLoop::SaveBindings() {
+    ++settings_->keysChanged;
     std::string error;
     if (!controlsPath_.empty() && !SaveControls(controls_, controlsPath_, &error))
         settings_->Notice("Controls: " + error + "; the keys last until you quit");

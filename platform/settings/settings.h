@@ -125,6 +125,8 @@ public:
     // (headless), the defaults answer.
     std::function<std::string(std::string_view action, int slot)> keyLabel;
     [[nodiscard]] std::string KeyName(std::string_view action, int slot) const;
+    // Counts the changes of the bindings, for texts that name the keys.
+    int keysChanged = 0;
     // The pad stick's "deadZone" or "steering", after stepping it by `step`
     // tenths (0 reads it); -1 while no desktop answers.
     std::function<float(std::string_view setting, int step)> padTuning;
