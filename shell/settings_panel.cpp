@@ -66,11 +66,20 @@ Text& Label(World& w, GameObject& parent, const std::string& text, Vec2 at, Vec2
 // A pad button as the screen names it: SDL's names for the shoulders and
 // sticks are longer than the row.
 std::string_view PadButtonName(std::string_view sdlName) {
-    constexpr std::pair<std::string_view, std::string_view> kShort[] = {
-        {"x", "X"},           {"y", "Y"},           {"leftshoulder", "LB"}, {"rightshoulder", "RB"},
-        {"leftstick", "LS"},  {"rightstick", "RS"}, {"dpup", "D-up"},       {"dpdown", "D-down"},
-        {"dpleft", "D-left"}, {"dpright", "D-right"}, {"back", "Back"},     {"guide", "Guide"},
-        {"misc1", "Misc"},    {"touchpad", "Touch"}};
+    constexpr std::pair<std::string_view, std::string_view> kShort[] = {{"x", "X"},
+                                                                        {"y", "Y"},
+                                                                        {"leftshoulder", "LB"},
+                                                                        {"rightshoulder", "RB"},
+                                                                        {"leftstick", "LS"},
+                                                                        {"rightstick", "RS"},
+                                                                        {"dpup", "D-up"},
+                                                                        {"dpdown", "D-down"},
+                                                                        {"dpleft", "D-left"},
+                                                                        {"dpright", "D-right"},
+                                                                        {"back", "Back"},
+                                                                        {"guide", "Guide"},
+                                                                        {"misc1", "Misc"},
+                                                                        {"touchpad", "Touch"}};
     for (const auto& [name, shown] : kShort)
         if (name == sdlName) return shown;
     return sdlName;
@@ -318,12 +327,12 @@ void SettingsPanel::RefreshKeys() {
     for (const KeySlotText& k : keys_)
         if (Text* t = k.text.get()) {
             const bool waiting = service.rebinding == k.action && service.rebindingSlot == k.slot;
-            const std::string name = k.slot == kPadSlot
-                                         ? std::string(PadButtonName(service.KeyName(k.action, k.slot)))
-                                         : service.KeyName(k.action, k.slot);
-            t->text = waiting ? (k.slot == kPadSlot ? "press a button..." : "press a key...")
-                              : name.empty() ? "-"
-                                             : name;
+            const std::string name =
+                k.slot == kPadSlot ? std::string(PadButtonName(service.KeyName(k.action, k.slot)))
+                                   : service.KeyName(k.action, k.slot);
+            t->text = waiting        ? (k.slot == kPadSlot ? "press a button..." : "press a key...")
+                      : name.empty() ? "-"
+                                     : name;
         }
     for (const TuningText& k : tuning_)
         if (Text* t = k.text.get()) {

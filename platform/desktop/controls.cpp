@@ -73,8 +73,9 @@ bool ParsePad(const Json& value, Controls& c, std::string* error) {
                             "\"; use names such as \"x\", \"y\", \"leftshoulder\", \"dpup\", "
                             "or null for none");
             if (MenuButton(b))
-                return fail("\"pad\": \"" + name +
-                            "\": a, b and start are kept for pressing and backing out in the menus");
+                return fail(
+                    "\"pad\": \"" + name +
+                    "\": a, b and start are kept for pressing and backing out in the menus");
         } else if (!button.is_null()) {
             return fail("\"pad\": \"" + name + "\" must be a button name or null");
         }
@@ -118,9 +119,10 @@ Controls Controls::Defaults() {
         for (std::string_view name : kKeyActions[a].keys)
             if (!name.empty())
                 c.keys[a].push_back(SDL_GetScancodeFromName(std::string(name).c_str()));
-        c.pad[a] = kKeyActions[a].pad.empty()
-                       ? SDL_CONTROLLER_BUTTON_INVALID
-                       : SDL_GameControllerGetButtonFromString(std::string(kKeyActions[a].pad).c_str());
+        c.pad[a] =
+            kKeyActions[a].pad.empty()
+                ? SDL_CONTROLLER_BUTTON_INVALID
+                : SDL_GameControllerGetButtonFromString(std::string(kKeyActions[a].pad).c_str());
     }
     return c;
 }

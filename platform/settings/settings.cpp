@@ -1,7 +1,5 @@
 #include "platform/settings/settings.h"
 
-#include "platform/settings/key_actions.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
+#include "platform/settings/key_actions.h"
 
 namespace siren {
 namespace {

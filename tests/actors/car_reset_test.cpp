@@ -15,8 +15,9 @@ struct Yard {
     VehicleController& car;
     CarReset& reset;
 
-    explicit Yard(Vec3 at) : car((testing::Ground(h), testing::Car(h, "Police Car", at))),
-                             reset(car.gameObject().AddComponent<CarReset>()) {
+    explicit Yard(Vec3 at)
+        : car((testing::Ground(h), testing::Car(h, "Police Car", at))),
+          reset(car.gameObject().AddComponent<CarReset>()) {
         auto& traffic = h.Object("Traffic").AddComponent<TrafficManager>();
         traffic.nodes = {{0, -200}, {0, 0}, {0, 200}, {200, 0}};
         traffic.edges = {{0, 1}, {1, 2}, {1, 3}};
@@ -29,16 +30,28 @@ TEST(CarReset, AStuckCarStandsOnTheNearestLaneFacingAlongItAfterAShortWait) {
         const char* what;
         Vec3 at;
         Quat pose;
-        bool wall;   // a wall ahead of it, the car nose on to it
-        Vec3 lane;   // a point of the lane it ends on
+        bool wall;  // a wall ahead of it, the car nose on to it
+        Vec3 lane;  // a point of the lane it ends on
         Vec3 facing;
     } cases[] = {
-        {"on its roof east of the road", {11, 1.2f, -50}, glm::angleAxis(glm::pi<float>(), kForward),
-         false, {3.5f, 0, -50}, {0, 0, 1}},
-        {"nose on to a wall west of it", {-11.5f, 1.2f, 60}, glm::angleAxis(-glm::half_pi<float>(), kUp),
-         true, {-3.5f, 0, 60}, {0, 0, -1}},
-        {"on its side by the branch", {80, 1.2f, -9}, glm::angleAxis(glm::half_pi<float>(), kForward),
-         false, {80, 0, -3.5f}, {1, 0, 0}},
+        {"on its roof east of the road",
+         {11, 1.2f, -50},
+         glm::angleAxis(glm::pi<float>(), kForward),
+         false,
+         {3.5f, 0, -50},
+         {0, 0, 1}},
+        {"nose on to a wall west of it",
+         {-11.5f, 1.2f, 60},
+         glm::angleAxis(-glm::half_pi<float>(), kUp),
+         true,
+         {-3.5f, 0, 60},
+         {0, 0, -1}},
+        {"on its side by the branch",
+         {80, 1.2f, -9},
+         glm::angleAxis(glm::half_pi<float>(), kForward),
+         false,
+         {80, 0, -3.5f},
+         {1, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

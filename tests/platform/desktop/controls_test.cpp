@@ -71,8 +71,7 @@ TEST(Controls, UnusableFilesSayWhatToFix) {
         {"{\"pad\": {\"siren\": \"x\"}}",
          "c.json:1: \"pad\": the button \"x\" is bound to both \"brake\" and \"siren\""},
         {"{\n\"padDeadZone\": 0.9}", "c.json:2: \"padDeadZone\" must be a number from 0 to 0.5"},
-        {"{\"padSteering\": \"fast\"}",
-         "c.json:1: \"padSteering\" must be a number from 0.5 to 2"},
+        {"{\"padSteering\": \"fast\"}", "c.json:1: \"padSteering\" must be a number from 0.5 to 2"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -113,8 +112,8 @@ TEST(Controls, APadButtonMovesBetweenActionsButNotOntoTheMenuButtons) {
     ASSERT_TRUE(RebindPad(c, Action::Throttle, SDL_CONTROLLER_BUTTON_X, &why)) << why;
     EXPECT_TRUE(c.PadBinds(Action::Throttle, SDL_CONTROLLER_BUTTON_X));
     EXPECT_EQ(c.pad[size_t(Action::Brake)], SDL_CONTROLLER_BUTTON_INVALID) << "x left the brake";
-    for (const auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                         SDL_CONTROLLER_BUTTON_START}) {
+    for (const auto b :
+         {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START}) {
         EXPECT_FALSE(RebindPad(c, Action::Siren, b, &why));
         EXPECT_TRUE(c.PadBinds(Action::Siren, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
     }
@@ -150,9 +149,9 @@ TEST(Controls, SavedBindingsReadBackAndOldFilesStillLoad) {
 TEST(Controls, TheStickSteersNothingInItsDeadZoneAndFullLockAtMost) {
     const struct {
         float deadZone, steering, travel, steer;
-    } cases[] = {{0.15f, 1, 0.1f, 0},   {0.15f, 1, -0.15f, 0}, {0.15f, 1, 1, 1},
-                 {0.15f, 1, -1, -1},    {0.2f, 1, 0.6f, 0.5f}, {0.2f, 2, 0.6f, 1},
-                 {0.2f, 0.5f, -0.6f, -0.25f}, {0, 1, 0.3f, 0.3f}, {0.15f, 1, NAN, 0}};
+    } cases[] = {{0.15f, 1, 0.1f, 0},         {0.15f, 1, -0.15f, 0}, {0.15f, 1, 1, 1},
+                 {0.15f, 1, -1, -1},          {0.2f, 1, 0.6f, 0.5f}, {0.2f, 2, 0.6f, 1},
+                 {0.2f, 0.5f, -0.6f, -0.25f}, {0, 1, 0.3f, 0.3f},    {0.15f, 1, NAN, 0}};
     for (const auto& c : cases) {
         Controls controls;
         controls.padDeadZone = c.deadZone;
