@@ -180,6 +180,7 @@ private:
     std::array<bool, SDL_NUM_SCANCODES> latched_{};  // went down since the last frame
     // Keys a rebinding took: they reach nothing until they are let go.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padSwallowed_{};
     std::array<bool, size_t(KeyCode::Count)> sent_{};
     bool quit_ = false;
     bool screenshotKey_ = false;
@@ -574,7 +575,12 @@ void DesktopLoop::ApplyInput() {
     auto held = [&](SDL_Scancode s) {
         return !swallowed_[size_t(s)] && (keys[s] || latched_[size_t(s)]);
     };
-    auto padAction = [&](Action a) { return PadHeld(controls_.pad[size_t(a)]); };
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (!PadHeld(SDL_GameControllerButton(b))) padSwallowed_[size_t(b)] = false;
+    auto padAction = [&](Action a) {
+        const SDL_GameControllerButton b = controls_.pad[size_t(a)];
+        return b != SDL_CONTROLLER_BUTTON_INVALID && !padSwallowed_[size_t(b)] && PadHeld(b);
+    };
     auto action = [&](Action a) {
         return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held) ||
                (!options_.bot && padAction(a));
@@ -674,6 +680,7 @@ bool DesktopLoop::CapturePadRebind(const SDL_ControllerButtonEvent& button) {
     const Action a = ActionOf(settings_->rebinding);
     settings_->rebinding.clear();
     const auto b = SDL_GameControllerButton(button.button);
+    if (b >= 0 && b < SDL_CONTROLLER_BUTTON_MAX) padSwallowed_[size_t(b)] = true;
     if (b == SDL_CONTROLLER_BUTTON_B) {
         backTaken_ = true;  // held on: the screen must not see it as Back
         return true;
