@@ -312,8 +312,10 @@ std::string ControlsJson(const Controls& controls) {
                 ? nlohmann::ordered_json(nullptr)
                 : nlohmann::ordered_json(SDL_GameControllerGetStringForButton(controls.pad[a]));
     j["pad"] = pad;
-    j["padDeadZone"] = controls.padDeadZone;
-    j["padSteering"] = controls.padSteering;
+    // In hundredths, as a player would write them (not 0.20000000298).
+    auto hundredths = [](float v) { return std::round(double(v) * 100) / 100; };
+    j["padDeadZone"] = hundredths(controls.padDeadZone);
+    j["padSteering"] = hundredths(controls.padSteering);
     return j.dump(2) + "\n";
 }
 
