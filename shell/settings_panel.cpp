@@ -263,7 +263,7 @@ void SettingsPanel::BuildKeyColumn(GameObject& screen) {
               {560, kKeyRowHeight - 4});
         Label(world(), row, std::string(action.label), {-190, 0}, {180, 40}, 22,
               TextAnchor::MiddleLeft);
-        for (int slot = 0; slot <= kPadSlot; ++slot) {
+        for (int slot = 0; slot <= (action.padSlot ? kPadSlot : kKeySlots - 1); ++slot) {
             const bool pad = slot == kPadSlot;
             static constexpr const char* kSlotNames[] = {"Key 1", "Key 2", "Pad"};
             Button& b = AddButton(row, kSlotNames[slot], "",

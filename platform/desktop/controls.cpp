@@ -65,6 +65,8 @@ bool ParsePad(const Json& value, Controls& c, std::string* error) {
             return fail("\"pad\": unknown action \"" + Shown(name) + "\"; the actions are " +
                         KnownEntries().substr(0, KnownEntries().find(", pauseOnFocusLost")));
         SDL_GameControllerButton b = SDL_CONTROLLER_BUTTON_INVALID;
+        if (!button.is_null() && !kKeyActions[size_t(it - kNames.begin())].padSlot)
+            return fail("\"pad\": \"" + name + "\" takes keys only; leave it out");
         if (button.is_string()) {
             b = SDL_GameControllerGetButtonFromString(button.get<std::string>().c_str());
             if (b == SDL_CONTROLLER_BUTTON_INVALID)
@@ -167,6 +169,10 @@ bool RebindPad(Controls& controls, Action action, SDL_GameControllerButton butto
                std::string* why) {
     if (MenuButton(button)) {
         if (why) *why = "A, B and Start are kept for pressing and backing out in the menus";
+        return false;
+    }
+    if (!kKeyActions[size_t(action)].padSlot) {
+        if (why) *why = std::string(kKeyActions[size_t(action)].label) + " takes keys only";
         return false;
     }
     for (auto& b : controls.pad)

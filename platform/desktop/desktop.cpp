@@ -479,6 +479,8 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
 
 void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
     if (CapturePadRebind(button)) return;
+    if (controls_.PadBinds(Action::Screenshot, SDL_GameControllerButton(button.button)))
+        screenshotKey_ = true;
     switch (button.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             interaction_.Navigate(frame_, {0, 1}, true);

@@ -17,6 +17,9 @@ struct KeyAction {
     std::string_view pad;  // "" for none
     // Fires in menus as well, so the settings list it apart from the drive.
     bool game = false;
+    // Takes a pad button: the pad's A presses and its fullscreen would be
+    // one more thing to find, so those two take keys only.
+    bool padSlot = true;
 };
 
 inline constexpr std::array<KeyAction, 14> kKeyActions{{
@@ -31,8 +34,8 @@ inline constexpr std::array<KeyAction, 14> kKeyActions{{
     {"reset", "Reset car", {"R", ""}, "back"},
     {"pause", "Pause", {"Escape", ""}, "", true},
     {"replay", "Save replay", {"F9", ""}, "", true},
-    {"press", "Press button", {"Return", "Keypad Enter"}, "", true},
-    {"fullscreen", "Fullscreen", {"F11", ""}, "", true},
+    {"press", "Press button", {"Return", "Keypad Enter"}, "", true, false},
+    {"fullscreen", "Fullscreen", {"F11", ""}, "", true, false},
     {"screenshot", "Screenshot", {"F12", ""}, "", true},
 }};
 

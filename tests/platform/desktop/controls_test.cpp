@@ -65,6 +65,8 @@ TEST(Controls, UnusableFilesSayWhatToFix) {
          "c.json:1: \"pad\": unknown action \"jump\"; the actions are throttle, reverse"},
         {"{\"pad\": {\"siren\": \"z\"}}",
          "c.json:1: \"pad\": \"siren\": unknown button \"z\"; use names such as \"x\""},
+        {"{\"pad\": {\"press\": \"y\"}}",
+         "c.json:1: \"pad\": \"press\" takes keys only; leave it out"},
         {"{\"pad\": {\"siren\": 3}}", "c.json:1: \"pad\": \"siren\" must be a button name or null"},
         {"{\"pad\": {\"siren\": \"start\"}}",
          "c.json:1: \"pad\": \"siren\": a, b and start are kept for pressing and backing out"},
