@@ -64,9 +64,10 @@ struct Yard {
     VehicleController& car = (testing::Ground(h), testing::Car(h));
     GameKeys& keys = h.Object("Watcher").AddComponent<GameKeys>();
     SettingsPanel* panel = nullptr;
-    std::filesystem::path folder = testing::TestOutputDir("rebinding-test");
+    std::filesystem::path folder;
 
-    Yard() {
+    // Each test its own folder: ctest runs them side by side.
+    explicit Yard(const std::string& test) : folder(testing::TestOutputDir("rebinding-" + test)) {
         GameObject& cam = h.Object("Camera");
         cam.transform().SetPosition({0, 30, -20});
         cam.transform().LookAt({0, 0, 20});
@@ -104,7 +105,7 @@ struct Yard {
 // that closes it.
 TEST(Rebinding, TheSecondKeyChangesAloneAndEscapeOnlyCancelsTheWait) {
     RUN_UNDER_XVFB_WITH_XDOTOOL();
-    Yard y;
+    Yard y("keys");
     DesktopOptions options = y.Options();
     int frame = 0;
     std::string throttle0, throttle1, sirenAfterEscape;
@@ -159,7 +160,7 @@ TEST(Rebinding, TheSecondKeyChangesAloneAndEscapeOnlyCancelsTheWait) {
 // it, and the brake that had X has none until given one.
 TEST(Rebinding, ARemappedPadButtonDrivesItsNewAction) {
     RUN_UNDER_XVFB_WITH_XDOTOOL();
-    Yard y;
+    Yard y("pad");
     std::ofstream(y.folder / "controls.json") << R"({"pad": {"handbrake": "dpdown"}})";
     DesktopOptions options = y.Options();
     SDL_Joystick* joystick = nullptr;
