@@ -146,6 +146,15 @@ TEST(Controls, SavedBindingsReadBackAndOldFilesStillLoad) {
     ASSERT_TRUE(old) << error;
     EXPECT_EQ(old->of(Action::Siren), std::vector{SDL_SCANCODE_H});
     EXPECT_EQ(old->pad, Controls::Defaults().pad);
+    // Every default named in the action table is a key or button SDL knows.
+    const Controls defaults = Controls::Defaults();
+    for (size_t a = 0; a < kKeyActions.size(); ++a) {
+        EXPECT_FALSE(defaults.keys[a].empty()) << kKeyActions[a].name;
+        for (const SDL_Scancode k : defaults.keys[a])
+            EXPECT_NE(k, SDL_SCANCODE_UNKNOWN) << kKeyActions[a].name;
+        EXPECT_EQ(defaults.pad[a] != SDL_CONTROLLER_BUTTON_INVALID, !kKeyActions[a].pad.empty())
+            << kKeyActions[a].name;
+    }
 }
 
 TEST(Controls, TheStickSteersNothingInItsDeadZoneAndFullLockAtMost) {
