@@ -467,9 +467,10 @@ void SceneRenderer::Collect(const Frame& f, World& world) {
 // Near to far, and big ground planes after what stands on them: a software
 // rasteriser then skips the shading of whatever the depth test hides.
 void SceneRenderer::SortNearFirst() {
-    std::vector<size_t> order;
-    std::vector<Instance> sorted;
-    std::vector<float> first(batches_.size(), 0);
+    std::vector<size_t>& order = sortOrder_;
+    std::vector<Instance>& sorted = sortedInstances_;
+    std::vector<float>& first = batchFirst_;
+    first.assign(batches_.size(), 0);
     drawOrder_.clear();
     for (size_t bi = 0; bi < batches_.size(); ++bi) {
         Batch& b = batches_[bi];
@@ -593,7 +594,8 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
         }
         if (!anim) anim = data->FindAnimation("Idle");
     }
-    std::vector<Mat4> pose = data->Pose(anim, animTime, loop);
+    data->Pose(anim, animTime, loop, pose_);
+    std::vector<Mat4>& pose = pose_.world;
 
     // What game components ask: nodes turned (wheels), materials lit (lamps).
     const DrawParams* params = InParents<DrawParams>(o);

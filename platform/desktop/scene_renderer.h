@@ -122,6 +122,11 @@ private:
     std::vector<Batch> batches_;
     std::vector<size_t> drawOrder_;  // batches_, nearest first
     std::vector<Transparent> transparent_;
+    // Kept from frame to frame so a frame allocates nothing.
+    Model::PoseBuffers pose_;
+    std::vector<size_t> sortOrder_;
+    std::vector<Instance> sortedInstances_;
+    std::vector<float> batchFirst_;
     std::unique_ptr<BodyMotion> motion_;
 
     gl::StateCache state_;
