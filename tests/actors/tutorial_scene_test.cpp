@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mission/game_manager.h"
+#include "platform/core/app_context.h"
 #include "platform/core/messages.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
@@ -43,6 +44,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
 };
 
