@@ -177,7 +177,7 @@ void SettingsPanel::Step(int row, int direction) {
             s.effectsVolume = Tenth(s.effectsVolume, direction, 0);
             break;
         case 3:
-            s.controls = ControlScheme((int(s.controls) + 3 + direction) % 3);
+            s.controls = ControlScheme((int(s.controls) + 4 + direction) % 4);
             break;
         case 4:
             s.shadows = !s.shadows;

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/audio/audio.h"
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/user_folders.h"
 #include "platform/desktop/audio_mixer.h"
@@ -142,6 +143,10 @@ private:
     void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
+    // Hidden and shown again (a minimised window, a tab in the background),
+    // as SDL reports it, at once: the browser runs no frame while hidden.
+    static int WatchWindow(void* self, SDL_Event* e);
+    void Hide(bool hidden);
     void HandleEvent(const SDL_Event& e);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void HandleButton(const SDL_ControllerButtonEvent& button);
@@ -165,6 +170,7 @@ private:
     // Touch, tilt and rumble.
     void HandleFinger(const SDL_TouchFingerEvent& finger);
     bool TouchShown() const;
+    bool TiltSteers() const;
     bool Driving() const;
     TouchDrive TouchAndTilt();
     void Rumble();
@@ -201,6 +207,9 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
+    int tiltSide_ = 0;  // -1 left, 1 right, as last logged
+    bool hidden_ = false;
+    bool watching_ = false;
     // The run, from Begin to Finish.
     std::vector<std::pair<double, std::filesystem::path>> shots_;
     size_t nextShot_ = 0;
@@ -413,8 +422,12 @@ void DesktopLoop::Shutdown() {
         settings_->padTuning = nullptr;
         settings_ = nullptr;
     }
+    if (watching_) SDL_DelEventWatch(&DesktopLoop::WatchWindow, this);
+    watching_ = false;
     if (tilt_) SDL_SensorClose(tilt_);
     tilt_ = nullptr;
+    float unused = 0;
+    (void)HostTilt(false, unused);  // stops listening
     if (audioSet_) world_.Service<Audio>().SetBackend(std::make_unique<NullAudioBackend>());
     audioSet_ = false;
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -777,9 +790,16 @@ bool DesktopLoop::Driving() const {
 }
 
 bool DesktopLoop::TouchShown() const {
+    const ControlScheme scheme =
+        settings_ ? settings_->settings().controls : ControlScheme::Keyboard;
     const bool wanted =
-        touchSeen_ || (settings_ && settings_->settings().controls == ControlScheme::Touch);
+        touchSeen_ || scheme == ControlScheme::Touch || scheme == ControlScheme::Tilt;
     return wanted && Driving();
+}
+
+// With the touch controls, unless the player chose the buttons alone.
+bool DesktopLoop::TiltSteers() const {
+    return TouchShown() && !(settings_ && settings_->settings().controls == ControlScheme::Touch);
 }
 
 // A finger on a drive button holds it; anywhere else it taps the UI.
@@ -804,16 +824,50 @@ void DesktopLoop::HandleFinger(const SDL_TouchFingerEvent& f) {
 
 TouchDrive DesktopLoop::TouchAndTilt() {
     TouchDrive d;
+    const bool tilt = TiltSteers();
+    float sideways = 0;
+    const bool hostTilt = HostTilt(tilt, sideways);
     if (!TouchShown()) return d;
     std::vector<Vec2> points;
     for (const auto& [id, p] : fingers_)
         if (!fingerOnUi_[id]) points.push_back(p);
     d = DriveFromTouches(LayoutTouchControls(UiCanvasSize(drawWidth_, drawHeight_)), points);
-    if (tilt_ && d.steer == 0) {
-        float accel[3] = {0, 0, 0};
-        if (SDL_SensorGetData(tilt_, accel, 3) == 0) d.steer = SteerFromTilt(accel[0]);
+    if (!tilt || d.steer != 0) return d;  // a steering button wins over the tilt
+    float accel[3] = {0, 0, 0};
+    if (hostTilt)
+        d.steer = SteerFromTilt(sideways);
+    else if (tilt_ && SDL_SensorGetData(tilt_, accel, 3) == 0)
+        d.steer = SteerFromTilt(accel[0]);
+    else
+        return d;
+    if (const int side = (d.steer > 0) - (d.steer < 0); side != tiltSide_) {
+        tiltSide_ = side;
+        Log::Info(std::string("Tilt: steers ") + (side > 0   ? "right"
+                                                          : side < 0 ? "left"
+                                                                     : "straight"));
     }
     return d;
+}
+
+int DesktopLoop::WatchWindow(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+        static_cast<DesktopLoop*>(self)->Hide(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 1;
+}
+
+// As the pause button: the game and its clock stop, and the sound with
+// them; shown again, the game waits on its pause screen.
+void DesktopLoop::Hide(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (audioSet_)
+        if (auto* sound = dynamic_cast<SdlAudioBackend*>(&world_.Service<Audio>().backend()))
+            sound->Hold(hidden);
+    Log::Info(hidden ? "Window: hidden; the sound is held" : "Window: shown");
+    if (hidden && controls_.pauseOnFocusLost && !options_.bot && !options_.playFrame &&
+        options_.onFocusLost)
+        options_.onFocusLost(world_);
 }
 
 // Game code asks for a shake (a crash of the driven vehicle); the pads give it.
@@ -851,6 +905,8 @@ int DesktopLoop::Begin() {
     frequency_ = SDL_GetPerformanceFrequency();
     loopStart_ = SDL_GetPerformanceCounter();
     last_ = loopStart_;
+    SDL_AddEventWatch(&DesktopLoop::WatchWindow, this);
+    watching_ = true;
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
     return kDesktopOk;
@@ -863,10 +919,12 @@ bool DesktopLoop::Step() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (quit_) return false;
+    if (settings_)
+        if (const std::string note = HostTakeNotice(); !note.empty()) settings_->Notice(note);
     if (!options_.playFrame) ApplyInput();
     const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
     if (inhibit != screensaver_) {
-        inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        KeepScreenOn(inhibit != 0);
         screensaver_ = inhibit;
     }
     if (options_.onFrame) options_.onFrame(world_);

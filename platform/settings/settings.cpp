@@ -22,7 +22,7 @@
 namespace siren {
 namespace {
 
-constexpr std::array<std::string_view, 3> kSchemes{"keyboard", "gamepad", "touch"};
+constexpr std::array<std::string_view, 4> kSchemes{"keyboard", "gamepad", "touch", "tilt"};
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
     "resolutionScale, fullscreen, language";
@@ -74,7 +74,7 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         const auto it = n.isString() ? std::find(kSchemes.begin(), kSchemes.end(), doc.String(n))
                                      : kSchemes.end();
         if (it == kSchemes.end())
-            return "\"controls\" must be \"keyboard\", \"gamepad\" or \"touch\", not " +
+            return "\"controls\" must be \"keyboard\", \"gamepad\", \"touch\" or \"tilt\", not " +
                    doc.Source(n);
         s.controls = ControlScheme(it - kSchemes.begin());
         return {};

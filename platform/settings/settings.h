@@ -26,7 +26,8 @@
 
 namespace siren {
 
-enum class ControlScheme { Keyboard, Gamepad, Touch };
+// Touch: the on-screen buttons alone; Tilt: the same, steered by tilting the device.
+enum class ControlScheme { Keyboard, Gamepad, Touch, Tilt };
 
 [[nodiscard]] std::string_view ControlSchemeName(ControlScheme scheme);  // "keyboard", ...
 
