@@ -1,9 +1,10 @@
 // The settings screen, built in code under its object (which sits on a
-// canvas): volumes, control scheme, graphics quality and fullscreen on the
-// left, the driving keys on the right, each a row of buttons that the
-// mouse, a tap, the keyboard's focus keys and the gamepad's D-pad all
-// reach. Every change goes through SettingsService at once. A key row waits
-// for the next key press; Escape there keeps the old key.
+// canvas): volumes, control scheme, graphics quality, the window, its frame
+// pacing and the language on the left, the driving keys on the right, each
+// a row of buttons that the mouse, a tap, the keyboard's focus keys and the
+// gamepad's D-pad all reach. Every change goes through SettingsService at
+// once. A key row waits for the next key press; Escape there keeps the old
+// key.
 //
 // Scenes call Open (a settings button) and the screen's own Back closes it.
 // `cover` is hidden while the screen is open, so focus stays on it.
@@ -33,7 +34,7 @@ public:
     [[nodiscard]] bool isOpen() const;
 
 private:
-    GameObject& Row(GameObject& parent, const std::string& name, Vec2 at);
+    GameObject& Row(GameObject& parent, const std::string& name, Vec2 at, float height);
     Button& AddButton(GameObject& parent, const std::string& name, const std::string& label,
                       Vec2 at, Vec2 size);
     void Click();
