@@ -110,6 +110,8 @@ const Screen kScreens[] = {
      [](testing::Harness& h) { PressButton(h.world, "btn_Settings"); }},
     {"help", "MainMenu", "helpScreen",
      [](testing::Harness& h) { PressButton(h.world, "btn_help"); }},
+    {"exit", "MainMenu", "exit_Panel",
+     [](testing::Harness& h) { PressButton(h.world, "btn_Exit"); }},
     {"pause", "GamePlay", "Pause", [](testing::Harness& h) { Manager(h.world).OnPauseBtn(); }},
     {"fail", "GamePlay", "Level Fail",
      [](testing::Harness& h) { Show(Manager(h.world).levelFailScrn); }},
