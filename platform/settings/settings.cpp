@@ -120,6 +120,11 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
     return "unknown entry \"" + std::string(key) + "\"; the entries are " + std::string(kEntries);
 }
 
+// 0.7, not 0.699999988079071: the file is for people too, and reads back the same float.
+double Tidy(float v) {
+    return std::round(double(v) * 1000) / 1000;
+}
+
 }  // namespace
 
 std::string_view ControlSchemeName(ControlScheme scheme) {
@@ -148,14 +153,14 @@ std::optional<Settings> ParseSettings(std::string_view text, const std::string& 
 
 std::string SettingsJson(const Settings& s) {
     Json j;
-    j["masterVolume"] = s.masterVolume;
-    j["musicVolume"] = s.musicVolume;
-    j["effectsVolume"] = s.effectsVolume;
+    j["masterVolume"] = Tidy(s.masterVolume);
+    j["musicVolume"] = Tidy(s.musicVolume);
+    j["effectsVolume"] = Tidy(s.effectsVolume);
     j["controls"] = ControlSchemeName(s.controls);
     j["shadows"] = s.shadows;
     j["multisampling"] = s.multisampling;
     if (s.resolutionScale > 0)
-        j["resolutionScale"] = s.resolutionScale;
+        j["resolutionScale"] = Tidy(s.resolutionScale);
     else
         j["resolutionScale"] = "auto";
     j["fullscreen"] = s.fullscreen;

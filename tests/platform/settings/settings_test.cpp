@@ -54,6 +54,7 @@ TEST(Settings, AChangeIsAppliedAtOnceAndSurvivesARestart) {
         EXPECT_FLOAT_EQ(h.world.Service<Audio>().musicVolume, 0.1f);
         EXPECT_FLOAT_EQ(h.world.Service<Audio>().effectsVolume, 0.5f);
     }
+    EXPECT_NE(ReadAll(file).find("\"musicVolume\": 0.2,"), std::string::npos) << ReadAll(file);
     Harness again;
     auto& service = again.world.Service<SettingsService>();
     ASSERT_TRUE(service.Load(file));
