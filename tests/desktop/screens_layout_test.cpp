@@ -68,6 +68,13 @@ bool Backdrop(const UiItem& item, const std::vector<UiItem>& drawn) {
     return false;
 }
 
+// "Row/Label": enough of the path to find it in the scene.
+std::string PathOf(const UiItem& item) {
+    const GameObject& o = item.component->gameObject();
+    const Transform* up = o.transform().parent();
+    return (up ? up->gameObject().name() + "/" : std::string()) + o.name();
+}
+
 struct Screen {
     const char* name;
     const char* scene;
@@ -154,7 +161,7 @@ TEST(ScreensLayout, NothingOverlapsOrLeavesTheWindowOnAnyScreen) {
             EXPECT_GT(blocks.size(), 1u) << "nothing of the screen was drawn";
             for (size_t i = 0; i < blocks.size(); ++i) {
                 const Rect& r = blocks[i].rect;
-                const std::string name = blocks[i].component->gameObject().name();
+                const std::string name = PathOf(blocks[i]);
                 EXPECT_TRUE(r.x >= -0.01f && r.y >= -0.01f && r.x + r.width <= canvas.x + 0.01f &&
                             r.y + r.height <= canvas.y + 0.01f)
                     << name << " leaves the " << w << "x" << hgt << " window";
@@ -164,8 +171,8 @@ TEST(ScreensLayout, NothingOverlapsOrLeavesTheWindowOnAnyScreen) {
                         << hgt;
                 for (size_t j = i + 1; j < blocks.size(); ++j)
                     EXPECT_FALSE(Overlap(r, blocks[j].rect) && !OneBlock(blocks[i], blocks[j]))
-                        << name << " and " << blocks[j].component->gameObject().name()
-                        << " overlap at " << w << "x" << hgt;
+                        << name << " and " << PathOf(blocks[j]) << " overlap at " << w << "x"
+                        << hgt;
             }
         }
         Preferences::ForgetInstanceForTests();
