@@ -30,7 +30,7 @@ struct Pose {
     Quat rotation;
     Vec3 scale;
 };
-Pose WorldPose(const Transform& t) {
+[[gnu::always_inline]] inline Pose WorldPose(const Transform& t) {
     if (!t.gameObject().parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
     return {t.position(), t.rotation(), t.lossyScale()};
 }
@@ -110,6 +110,7 @@ PhysicsService::Entry& PhysicsService::AcquireEntry(GameObject& owner) {
         entries_.emplace_back();
         quiet_.emplace_back();
         freeEntries_.reserve(entries_.capacity());  // a release never grows it
+        moves_.reserve(entries_.capacity());
     }
     Entry& e = entries_[k];
     e = Entry{};
@@ -421,6 +422,7 @@ bool PhysicsService::Raycast(Vec3 from, Vec3 to, RaycastHit& hit) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsService::SyncIn() {
+    moves_.clear();
     // While no object has gone, every transform kept is its owner's: most
     // bodies then cost one compare, not a walk through the slot table and
     // the object to reach it.
@@ -449,7 +451,10 @@ void PhysicsService::SyncIn() {
             quiet_[i] = {&t, e.seen};
             continue;
         }
-        Rigidbody* rb = e.kind == Kind::Static ? nullptr : e.rigidbody.get();
+        Rigidbody* rb =
+            e.kind == Kind::Static
+                ? nullptr
+                : static_cast<Rigidbody*>(world_.ResolveComponentSlot(e.rigidbody.id()));
         const bool rigid = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
         const bool retyped = rigid && (!rb || rb->isKinematic != e.kinematic || rb->mass != e.mass);
         if (moved) {
@@ -465,7 +470,7 @@ void PhysicsService::SyncIn() {
             if (p != e.position || q != e.rotation) {
                 switch (e.kind) {
                     case Kind::Kinematic:
-                        physics_.MoveKinematic(e.body, p, q);
+                        moves_.push_back({e.body, p, q});
                         break;
                     case Kind::Character:
                         if (auto* cc = static_cast<const CharacterController*>(e.collider.get()))
@@ -492,6 +497,9 @@ void PhysicsService::SyncIn() {
             }
         }
     }
+    // Moving a kinematic body touches neither the other bodies nor the
+    // broadphase, so the moves may wait for the end of the walk.
+    physics_.MoveKinematics(moves_);
 }
 
 void PhysicsService::SyncOut() {

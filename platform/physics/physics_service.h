@@ -139,7 +139,8 @@ private:
         uint32_t seen = 0;
     };
     std::vector<Quiet> quiet_;
-    uint64_t syncedGone_ = ~uint64_t(0);  // the world's gone count at the last sync
+    std::vector<PhysicsWorld::KinematicMove> moves_;  // the sync's, sent in one call
+    uint64_t syncedGone_ = ~uint64_t(0);              // the world's gone count at the last sync
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> entryOfSlot_;  // object slot index -> entry index + 1
     std::vector<SlotId> dirty_;
