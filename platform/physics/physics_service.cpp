@@ -111,6 +111,7 @@ PhysicsService::Entry& PhysicsService::AcquireEntry(GameObject& owner) {
         quiet_.emplace_back();
         freeEntries_.reserve(entries_.capacity());  // a release never grows it
         moves_.reserve(entries_.capacity());
+        moving_.reserve(entries_.capacity());
     }
     Entry& e = entries_[k];
     e = Entry{};
@@ -131,6 +132,7 @@ void PhysicsService::ReleaseEntry(Entry& e) {
 }
 
 void PhysicsService::DropBody(Entry& e) {
+    movingStale_ = true;
     quiet_[size_t(&e - entries_.data())] = {};
     if (e.vehicle) physics_.DestroyVehicle(e.vehicle);
     if (e.character) physics_.DestroyCharacter(e.character);
@@ -208,6 +210,7 @@ void PhysicsService::Rebuild(Entry& e) {
         physics_.SetAngularVelocity(e.body, angular);
     }
     RememberPose(e, owner->transform());
+    movingStale_ = true;
     const bool compound = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
     // Last: marking may add entries and move `e`.
     if (hadCompound && !compound) MarkChildrenDirty(*owner);
@@ -503,7 +506,14 @@ void PhysicsService::SyncIn() {
 }
 
 void PhysicsService::SyncOut() {
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    if (movingStale_) {
+        moving_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].kind == Kind::Dynamic || entries_[i].kind == Kind::Vehicle)
+                moving_.push_back(uint32_t(i));
+        movingStale_ = false;
+    }
+    for (const uint32_t i : moving_) {
         if (quiet_[i].transform) continue;  // static
         Entry& e = entries_[i];
         if (!e.alive || (e.kind != Kind::Dynamic && e.kind != Kind::Vehicle)) continue;

@@ -111,8 +111,9 @@ void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
     if (timeStep == 0) return;  // as the library: no velocity from no time
     for (btRigidBody* body : kinematic_) {
         if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
-        const btTransform now = body->getWorldTransform();
-        const btTransform before = body->getInterpolationWorldTransform();
+        // Read in place: copies of both cost more than the sums below.
+        const btTransform& now = body->getWorldTransform();
+        const btTransform& before = body->getInterpolationWorldTransform();
         const int slot = body->getUserIndex();
         const bool kept =
             body->getMotionState() == nullptr && slot >= 0 && now.getBasis() == before.getBasis();
