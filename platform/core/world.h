@@ -363,6 +363,13 @@ private:
         void Push(Component* c, FramePass pass, LivePass livePass) {
             entries.push_back(c);
             EndRunAt(entries.size(), pass, livePass);
+            // Room for every entry to be live, so that switching components
+            // on mid-mission never grows the live list.
+            if (live.capacity() < entries.capacity() + kLivePadding) {
+                live.reserve(entries.capacity() + kLivePadding);
+                livePos.reserve(entries.capacity());
+            }
+            if (liveRuns.capacity() < runs.capacity()) liveRuns.reserve(runs.capacity());
         }
         // The entry before `end` is of the class `pass` runs.
         void EndRunAt(size_t end, FramePass pass, LivePass livePass) {
