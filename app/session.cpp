@@ -504,6 +504,9 @@ private:
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
         desktop.height = options_.windowHeight;
+        // A bot's, a replay's or a sized run leaves the player's window as it was.
+        desktop.playerWindow =
+            !options_.botGiven && !options_.windowSizeGiven && !player_ && !options_.fast;
         return desktop;
     }
 
