@@ -30,6 +30,7 @@ public:
     ObjectRef carTemplate;                // an inactive car to copy
     std::vector<Color> colors;            // paint, picked per car
 
+    void Prepare() override;
     void FixedUpdate() override;
 
     // The free distance ahead of `car` before it must stand: the nearest
@@ -48,10 +49,9 @@ public:
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
     // One buffer for every car's choice of turn, made with the lanes.
     [[nodiscard]] std::vector<int>& turnBuffer() { return turns_; }
-    void Add(TrafficCar& car) {  // one placed on a lane
-        cars_.emplace_back(&car);
-        carsSeen_.push_back(&car);
-    }
+    void Add(TrafficCar& car);  // one placed on a lane
+    // A car of this manager's has moved onto another piece (from `fromId`).
+    void Moved(const TrafficCar& car, int fromId);
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
@@ -67,6 +67,9 @@ private:
     [[nodiscard]] bool InView(Vec2 at) const;
     [[nodiscard]] bool Crowded(Vec2 at) const;
     [[nodiscard]] float StopLine(const TrafficCar& car) const;
+    void LookAlongLanes(const TrafficLanes& lanes);
+    void List(int car, int piece);
+    void Unlist(int car, int piece);
 
     std::optional<TrafficLanes> lanes_;        // from the first step on
     std::vector<std::pair<int, int>> open_;    // lanes cars may spawn on
@@ -83,6 +86,24 @@ private:
     // Cars and people by where they stood this step, for the gaps ahead.
     PointGrid carGrid_, peopleGrid_;
     std::vector<Vec2> gridPoints_;
+    // The look ahead along a lane: a car on a lane can only have a car in
+    // its way on one of the pieces listed for that lane, each with how far
+    // along the lane's line it reaches, so it asks a few short lists of the
+    // cars on those pieces instead of searching. Listed by stretch of the
+    // lane (kSightStretch metres each), nearest first, leaving out what
+    // lies wholly behind the stretch's start.
+    struct Sight {
+        int piece;
+        float nearest, farthest;  // metres along the lane's line from its start
+    };
+    std::vector<Sight> sights_;
+    std::vector<uint32_t> stretchSights_;  // by stretch: its first sight; one past the end last
+    std::vector<uint32_t> laneStretches_;  // by lane: its first stretch; one past the end last
+    bool sightsMade_ = false;
+    // The cars on each piece, as a list threaded through the car numbers,
+    // so a car moving on allocates nothing.
+    std::vector<int> firstOn_;           // by piece: a car's number in cars_, or -1
+    std::vector<int> nextOn_, onPiece_;  // by car
     std::vector<int> turns_;
     int pending_ = 0;
 };

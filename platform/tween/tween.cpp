@@ -403,13 +403,21 @@ void Tweens::ApplyAxes(uint32_t index, float eased, bool first) {
     const Transform* parent = tr.parent();
     Vec3 world = tr.position();
     Vec3 local = world;
+    // Under a top-level parent that neither turns nor scales (the walkers'
+    // group), the way through it and back is a sum and a difference.
+    const bool offsetOnly = parent && !parent->parent() && parent->localScale() == Vec3(1) &&
+                            parent->localRotation() == Quat(1, 0, 0, 0);
+    const Vec3 offset = offsetOnly ? parent->localPosition() : Vec3(0);
     bool after = false;
     for (const uint8_t axis : extras_[index].axisOrder) {
-        if (after && parent) world = parent->TransformPoint(local);
+        if (after && parent) world = offsetOnly ? local + offset : parent->TransformPoint(local);
         after = true;
         if (first) tween.from[axis] = world[axis];
         world[axis] = Lerp(tween.from[axis], tween.to[axis], eased);
-        local = parent ? parent->InverseTransformPoint(world) : world;
+        if (!parent)
+            local = world;
+        else
+            local = offsetOnly ? world - offset : parent->InverseTransformPoint(world);
     }
     tr.SetLocalPosition(local);
 }

@@ -84,17 +84,18 @@ TEST_F(TweenTest, ThreeAxesSideBySideEndInTheSameFrame) {
 // rounds on its way through them: the one tween must round the same way.
 TEST_F(TweenTest, MoveAxesLandsWhereTheThreeAxisTweensLandBitForBit) {
     // Reused slots come off the free list last first: the three axes then
-    // run z, y, x in a step, and round in that order.
+    // run z, y, x in a step, and round in that order. A walker's parent
+    // only sits off the origin.
     const struct {
         Ease ease;
         float delay;
-        bool reusedSlots;
-    } kCases[] = {{Ease::Linear, 0, false},
-                  {Ease::InOutQuad, 0.3f, false},
-                  {Ease::OutBack, 0, true},
-                  {Ease::Linear, 0, true}};
+        bool reusedSlots, turnedParent;
+    } kCases[] = {{Ease::Linear, 0, false, true},  {Ease::InOutQuad, 0.3f, false, true},
+                  {Ease::OutBack, 0, true, true},  {Ease::Linear, 0, true, true},
+                  {Ease::Linear, 0, false, false}, {Ease::InOutQuad, 0, true, false}};
     for (const auto& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << int(c.ease) << (c.reusedSlots ? " reused" : ""));
+        SCOPED_TRACE(::testing::Message() << int(c.ease) << (c.reusedSlots ? " reused" : "")
+                                          << (c.turnedParent ? " turned" : " offset"));
         testing::Harness local;
         Transform& top = local.Object("top").transform();
         top.SetPosition({1000.3f, -7.1f, 333.7f});
@@ -106,7 +107,7 @@ TEST_F(TweenTest, MoveAxesLandsWhereTheThreeAxisTweensLandBitForBit) {
         Transform& three = local.Object("three").transform();
         Transform& one = local.Object("one").transform();
         for (Transform* t : {&three, &one}) {
-            t->SetParent(&turned, false);
+            t->SetParent(c.turnedParent ? &turned : &top, false);
             t->SetLocalPosition({0.11f, 0.9f, -3.3f});
         }
         Tweens& tw = local.world.Service<Tweens>();
