@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace siren {
 
@@ -412,8 +413,9 @@ void Tweens::ApplyAxes(uint32_t index, float eased, bool first) {
     for (const uint8_t axis : extras_[index].axisOrder) {
         if (after && parent) world = offsetOnly ? local + offset : parent->TransformPoint(local);
         after = true;
-        if (first) tween.from[axis] = world[axis];
-        world[axis] = Lerp(tween.from[axis], tween.to[axis], eased);
+        float& at = glm::value_ptr(world)[axis];
+        if (first) glm::value_ptr(tween.from)[axis] = at;
+        at = Lerp(glm::value_ptr(tween.from)[axis], glm::value_ptr(tween.to)[axis], eased);
         if (!parent)
             local = world;
         else
@@ -481,6 +483,10 @@ void Tweens::Update() {
         }
         const double begin = tweens_[i].begin;
         if (now <= begin) continue;
+        // A held slot only ends, in the step its move ends: short of that
+        // by more than the float below can round away, it waits.
+        if (tweens_[i].kind == kAxisHeld && now - begin < double(tweens_[i].duration) * (1 - 1e-6))
+            continue;
         const bool first = !tweens_[i].started;
         if (first) Begin(i);
         TweenData& t = tweens_[i];
