@@ -128,6 +128,7 @@ void TrafficManager::Setup() {
     for (size_t i = 0; i < cars_.size(); ++i)
         if (const TrafficCar* car = cars_[i].get()) List(int(i), car->piece().id);
     signals_.assign(nodes.size(), {});
+    signalsSeen_.assign(nodes.size(), nullptr);
     for (TrafficSignal* s : world().FindObjectsOfType<TrafficSignal>())
         if (s->node >= 0 && size_t(s->node) < signals_.size())
             signals_[size_t(s->node)] = Ref<TrafficSignal>(s);
@@ -169,15 +170,14 @@ void TrafficManager::LookAlongLanes(const TrafficLanes& lanes) {
             if (left > side || right < -side || farthest < -kSightSlack ||
                 nearest > p.length + kSightPastEnd + kSightSlack)
                 continue;
-            seen.push_back({q.id, nearest, farthest});
+            seen.push_back({q.id, nearest - kSightSlack, farthest + kSightSlack});
         }
         std::sort(seen.begin(), seen.end(),
                   [](const Sight& a, const Sight& b) { return a.nearest < b.nearest; });
         const int stretches = std::max(1, int(std::ceil(p.length / kSightStretch)));
         for (int k = 0; k < stretches; ++k) {
             for (const Sight& sight : seen)
-                if (sight.farthest + kSightSlack > float(k) * kSightStretch)
-                    sights_.push_back(sight);
+                if (sight.farthest > float(k) * kSightStretch) sights_.push_back(sight);
             stretchSights_.push_back(uint32_t(sights_.size()));
         }
         laneStretches_.push_back(uint32_t(stretchSights_.size() - 1));
@@ -264,6 +264,7 @@ void TrafficManager::Look() {
     gridPoints_.clear();
     carsSeen_.clear();
     seenGone_ = world().goneCount();
+    for (size_t i = 0; i < signals_.size(); ++i) signalsSeen_[i] = signals_[i].get();
     for (const Ref<TrafficCar>& c : cars_) {
         TrafficCar* car = c.get();
         carsSeen_.push_back(car);
@@ -329,7 +330,9 @@ void TrafficManager::TrySpawn() {
 float TrafficManager::StopLine(const TrafficCar& car) const {
     const LanePiece& p = car.piece();
     if (p.curve || p.toNode < 0 || size_t(p.toNode) >= signals_.size()) return INFINITY;
-    const TrafficSignal* signal = signals_[size_t(p.toNode)].get();
+    const TrafficSignal* signal = world().goneCount() == seenGone_
+                                      ? signalsSeen_[size_t(p.toNode)]
+                                      : signals_[size_t(p.toNode)].get();
     if (!signal || !signal->isActiveAndEnabled()) return INFINITY;
     const Vec2 dir = p.to - p.from;
     const SignalLight light = signal->For(std::abs(dir.x) > std::abs(dir.y));
@@ -407,9 +410,10 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
         const uint32_t last = laneStretches_[size_t(piece.id) + 1] - 1;
         const uint32_t stretch = std::min(last, first + uint32_t(along / kSightStretch));
         const Sight* end = sights_.data() + stretchSights_[stretch + 1];
+        const float reachTo = along + look;
         for (const Sight* s = sights_.data() + stretchSights_[stretch]; s != end; ++s) {
-            if (s->nearest - kSightSlack > along + look) break;
-            if (s->farthest + kSightSlack <= along) continue;
+            if (s->nearest > reachTo) break;
+            if (s->farthest <= along) continue;
             for (int i = firstOn_[size_t(s->piece)]; i >= 0; i = nextOn_[size_t(i)])
                 consider(uint32_t(i));
         }

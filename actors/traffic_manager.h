@@ -74,6 +74,8 @@ private:
     std::optional<TrafficLanes> lanes_;        // from the first step on
     std::vector<std::pair<int, int>> open_;    // lanes cars may spawn on
     std::vector<Ref<TrafficSignal>> signals_;  // by junction
+    // The same, as this step's look found them (as carsSeen_).
+    std::vector<const TrafficSignal*> signalsSeen_;
     std::vector<Ref<TrafficCar>> cars_;
     // The cars as this step's look found them, good while the world's gone
     // count stands where it stood then: every car asks about the others.
@@ -94,7 +96,8 @@ private:
     // lies wholly behind the stretch's start.
     struct Sight {
         int piece;
-        float nearest, farthest;  // metres along the lane's line from its start
+        // Metres along the lane's line from its start, widened by the slack.
+        float nearest, farthest;
     };
     std::vector<Sight> sights_;
     std::vector<uint32_t> stretchSights_;  // by stretch: its first sight; one past the end last
