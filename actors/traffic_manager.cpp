@@ -118,8 +118,7 @@ void TrafficManager::Setup() {
     turns_.reserve(nodes.size());
     // Made while the scene loads when it can be (the lanes' closures do not
     // change what a lane can see), else now.
-    if (!sightsMade_ || laneStretches_.size() != size_t(lanes_->laneCount()) + 1)
-        LookAlongLanes(*lanes_);
+    if (!sightsOf_ || !(*sightsOf_ == roads())) LookAlongLanes(*lanes_);
     firstOn_.assign(size_t(lanes_->pieceCount()), -1);
     nextOn_.reserve(cars);
     onPiece_.reserve(cars);
@@ -182,7 +181,7 @@ void TrafficManager::LookAlongLanes(const TrafficLanes& lanes) {
         }
         laneStretches_.push_back(uint32_t(stretchSights_.size() - 1));
     }
-    sightsMade_ = true;
+    sightsOf_ = roads();
 }
 
 void TrafficManager::Add(TrafficCar& car) {

@@ -30,6 +30,8 @@ public:
     ObjectRef carTemplate;                // an inactive car to copy
     std::vector<Color> colors;            // paint, picked per car
 
+    // Lists what each lane can see from the scene's roads, so the first
+    // step does not (unless the roads have changed since).
     void Prepare() override;
     void FixedUpdate() override;
 
@@ -102,7 +104,14 @@ private:
     std::vector<Sight> sights_;
     std::vector<uint32_t> stretchSights_;  // by stretch: its first sight; one past the end last
     std::vector<uint32_t> laneStretches_;  // by lane: its first stretch; one past the end last
-    bool sightsMade_ = false;
+    struct Roads {
+        std::vector<Vec2> nodes;
+        std::vector<std::vector<int>> edges;
+        float laneOffset = 0, junctionHalf = 0;
+        bool operator==(const Roads&) const = default;
+    };
+    std::optional<Roads> sightsOf_;  // the roads the sights were made for
+    [[nodiscard]] Roads roads() const { return {nodes, edges, laneOffset, junctionHalf}; }
     // The cars on each piece, as a list threaded through the car numbers,
     // so a car moving on allocates nothing.
     std::vector<int> firstOn_;           // by piece: a car's number in cars_, or -1
