@@ -327,9 +327,13 @@ public:
                 return true;
             };
         }
+        // Pressed at once: PressIfShown waits for a scene to settle, polled
+        // by the bot, and would let the first loss of focus in a scene pass.
         desktop.onFocusLost = [this](World&) {
             if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))
-                PressIfShown("Pause Button");
+                if (Button* pause = FindButton(world_, "Pause Button");
+                    pause && pause->gameObject().activeInHierarchy() && pause->interactable)
+                    pause->Press();
         };
         return RunWindowLoop(desktop);
     }

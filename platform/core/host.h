@@ -3,6 +3,7 @@
 // the window and the terminal already show it all.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace siren {
@@ -14,5 +15,8 @@ void HostStatus(std::string_view text);
 void HostNotice(std::string_view text);
 // The game stops on this error.
 void HostError(std::string_view text);
+// A problem the host found that the player should see in the game (the
+// browser refused a save), or "" when there is none; each is given once.
+[[nodiscard]] std::string HostTakeNotice();
 
 }  // namespace siren

@@ -5,5 +5,8 @@ namespace siren {
 void HostStatus(std::string_view) {}
 void HostNotice(std::string_view) {}
 void HostError(std::string_view) {}
+std::string HostTakeNotice() {
+    return {};
+}
 
 }  // namespace siren

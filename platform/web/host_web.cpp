@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/host.h"
 
 // platform/web/js/library-siren.js
 extern "C" void siren_host_call(const char* hook, const char* text);
+extern "C" char* siren_host_take_notice();
 
 namespace siren {
 
@@ -22,6 +24,14 @@ void HostNotice(std::string_view text) {
 
 void HostError(std::string_view text) {
     siren_host_call("sirenError", std::string(text).c_str());
+}
+
+std::string HostTakeNotice() {
+    char* text = siren_host_take_notice();
+    if (!text) return {};
+    std::string out(text);
+    std::free(text);
+    return out;
 }
 
 }  // namespace siren

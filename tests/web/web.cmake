@@ -16,7 +16,8 @@ set(web_env
 set(SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP errors drive saves bot)
 # name, file, seconds
 foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
-              saves:saves:300 offline:offline:300 bot:bot:1200)
+              saves:saves:300 offline:offline:300 bot:bot:1200 durable:durable:300
+              tab:tab:300)
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
   list(GET parts 1 file)
