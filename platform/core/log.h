@@ -1,6 +1,7 @@
 // The engine's log: info, warning and error lines to stderr and to any number
-// of sinks. Process-wide, since the preferences store and the ad kit log from
-// outside any world. Tests attach a LogCapture and assert on exact texts.
+// of sinks. Static calls, since the preferences store and the ad kit log from
+// outside any world; the sinks and echo belong to the current AppContext.
+// Tests attach a LogCapture and assert on exact texts.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,18 @@ struct LogLine {
 };
 
 using LogSink = std::function<void(LogLevel, std::string_view)>;
+
+// One context's sinks and echo (see AppContext).
+struct LogState {
+    struct Sink {
+        int id;
+        LogSink sink;
+    };
+    std::vector<Sink> sinks;
+    int nextId = 1;
+    bool echo = true;
+    LogLevel echoMinimum = LogLevel::Info;
+};
 
 class Log {
 public:
@@ -67,6 +80,7 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
+    LogState* log_;  // the context's, current when the capture began
     int sink_ = 0;
     std::vector<LogLine> lines_;
 };

@@ -136,6 +136,11 @@ public:
 
 private:
     int Open();
+    void AskForContext();
+    bool MakeRenderers();
+    void OpenAudio();
+    void OpenInputs();
+    void AddOverlays();
     void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
@@ -254,14 +259,7 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    const gl::ContextVersion wanted = gl::WantedContext();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
-                                                         ? SDL_GL_CONTEXT_PROFILE_ES
-                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    AskForContext();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen || settings_->settings().fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -299,6 +297,33 @@ int DesktopLoop::Open() {
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
     FitWindowToDpi();
+    if (!MakeRenderers()) return kDesktopWindowFailed;
+    gl::EnableMultisample();
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
+    OpenAudio();
+    OpenInputs();
+    AddOverlays();
+    Log::Info(std::string("Desktop: OpenGL ") +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return kDesktopOk;
+}
+
+// The GL context the window asks for: the version and dialect the build
+// draws with, double-buffered, with a depth buffer.
+void DesktopLoop::AskForContext() {
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+// False, after saying why, when the renderers cannot be made.
+bool DesktopLoop::MakeRenderers() {
     try {
         scene_ = std::make_unique<SceneRenderer>();
         machine_ = options_.quality;
@@ -316,10 +341,13 @@ int DesktopLoop::Open() {
         ui_ = std::make_unique<UiRenderer>(std::string(kUiFontFamily));
     } catch (const std::exception& e) {
         Fatal(e.what());
-        return kDesktopWindowFailed;
+        return false;
     }
-    gl::EnableMultisample();
-    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
+    return true;
+}
+
+// The sound device, when there is one; else the game plays on silent.
+void DesktopLoop::OpenAudio() {
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -333,12 +361,20 @@ int DesktopLoop::Open() {
                 audio.backend().Play(*clip, v.volume, true, v.voice);
         audioSet_ = true;
     }
+}
+
+// The key bindings and, on a device that has one, the tilt sensor.
+void DesktopLoop::OpenInputs() {
     std::string problem;
     controls_ = LoadControls(controlsPath_, &problem);
     if (!problem.empty()) settings_->Notice(problem);
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         for (int i = 0; i < SDL_NumSensors() && !tilt_; ++i)
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) tilt_ = SDL_SensorOpen(i);
+}
+
+// What the window paints over the game: touch controls, minimaps, the notice.
+void DesktopLoop::AddOverlays() {
     world_.Service<DesktopOverlays>().Add([this](OverlayPainter& painter) {
         if (TouchShown())
             DrawTouchControls(painter, LayoutTouchControls(painter.canvasSize()), [this] {
@@ -350,10 +386,6 @@ int DesktopLoop::Open() {
             if (map->isActiveAndEnabled()) DrawMinimap(painter, *map);
         DrawNotice(painter);
     });
-    Log::Info(std::string("Desktop: OpenGL ") +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    return kDesktopOk;
 }
 
 // A dense screen that the system does not scale for us gets a window of

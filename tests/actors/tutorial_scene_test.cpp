@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mission/game_manager.h"
+#include "platform/core/app_context.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -41,6 +42,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
 };
 

@@ -4,6 +4,7 @@
 
 #include "mission/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/app_context.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -42,6 +43,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     std::filesystem::path file = dir / "settings.json";
 };
