@@ -55,6 +55,14 @@ void Log::SetEchoMinimum(LogLevel level) {
     State().echoMinimum = level;
 }
 
+MachineLogScope::MachineLogScope() : log_(&State()) {
+    ++log_->machineScopes;
+}
+
+bool MachineLogScope::Active() {
+    return State().machineScopes > 0;
+}
+
 LogCapture::LogCapture() : log_(&State()) {
     sink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
         lines_.push_back({level, std::string(text)});

@@ -32,6 +32,7 @@ struct LogState {
     int nextId = 1;
     bool echo = true;
     LogLevel echoMinimum = LogLevel::Info;
+    int machineScopes = 0;  // MachineLogScopes alive
 };
 
 class Log {
@@ -55,17 +56,18 @@ public:
 // window run and its headless replay trace the same.
 class MachineLogScope {
 public:
-    MachineLogScope() { ++depth_; }
-    ~MachineLogScope() { --depth_; }
+    MachineLogScope();
+    ~MachineLogScope() { --log_->machineScopes; }
     MachineLogScope(const MachineLogScope&) = delete;
     MachineLogScope& operator=(const MachineLogScope&) = delete;
-    [[nodiscard]] static bool Active() { return depth_ > 0; }
+    [[nodiscard]] static bool Active();
 
 private:
-    static inline int depth_ = 0;  // main thread only
+    LogState* log_;  // the context's, current when the scope began
 };
 
-// Collects every line written while it lives.
+// Collects every line written to the current context's sinks while it
+// lives; a test that makes its own AppContext makes it first.
 class LogCapture {
 public:
     LogCapture();

@@ -114,9 +114,8 @@ bool SoftwareGl() {
     return false;
 }
 
-float Deadzone(Sint16 raw) {
-    const float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
-    return std::fabs(v) < 0.15f ? 0 : v;
+float Travel(Sint16 raw) {
+    return std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
 }
 
 float Stronger(float a, float b) {
@@ -159,10 +158,13 @@ private:
     bool OverlayTakesBack();
     bool PadHeld(SDL_GameControllerButton b) const;
     float PadAxis(SDL_GameControllerAxis a) const;
+    float PadSteer() const;
     // Settings, rebinding and the player's notices.
     void OpenSettings();
     void ApplySettings(const Settings& s);
     bool CaptureRebind(const SDL_KeyboardEvent& key);
+    bool CapturePadRebind(const SDL_ControllerButtonEvent& button);
+    float TunePad(std::string_view setting, int step);
     void SaveBindings();
     void DrawNotice(OverlayPainter& painter);
     // Touch, tilt and rumble.
@@ -187,6 +189,9 @@ private:
     UiFrame frame_;
     UiInteraction interaction_;
     std::array<bool, SDL_NUM_SCANCODES> latched_{};  // went down since the last frame
+    // Keys a rebinding took: they reach nothing until they are let go.
+    std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padSwallowed_{};
     std::array<bool, size_t(KeyCode::Count)> sent_{};
     bool quit_ = false;
     bool screenshotKey_ = false;
@@ -367,6 +372,7 @@ void DesktopLoop::OpenAudio() {
 void DesktopLoop::OpenInputs() {
     std::string problem;
     controls_ = LoadControls(controlsPath_, &problem);
+    ++settings_->keysChanged;
     if (!problem.empty()) settings_->Notice(problem);
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         for (int i = 0; i < SDL_NumSensors() && !tilt_; ++i)
@@ -413,6 +419,7 @@ void DesktopLoop::Shutdown() {
     if (settings_) {
         settings_->listeners.clear();
         settings_->keyLabel = nullptr;
+        settings_->padTuning = nullptr;
         settings_ = nullptr;
     }
     if (watching_) SDL_DelEventWatch(&DesktopLoop::WatchWindow, this);
@@ -465,6 +472,7 @@ bool DesktopLoop::OverlayTakesBack() {
 }
 
 bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
     for (const auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
     return false;
@@ -472,8 +480,18 @@ bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
 
 float DesktopLoop::PadAxis(SDL_GameControllerAxis a) const {
     float v = 0;
+    for (const auto& [id, pad] : pads_) {
+        const float t = Travel(SDL_GameControllerGetAxis(pad, a));
+        v = Stronger(v, std::fabs(t) < 0.15f ? 0 : t);
+    }
+    return v;
+}
+
+float DesktopLoop::PadSteer() const {
+    float v = 0;
     for (const auto& [id, pad] : pads_)
-        v = Stronger(v, Deadzone(SDL_GameControllerGetAxis(pad, a)));
+        v = Stronger(v, controls_.StickSteer(
+                            Travel(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX))));
     return v;
 }
 
@@ -494,7 +512,8 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     else if (s == SDL_SCANCODE_RIGHT)
         interaction_.Navigate(frame_, {1, 0}, mayShow);
     if (key.repeat) return;
-    if (controls_.Binds(Action::Pause, s) && OverlayTakesBack()) return;
+    if ((s == SDL_SCANCODE_ESCAPE || controls_.Binds(Action::Pause, s)) && OverlayTakesBack())
+        return;
     if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
     if (controls_.Binds(Action::Fullscreen, s)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -504,6 +523,9 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
+    if (CapturePadRebind(button)) return;
+    if (controls_.PadBinds(Action::Screenshot, SDL_GameControllerButton(button.button)))
+        screenshotKey_ = true;
     switch (button.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             interaction_.Navigate(frame_, {0, 1}, true);
@@ -595,13 +617,30 @@ void DesktopLoop::ApplyInput() {
         SaveBindings();
     }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto held = [&](SDL_Scancode s) { return keys[s] || latched_[size_t(s)]; };
-    auto action = [&](Action a) {
-        return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held);
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        if (!keys[s] && !latched_[size_t(s)]) swallowed_[size_t(s)] = false;
+    auto held = [&](SDL_Scancode s) {
+        return !swallowed_[size_t(s)] && (keys[s] || latched_[size_t(s)]);
     };
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (!PadHeld(SDL_GameControllerButton(b))) padSwallowed_[size_t(b)] = false;
+    auto padAction = [&](Action a) {
+        const SDL_GameControllerButton b = controls_.pad[size_t(a)];
+        return b != SDL_CONTROLLER_BUTTON_INVALID && !padSwallowed_[size_t(b)] && PadHeld(b);
+    };
+    auto action = [&](Action a) {
+        return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held) ||
+               (!options_.bot && padAction(a));
+    };
+    const TouchDrive touch = TouchAndTilt();
     std::array<bool, size_t(KeyCode::Count)> now{};
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
         if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
+    // The keys game code reads for bound actions follow the bindings alone.
+    for (size_t a = 0; a < size_t(Action::Count); ++a)
+        if (const KeyCode k = GameKey(Action(a)); k != KeyCode::None)
+            now[size_t(k)] = action(Action(a));
+    if (touch.reset) now[size_t(GameKey(Action::ResetCar))] = true;
     now[size_t(KeyCode::None)] = false;
     const bool back = action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
                       PadHeld(SDL_CONTROLLER_BUTTON_START);
@@ -619,14 +658,11 @@ void DesktopLoop::ApplyInput() {
     const float keySteer = float(action(Action::SteerRight)) - float(action(Action::SteerLeft));
     const float padThrottle =
         PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    const TouchDrive touch = TouchAndTilt();
     input.throttle =
         std::clamp(Stronger(Stronger(keyThrottle, padThrottle), touch.throttle), -1.0f, 1.0f);
-    input.steer = std::clamp(
-        Stronger(Stronger(keySteer, PadAxis(SDL_CONTROLLER_AXIS_LEFTX)), touch.steer), -1.0f, 1.0f);
-    input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X) || touch.brake;
-    input.handbrake =
-        action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y) || touch.handbrake;
+    input.steer = std::clamp(Stronger(Stronger(keySteer, PadSteer()), touch.steer), -1.0f, 1.0f);
+    input.brake = action(Action::Brake) || touch.brake;
+    input.handbrake = action(Action::Handbrake) || touch.handbrake;
     Rumble();
 }
 
@@ -640,9 +676,12 @@ void DesktopLoop::OpenSettings() {
     if (file.empty() && !controlsPath_.empty())
         file = controlsPath_.parent_path() / "settings.json";
     settings_ = &world_.Service<SettingsService>();
-    settings_->keyLabel = [this](std::string_view name) {
+    settings_->keyLabel = [this](std::string_view name, int slot) {
         const Action a = ActionOf(name);
-        return a == Action::Count ? std::string() : KeyLabel(controls_, a);
+        return a == Action::Count ? std::string() : SlotLabel(controls_, a, slot);
+    };
+    settings_->padTuning = [this](std::string_view setting, int step) {
+        return TunePad(setting, step);
     };
     settings_->listeners.push_back([this](const Settings& s) { ApplySettings(s); });
     settings_->Load(file);
@@ -661,20 +700,64 @@ void DesktopLoop::ApplySettings(const Settings& s) {
 }
 
 // While the settings screen waits for a key, the next key pressed is bound
-// to its action (Escape gives up); the key does nothing else.
+// to its action's slot (Escape gives up); until it is let go the key does
+// nothing else, so Escape does not close the screen as well.
 bool DesktopLoop::CaptureRebind(const SDL_KeyboardEvent& key) {
-    if (!settings_ || settings_->rebinding.empty() || key.repeat) return false;
+    if (!settings_ || settings_->rebinding.empty()) return false;
+    if (key.repeat) return true;
+    const SDL_Scancode s = key.keysym.scancode;
+    swallowed_[size_t(s)] = true;
     const Action a = ActionOf(settings_->rebinding);
+    const int slot = settings_->rebindingSlot;
     settings_->rebinding.clear();
-    if (a == Action::Count || key.keysym.scancode == SDL_SCANCODE_ESCAPE) return true;
-    // One key, one action: the key leaves whatever it drove before.
-    for (auto& keys : controls_.keys) std::erase(keys, key.keysym.scancode);
-    controls_.keys[size_t(a)] = {key.keysym.scancode};
+    if (a == Action::Count || s == SDL_SCANCODE_ESCAPE || slot == kPadSlot) return true;
+    std::string why;
+    if (!Rebind(controls_, a, slot, s, &why)) {
+        settings_->Notice("Controls: " + why);
+        return true;
+    }
     SaveBindings();
     return true;
 }
 
+// The pad's side of it: the next button goes to the action (B gives up).
+bool DesktopLoop::CapturePadRebind(const SDL_ControllerButtonEvent& button) {
+    if (!settings_ || settings_->rebinding.empty() || settings_->rebindingSlot != kPadSlot)
+        return false;
+    const Action a = ActionOf(settings_->rebinding);
+    settings_->rebinding.clear();
+    const auto b = SDL_GameControllerButton(button.button);
+    if (b >= 0 && b < SDL_CONTROLLER_BUTTON_MAX) padSwallowed_[size_t(b)] = true;
+    if (b == SDL_CONTROLLER_BUTTON_B) {
+        backTaken_ = true;  // held on: the screen must not see it as Back
+        return true;
+    }
+    std::string why;
+    if (a == Action::Count) return true;
+    if (!RebindPad(controls_, a, b, &why)) {
+        settings_->Notice("Controls: " + why);
+        return true;
+    }
+    SaveBindings();
+    return true;
+}
+
+// A tenth of the range per step, kept inside it; the new value.
+float DesktopLoop::TunePad(std::string_view setting, int step) {
+    const bool dead = setting == "deadZone";
+    if (!dead && setting != "steering") return -1;
+    float& v = dead ? controls_.padDeadZone : controls_.padSteering;
+    if (step == 0) return v;
+    const float lo = dead ? 0 : Controls::kMinSteering;
+    const float hi = dead ? Controls::kMaxDeadZone : Controls::kMaxSteering;
+    const float tenth = dead ? 0.05f : 0.1f;
+    v = std::clamp(std::round(v / tenth + float(step)) * tenth, lo, hi);
+    SaveBindings();
+    return v;
+}
+
 void DesktopLoop::SaveBindings() {
+    ++settings_->keysChanged;
     std::string error;
     if (!controlsPath_.empty() && !SaveControls(controls_, controlsPath_, &error))
         settings_->Notice("Controls: " + error + "; the keys last until you quit");

@@ -897,6 +897,28 @@ private:
         return &o;
     }
 
+    // The object in the template copy an override's "path" names (the copy's
+    // root without one); null, and told, when there is none.
+    GameObject* OverrideTarget(GameObject& root, const Node& e, const std::string& templateName,
+                               const Node& ov) {
+        const Node* path = doc_.Member(ov, "path");
+        if (!path) return &root;
+        if (!path->isString()) {
+            Error(path, "",
+                  Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
+            return nullptr;
+        }
+        GameObject* target = &root;
+        if (!doc_.String(*path).empty())
+            for (std::string_view step : SplitPath(doc_.String(*path)))
+                if (target) target = ChildNamed(*target, step);
+        if (!target)
+            Error(path, "",
+                  Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
+                      Quoted(templateName));
+        return target;
+    }
+
     void ApplyOverride(GameObject& root, const Node& e, const std::string& templateName,
                        const Node& ov) {
         if (!ov.isObject()) {
@@ -904,23 +926,8 @@ private:
                   Context(e) + "an override is a JSON object, found " + JsonDoc::TypeName(ov));
             return;
         }
-        GameObject* target = &root;
-        if (const Node* path = doc_.Member(ov, "path")) {
-            if (!path->isString()) {
-                Error(path, "",
-                      Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
-                return;
-            }
-            if (!doc_.String(*path).empty())
-                for (std::string_view step : SplitPath(doc_.String(*path)))
-                    if (target) target = ChildNamed(*target, step);
-            if (!target) {
-                Error(path, "",
-                      Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
-                          Quoted(templateName));
-                return;
-            }
-        }
+        GameObject* target = OverrideTarget(root, e, templateName, ov);
+        if (!target) return;
         const ClassInfo* type = nullptr;
         const Node* component = nullptr;
         size_t index = 0;

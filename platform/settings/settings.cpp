@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
+#include "platform/settings/key_actions.h"
 
 namespace siren {
 namespace {
@@ -282,6 +283,20 @@ bool SettingsService::Save() {
         return false;
     }
     return true;
+}
+
+}  // namespace siren
+
+namespace siren {
+
+std::string SettingsService::KeyName(std::string_view action, int slot) const {
+    if (keyLabel) return keyLabel(action, slot);
+    for (const KeyAction& a : kKeyActions)
+        if (a.name == action) {
+            if (slot == kPadSlot) return std::string(a.pad);
+            return slot >= 0 && slot < kKeySlots ? std::string(a.keys[size_t(slot)]) : "";
+        }
+    return "";
 }
 
 }  // namespace siren

@@ -208,6 +208,15 @@ TEST(CityScene, ASeenOpeningIsSkippedToTheFirstDriveThroughItsOwnPhases) {
         again = WatchOpening(city);
         ASSERT_TRUE(city.Driving());
         EXPECT_EQ(city.h.world.timeScale(), 1) << "the drive runs fast after the skip";
+        // The settings over the pause screen hide it, but are no cut-scene to skip.
+        city.gm->OnPauseBtn();
+        city.h.Step();
+        ASSERT_TRUE(PressButton(city.h.world, "Pause Settings"));
+        city.h.Step();
+        city.h.Tap(KeyCode::Space);
+        city.h.Step(3);
+        EXPECT_EQ(FindButton(city.h.world, "Skip"), nullptr) << "a skip offered over the settings";
+        EXPECT_EQ(city.h.world.timeScale(), 0) << "the game ran on behind the settings";
     }
     EXPECT_TRUE(again.skipOffered);
     EXPECT_EQ(again.tasks, first.tasks);
