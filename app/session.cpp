@@ -207,6 +207,7 @@ public:
             run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
             return run;
         }
+        if (edges_ && edges_->loaded) edges_->loaded(world_);
         const double start = world_.time().time;
         const int64_t startFrame = world_.time().frameCount;
         lastLine_.clear();
