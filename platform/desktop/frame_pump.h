@@ -21,5 +21,8 @@ public:
 // The desktop: Finish()'s code once Step() says stop. The browser:
 // kDesktopLoopGoesOn at once; at the end the program exits with Finish()'s code.
 int PumpFrames(std::unique_ptr<FrameSource> source);
+// Whether frames go on running after main has returned (the browser's loop),
+// so what main holds for the run must outlive it.
+[[nodiscard]] bool FramesRunAfterMain();
 
 }  // namespace siren

@@ -8,4 +8,8 @@ int PumpFrames(std::unique_ptr<FrameSource> source) {
     return source->Finish();
 }
 
+bool FramesRunAfterMain() {
+    return false;
+}
+
 }  // namespace siren

@@ -12,6 +12,7 @@ namespace {
 
 // Fast runs step for this long per callback, then let the page breathe.
 constexpr double kFastSliceMs = 12;
+bool pumping = false;
 
 void OneCallback(void* arg) {
     auto* source = static_cast<FrameSource*>(arg);
@@ -32,11 +33,16 @@ void OneCallback(void* arg) {
 
 int PumpFrames(std::unique_ptr<FrameSource> source) {
     const bool fast = source->fast();
+    pumping = true;
     siren_keep_alive(1);
     emscripten_set_main_loop_arg(OneCallback, source.release(), 0, 0);
     // A fast run does not wait for the display's refresh.
     if (fast) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return kDesktopLoopGoesOn;
+}
+
+bool FramesRunAfterMain() {
+    return pumping;
 }
 
 }  // namespace siren
