@@ -207,6 +207,7 @@ public:
             run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
             return run;
         }
+        if (edges_ && edges_->loaded) edges_->loaded(world_);
         const double start = world_.time().time;
         const int64_t startFrame = world_.time().frameCount;
         lastLine_.clear();
@@ -504,6 +505,9 @@ private:
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
         desktop.height = options_.windowHeight;
+        // A bot's, a replay's or a sized run leaves the player's window as it was.
+        desktop.playerWindow =
+            !options_.botGiven && !options_.windowSizeGiven && !player_ && !options_.fast;
         return desktop;
     }
 
