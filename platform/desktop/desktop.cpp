@@ -129,7 +129,7 @@ public:
 
     // Opens the window; kDesktopOk, or why not.
     int Begin();
-    bool Step() override;
+    bool Step(bool draw) override;
     int Finish() override;
     [[nodiscard]] bool fast() const override { return options_.fast; }
 
@@ -143,6 +143,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    double Draw();
     void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
@@ -742,7 +743,7 @@ int DesktopLoop::Begin() {
 }
 
 // One frame: events, the world's step, drawing. False when the run ends.
-bool DesktopLoop::Step() {
+bool DesktopLoop::Step(bool draw) {
     if (quit_) return false;
     const long long allocated = stats_.allocationCounter ? stats_.allocationCounter() : 0;
     SDL_Event e;
@@ -769,8 +770,27 @@ bool DesktopLoop::Step() {
         else
             world_.Frame(dt);
     }
-    Render();
     ++stats_.frames;
+    if (draw) {
+        const double elapsed = Draw();
+        const Uint64 drawn = SDL_GetPerformanceCounter();
+        if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
+            const long long n = stats_.allocationCounter() - allocated;
+            stats_.frameAllocations += n;
+            stats_.framesAllocating += n > 0;
+            ++stats_.framesCounted;
+        }
+        stats_.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency_)));
+        AddFrameFigures(stats_);
+    }
+    if (world_.application().quitRequested) return false;
+    if (options_.stop && options_.stop(world_, exitCode_)) return false;
+    return true;
+}
+
+// The frame drawn, its shots taken and shown; the seconds since the loop began.
+double DesktopLoop::Draw() {
+    Render();
     const double elapsed = world_.time().unscaledTime - startTime_;
     // The run's own shots: the first that fails is the run's failure.
     auto shoot = [this](const std::filesystem::path& path) {
@@ -803,18 +823,7 @@ bool DesktopLoop::Step() {
         }
     }
     SDL_GL_SwapWindow(window_);
-    const Uint64 drawn = SDL_GetPerformanceCounter();
-    if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
-        const long long n = stats_.allocationCounter() - allocated;
-        stats_.frameAllocations += n;
-        stats_.framesAllocating += n > 0;
-        ++stats_.framesCounted;
-    }
-    stats_.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency_)));
-    AddFrameFigures(stats_);
-    if (world_.application().quitRequested) return false;
-    if (options_.stop && options_.stop(world_, exitCode_)) return false;
-    return true;
+    return elapsed;
 }
 
 int DesktopLoop::Finish() {
@@ -844,7 +853,7 @@ int DesktopLoop::Finish() {
         exitCode_ = kDesktopScreenshotFailed;
         Fatal(shotFailed_);
     }
-    return exitCode_;
+    return options_.ended ? options_.ended(exitCode_) : exitCode_;
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 namespace siren {
 
 int PumpFrames(std::unique_ptr<FrameSource> source) {
-    while (source->Step()) {
+    while (source->Step(true)) {
     }
     return source->Finish();
+}
+
+bool FramesReturnToHost() {
+    return false;
 }
 
 }  // namespace siren

@@ -1,9 +1,10 @@
 #include "platform/desktop/display.h"
+#include "platform/desktop/frame_pump.h"
 
 namespace siren {
 
 bool HasDisplay() {
-    return true;  // the page's canvas
+    return FramesReturnToHost();  // the page's canvas; node has none
 }
 
 }  // namespace siren

@@ -96,6 +96,11 @@ mergeInto(LibraryManager.library, {
     else runtimeKeepalivePop();
   },
 
+  // A page to draw in and give the thread back to; node has none.
+  siren_in_page: function () {
+    return typeof document !== 'undefined' ? 1 : 0;
+  },
+
   // A new tab, so the game keeps its state; noopener keeps the store page
   // from reaching back into ours.
   siren_open_tab: function (url) {
