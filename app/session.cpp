@@ -314,6 +314,12 @@ public:
                         : 1;
                 return true;
             };
+        } else {
+            // A player's run: the trace still says what the window showed.
+            desktop.stop = [this](World&, int&) {
+                TraceView();
+                return false;
+            };
         }
         desktop.onFocusLost = [this](World&) {
             if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))

@@ -3,7 +3,9 @@
 // the window and the terminal already show it all.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace siren {
 
@@ -14,5 +16,9 @@ void HostStatus(std::string_view text);
 void HostNotice(std::string_view text);
 // The game stops on this error.
 void HostError(std::string_view text);
+// Whether the host reads the texts on screen (a test's page does), and
+// the texts of a drawn frame, as the player read them, when they changed.
+[[nodiscard]] bool HostReadsShownTexts();
+void HostShownTexts(const std::vector<std::string>& texts);
 
 }  // namespace siren

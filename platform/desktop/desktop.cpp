@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/audio/audio.h"
+#include "platform/core/host.h"
 #include "platform/core/log.h"
 #include "platform/core/user_folders.h"
 #include "platform/desktop/audio_mixer.h"
@@ -718,9 +719,11 @@ void DesktopLoop::Render() {
     scene_->Draw(world_, drawWidth_, drawHeight_);
     frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));
     interaction_.Update(frame_);
-    ui_->RecordTexts(bool(options_.onTextsDrawn));
+    const bool hostReads = HostReadsShownTexts();
+    ui_->RecordTexts(options_.onTextsDrawn || hostReads);
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
     if (options_.onTextsDrawn) options_.onTextsDrawn(world_, ui_->drawnTexts());
+    if (hostReads) HostShownTexts(ui_->drawnTexts());
 }
 
 int DesktopLoop::Begin() {

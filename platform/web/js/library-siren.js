@@ -86,6 +86,9 @@ mergeInto(LibraryManager.library, {
     const f = Module[UTF8ToString(hook)];
     if (typeof f === 'function') f(UTF8ToString(text));
   },
+  siren_host_has: function (hook) {
+    return typeof Module[UTF8ToString(hook)] === 'function' ? 1 : 0;
+  },
 
   // The browser's frame loop holds the program open until the run ends.
   // (SDL's Web Audio code calls autoResumeAudioContext and dynCall from its
