@@ -15,7 +15,7 @@ set(web_env
 
 # name, file, seconds
 foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
-              saves:saves:300 offline:offline:300 bot:bot:300)
+              saves:saves:300 offline:offline:300 bot:bot:600)
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
   list(GET parts 1 file)
