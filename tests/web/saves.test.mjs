@@ -98,10 +98,14 @@ test('progress is kept', async (t) => {
     first.process.kill('SIGKILL');
     await new Promise((r) => first.process.once('exit', r));
     const again = await startChromium(profile);
-    const next = await again.browser.contexts()[0].newPage();
-    await next.setViewportSize(phone.viewport);
-    await assertMissionTwoOpen(next, clickAt);
-    await again.browser.close();
-    again.process.kill('SIGKILL');
+    try {
+      const next = await again.browser.contexts()[0].newPage();
+      await next.setViewportSize(phone.viewport);
+      await assertMissionTwoOpen(next, clickAt);
+      await again.browser.close();
+    } finally {
+      // A browser left running would hold the test open until its time-out.
+      again.process.kill('SIGKILL');
+    }
   });
 });
