@@ -17,6 +17,7 @@
 
 #include "app/cli.h"
 #include "app/session.h"
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -93,6 +94,8 @@ int Run(const siren::app::Options& o) {
 
 int main(int argc, char** argv) {
     using namespace siren::app;
+    // The run's log, prefs store, link opener and promo feeds, until main returns.
+    siren::AppContext app;
     const ParseResult parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.text.empty()) {
         std::fputs(parsed.text.c_str(), stdout);

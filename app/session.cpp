@@ -321,9 +321,13 @@ public:
                 return false;
             };
         }
+        // Pressed at once: PressIfShown waits for a scene to settle, polled
+        // by the bot, and would let the first loss of focus in a scene pass.
         desktop.onFocusLost = [this](World&) {
             if (GameManager* gm = Manager(); gm && IsOn(gm->gamePlayUi))
-                PressIfShown("Pause Button");
+                if (Button* pause = FindButton(world_, "Pause Button");
+                    pause && pause->gameObject().activeInHierarchy() && pause->interactable)
+                    pause->Press();
         };
         return RunWindowLoop(desktop);
     }
@@ -345,34 +349,7 @@ public:
     int PlayLevelInWindow(int level, MissionRun& run, DesktopStats* statsOut = nullptr,
                           const RenderQuality& quality = {}) {
         if (!LoadFirstScene()) return 2;
-        auto shotFor = [this](const char* event) {
-            for (const auto& [e, file] : options_.eventShots)
-                if (e == event) return std::filesystem::path(file);
-            return std::filesystem::path();
-        };
-        constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
-        constexpr int kFilmFrames = 30;
-        // The menu's panels to show and shoot before the mission, in this order.
-        struct Panel {
-            const char* event;
-            const char* button;
-        };
-        std::vector<Panel> panels;
-        for (const Panel p : {Panel{"settings", "btn_Settings"}, Panel{"selection", "btn_Play"}})
-            if (!shotFor(p.event).empty()) panels.push_back(p);
-        struct State {
-            double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
-            double panelAt = -1;
-            size_t panel = 0;
-            double filmNext = 0;
-            int filmFrames = 0;
-            size_t passShots = kRenderPassCount + 1;  // none due
-            bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
-                 endShot = false;
-            bool ended = false;  // the stop decided, rather than a closed window
-            int code = 1;
-        };
-        auto state = std::make_shared<State>();
+        auto shots = std::make_shared<WindowShots>(ShotsFor(level, run));
         DesktopOptions desktop = WindowOptions();
         desktop.bot = options_.botGiven;
         // Without --bot a person drives, in real time; the bot would steer
@@ -381,116 +358,10 @@ public:
             desktop.fixedFrameTime = kFrame;
             desktop.onFrame = [this](World&) { bot_->Update(); };
         }
-        auto timed = std::make_shared<std::vector<std::pair<double, std::string>>>(
-            options_.screenshots);  // --screenshot-at: game seconds into the mission
-        std::sort(timed->begin(), timed->end());
-        desktop.screenshotNow = [this, state, shotFor, panels,
-                                 timed](World&) -> std::filesystem::path {
-            State& st = *state;
-            const double now = world_.time().unscaledTime;
-            if (st.loaded && !timed->empty() &&
-                world_.time().time - st.start >= timed->front().first) {
-                std::filesystem::path file = timed->front().second;
-                timed->erase(timed->begin());
-                return file;
-            }
-            if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
-                st.menuShot = true;
-                return shotFor("menu");
-            }
-            if (st.panel < panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
-                st.panelAt = -1;
-                return shotFor(panels[st.panel++].event);
-            }
-            if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
-                st.driveShot = true;
-                st.filmNext = now;
-                if (!shotFor("passes").empty()) st.passShots = SwitchOffPass(0);
-                return shotFor("drive");
-            }
-            // "passes FILE.png": the frames after the drive shot, each with one
-            // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...
-            if (st.passShots < kRenderPassCount) {
-                const std::filesystem::path passes = shotFor("passes");
-                const std::string off(kRenderPassNames[st.passShots]);
-                st.passShots = SwitchOffPass(st.passShots + 1);
-                return passes.parent_path() /
-                       (passes.stem().string() + "-no-" + off + passes.extension().string());
-            }
-            // "film FILE.png": frames FILE-00.png... a tenth of a second apart from the drive shot
-            // on.
-            if (const std::filesystem::path film = shotFor("film"); !film.empty() && st.driveShot &&
-                                                                    st.filmFrames < kFilmFrames &&
-                                                                    now >= st.filmNext - 1e-6) {
-                st.filmNext += 0.1;
-                char suffix[16];
-                std::snprintf(suffix, sizeof suffix, "-%02d", st.filmFrames++);
-                return film.parent_path() /
-                       (film.stem().string() + suffix + film.extension().string());
-            }
-            if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
-                st.arrivalShot = true;
-                return shotFor("arrival");
-            }
-            if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
-                st.endShot = true;
-                return shotFor(st.code == 0 ? "complete" : "fail");
-            }
-            return {};
-        };
-        desktop.stop = [this, state, level, &run, panels](World&, int& exitCode) {
+        desktop.screenshotNow = [this, shots](World&) { return NextShot(*shots); };
+        desktop.stop = [this, shots](World&, int& exitCode) {
             TraceView();
-            State& st = *state;
-            const double now = world_.time().unscaledTime;
-            const std::string& scene = world_.activeSceneName();
-            if (!st.loaded) {
-                if (scene != "MainMenu") {
-                    exitCode = 1;
-                    return now > options_.timeLimit;
-                }
-                if (st.menuAt < 0) st.menuAt = now;
-                if (!st.menuShot) return false;
-                if (st.panel < panels.size()) {
-                    if (st.panelAt < 0 && PressButton(world_, panels[st.panel].button))
-                        st.panelAt = now;
-                    return false;
-                }
-                Preferences::Instance().SetLevel(level);
-                world_.LoadScene("GamePlay");
-                st.loaded = true;
-                st.start = world_.time().time;
-                return false;
-            }
-            GameManager* gm = Manager();
-            if (scene != "GamePlay" || !gm) return false;
-            if (st.endAt >= 0) {
-                if (!st.endShot) return false;
-                exitCode = st.code;
-                st.ended = true;
-                return true;
-            }
-            TrackBriefing(*gm);
-            PressIfShown("Mission Close");
-            // The first drive, whichever task it is in (the van's mission drives
-            // in 4); before the manager's start the drive objects are still on.
-            const int task = gm->task;
-            if (st.driveAt < 0 && (task == 2 || task == 4) && IsOn(gm->arrowHead) &&
-                IsOn(gm->gamePlayUi))
-                st.driveAt = now;
-            if (st.arrivalAt < 0 && task == 3 && IsOn(gm->rescue_AnimPos)) st.arrivalAt = now;
-            run.gameTime = world_.time().time - st.start;
-            if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
-                st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
-                run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
-                if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
-                st.endAt = now;
-                return false;
-            }
-            if (run.gameTime > options_.timeLimit) {
-                exitCode = 1;
-                return true;
-            }
-            return false;
+            return shots->loaded ? MissionStops(*shots, exitCode) : MenuStops(*shots, exitCode);
         };
         // The caller's allocation counter, if any, reaches the loop.
         DesktopStats stats = statsOut ? *statsOut : DesktopStats{};
@@ -500,19 +371,10 @@ public:
         int code = RunWindowLoop(desktop);
         // A window closed mid-mission (or a recording that stops there)
         // ended nothing: not a completed mission.
-        if (code == kDesktopOk && !state->ended) code = 1;
+        if (code == kDesktopOk && !shots->ended) code = 1;
         run.frames = stats.frames;
         if (statsOut) *statsOut = stats;
-        if ((code == kDesktopOk || code == 1 || code == 10) && stats.seconds > 0)
-            std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
-                        static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
-                        stats.screenshotsWritten);
-        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size() +
-                                                                 options_.screenshots.size())) {
-            std::fprintf(stderr, "siren-city: the run ended before every --screenshot-on shot\n");
-            return kDesktopScreenshotFailed;
-        }
-        return code;
+        return ReportWindowRun(code, stats);
     }
 
     World& world() { return world_; }
@@ -852,6 +714,179 @@ private:
         for (GameObject* child : panel->children())
             if (child->GetComponent<TyppingText>()) return child;
         return nullptr;
+    }
+
+    static constexpr double kSettle = 1.5;  // seconds for fades and panels to finish
+    static constexpr int kFilmFrames = 30;
+
+    // One windowed mission's progress through its screens and shots.
+    struct WindowShots {
+        // A menu panel to show and shoot before the mission.
+        struct Panel {
+            const char* event;
+            const char* button;
+        };
+        int level = 0;
+        MissionRun* run = nullptr;
+        std::vector<Panel> panels;                          // in the order shown
+        std::vector<std::pair<double, std::string>> timed;  // --screenshot-at, by game seconds
+        double menuAt = -1, driveAt = -1, arrivalAt = -1, endAt = -1, start = 0;
+        double panelAt = -1;
+        size_t panel = 0;
+        double filmNext = 0;
+        int filmFrames = 0;
+        size_t passShots = kRenderPassCount + 1;  // none due
+        bool loaded = false, menuShot = false, driveShot = false, arrivalShot = false,
+             endShot = false;
+        bool ended = false;  // the stop decided, rather than a closed window
+        int code = 1;
+    };
+
+    [[nodiscard]] std::filesystem::path ShotFor(std::string_view event) const {
+        for (const auto& [e, file] : options_.eventShots)
+            if (e == event) return std::filesystem::path(file);
+        return {};
+    }
+
+    WindowShots ShotsFor(int level, MissionRun& run) const {
+        WindowShots shots;
+        shots.level = level;
+        shots.run = &run;
+        for (const WindowShots::Panel p : {WindowShots::Panel{"settings", "btn_Settings"},
+                                           WindowShots::Panel{"selection", "btn_Play"}})
+            if (!ShotFor(p.event).empty()) shots.panels.push_back(p);
+        shots.timed = options_.screenshots;
+        std::sort(shots.timed.begin(), shots.timed.end());
+        return shots;
+    }
+
+    // The shot due this frame, if any: timed ones first, then each event's
+    // once what it shows has settled.
+    std::filesystem::path NextShot(WindowShots& st) {
+        const double now = world_.time().unscaledTime;
+        if (st.loaded && !st.timed.empty() &&
+            world_.time().time - st.start >= st.timed.front().first) {
+            std::filesystem::path file = st.timed.front().second;
+            st.timed.erase(st.timed.begin());
+            return file;
+        }
+        if (!st.menuShot && st.menuAt >= 0 && now - st.menuAt >= kSettle) {
+            st.menuShot = true;
+            return ShotFor("menu");
+        }
+        if (st.panel < st.panels.size() && st.panelAt >= 0 && now - st.panelAt >= kSettle) {
+            st.panelAt = -1;
+            return ShotFor(st.panels[st.panel++].event);
+        }
+        if (!st.driveShot && st.driveAt >= 0 && now - st.driveAt >= kSettle) {
+            st.driveShot = true;
+            st.filmNext = now;
+            if (!ShotFor("passes").empty()) st.passShots = SwitchOffPass(0);
+            return ShotFor("drive");
+        }
+        if (std::filesystem::path file = AfterDriveShot(st, now); !file.empty()) return file;
+        if (!st.arrivalShot && st.arrivalAt >= 0 && now - st.arrivalAt >= kSettle) {
+            st.arrivalShot = true;
+            return ShotFor("arrival");
+        }
+        if (!st.endShot && st.endAt >= 0 && now - st.endAt >= kSettle) {
+            st.endShot = true;
+            return ShotFor(st.code == 0 ? "complete" : "fail");
+        }
+        return {};
+    }
+
+    // The frames that follow the drive shot: "passes FILE.png", each with one
+    // pass off, as FILE-no-shadow.png, FILE-no-opaque.png...; then "film
+    // FILE.png", frames FILE-00.png... a tenth of a second apart.
+    std::filesystem::path AfterDriveShot(WindowShots& st, double now) {
+        if (st.passShots < kRenderPassCount) {
+            const std::filesystem::path passes = ShotFor("passes");
+            const std::string off(kRenderPassNames[st.passShots]);
+            st.passShots = SwitchOffPass(st.passShots + 1);
+            return passes.parent_path() /
+                   (passes.stem().string() + "-no-" + off + passes.extension().string());
+        }
+        const std::filesystem::path film = ShotFor("film");
+        if (film.empty() || !st.driveShot || st.filmFrames >= kFilmFrames ||
+            now < st.filmNext - 1e-6)
+            return {};
+        st.filmNext += 0.1;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%02d", st.filmFrames++);
+        return film.parent_path() / (film.stem().string() + suffix + film.extension().string());
+    }
+
+    // Before the mission: the main menu, its panels once shot, then the
+    // mission straight from there.
+    bool MenuStops(WindowShots& st, int& exitCode) {
+        const double now = world_.time().unscaledTime;
+        if (world_.activeSceneName() != "MainMenu") {
+            exitCode = 1;
+            return now > options_.timeLimit;
+        }
+        if (st.menuAt < 0) st.menuAt = now;
+        if (!st.menuShot) return false;
+        if (st.panel < st.panels.size()) {
+            if (st.panelAt < 0 && PressButton(world_, st.panels[st.panel].button)) st.panelAt = now;
+            return false;
+        }
+        Preferences::Instance().SetLevel(st.level);
+        world_.LoadScene("GamePlay");
+        st.loaded = true;
+        st.start = world_.time().time;
+        return false;
+    }
+
+    // In the mission: notes the moments to shoot, and stops once the end
+    // screen is shot or the time limit passes.
+    bool MissionStops(WindowShots& st, int& exitCode) {
+        const double now = world_.time().unscaledTime;
+        GameManager* gm = Manager();
+        if (world_.activeSceneName() != "GamePlay" || !gm) return false;
+        if (st.endAt >= 0) {
+            if (!st.endShot) return false;
+            exitCode = st.code;
+            st.ended = true;
+            return true;
+        }
+        TrackBriefing(*gm);
+        PressIfShown("Mission Close");
+        // The first drive, whichever task it is in (the van's mission drives
+        // in 4); before the manager's start the drive objects are still on.
+        const int task = gm->task;
+        if (st.driveAt < 0 && (task == 2 || task == 4) && IsOn(gm->arrowHead) &&
+            IsOn(gm->gamePlayUi))
+            st.driveAt = now;
+        if (st.arrivalAt < 0 && task == 3 && IsOn(gm->rescue_AnimPos)) st.arrivalAt = now;
+        MissionRun& run = *st.run;
+        run.gameTime = world_.time().time - st.start;
+        if (IsOn(gm->levelCompleteScrn) || IsOn(gm->levelFailScrn)) {
+            st.code = IsOn(gm->levelCompleteScrn) ? 0 : 10;
+            run.outcome = st.code == 0 ? Outcome::Complete : Outcome::Fail;
+            if (st.code == 10) run.failLine = lastLine_, run.failReason = FailReason();
+            st.endAt = now;
+            return false;
+        }
+        if (run.gameTime > options_.timeLimit) {
+            exitCode = 1;
+            return true;
+        }
+        return false;
+    }
+
+    // The run's line on stdout, and a missing shot as a failure.
+    int ReportWindowRun(int code, const DesktopStats& stats) const {
+        if ((code == kDesktopOk || code == 1 || code == 10) && stats.seconds > 0)
+            std::printf("window: %lld frames in %.2f s (%.1f fps), %d screenshot(s)\n",
+                        static_cast<long long>(stats.frames), stats.seconds, stats.framesPerSecond,
+                        stats.screenshotsWritten);
+        if (code == kDesktopOk && stats.screenshotsWritten < int(options_.eventShots.size() +
+                                                                 options_.screenshots.size())) {
+            std::fprintf(stderr, "siren-city: the run ended before every --screenshot-on shot\n");
+            return kDesktopScreenshotFailed;
+        }
+        return code;
     }
 
     Options options_;

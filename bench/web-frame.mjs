@@ -41,7 +41,7 @@ function percentile(values, q) {
 function nativeP95() {
   const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', nativeBench, '--benchmark_min_time=0.2'],
                         { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
-  const m = (run.stdout || '').match(/frame time p50 ([\d.]+) ms p95 ([\d.]+) ms/);
+  const m = (run.stdout || '').match(/frame_time p50 ([\d.]+) ms p95 ([\d.]+) ms/);
   if (!m) missing(`bench_frame_time printed no frame times:\n${run.stdout}${run.stderr}`);
   return Number(m[2]);
 }
@@ -70,6 +70,7 @@ async function webP95(server) {
   if (message) missing(`the page says ${message.title}: ${message.text}`);
   if (size.width !== 1280 || size.height !== 720) missing(`the canvas drew ${size.width}x${size.height}`);
   const frames = stamps.slice(30).map((t, i, a) => (i ? t - a[i - 1] : 0)).slice(1);
+  if (frames.length < 30) missing(`the page drew ${stamps.length} frames of the bot's mission (its run holds the page's thread)`);
   return percentile(frames, 0.95);
 }
 

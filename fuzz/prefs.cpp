@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -26,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path file = dir / "prefs.sqlite3";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    siren::AppContext app;  // its store lets go of the file when the run ends
     siren::PrefsStore::Open(file);
     siren::PrefsStore& store = siren::PrefsStore::Instance();
     const int level = store.GetInt("level", 1);
     store.SetInt("level", level == INT32_MAX ? 1 : level + 1);
     (void)store.Save();
-    siren::PrefsStore::Open(dir / "idle" / "prefs.sqlite3");  // lets go of the file
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "mission/game_manager.h"
 #include "shell/mission_results.h"
+#include "shell/settings_panel.h"
 
 namespace siren {
 
@@ -23,7 +24,9 @@ bool CutSceneSkip::InCutScene(const GameManager& gm) const {
     for (const ObjectRef& screen :
          {gm.gamePlayUi, gm.levelCompleteScrn, gm.levelFailScrn, gm.pauseScrn, gm.loadingScrn})
         if (IsOn(screen)) return false;
-    return true;
+    // Opened from the pause screen it hides that screen, and the game stays paused.
+    const auto* settings = world().FindObjectOfType<SettingsPanel>();
+    return !settings || !settings->isOpen();
 }
 
 void CutSceneSkip::Skip() {

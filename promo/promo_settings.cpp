@@ -2,14 +2,18 @@
 
 #include <optional>
 
+#include "platform/core/app_context.h"
 #include "platform/render/images.h"
 
 namespace siren {
 namespace {
 
+struct PromoSlot {
+    std::optional<PromoSettings> settings;
+};
+
 std::optional<PromoSettings>& Current() {
-    static std::optional<PromoSettings> settings;
-    return settings;
+    return AppContext::Current().Get<PromoSlot>().settings;
 }
 
 PromoSettings FromBases(const std::string& overlayBase, const std::string& server) {

@@ -39,8 +39,9 @@ struct PromoSettings {
     [[nodiscard]] static PromoSettings Shipped(const std::filesystem::path& contentRoot);
 };
 
-// Process-wide, like the URL opener's settings: read when a promo component
-// is created. The first read without a Set gives Shipped(DefaultContentRoot()).
+// The current AppContext's, like the URL opener's settings: read when a promo
+// component is created, before it knows its world. The first read without a
+// Set gives Shipped(DefaultContentRoot()).
 [[nodiscard]] const PromoSettings& GetPromoSettings();
 void SetPromoSettings(PromoSettings settings);
 

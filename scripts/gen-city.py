@@ -795,7 +795,10 @@ def ui(ids):
     hud.append(obj("Help", oid=help_id, comps=[ui_rect(size=(900, 500)), comp("Image", color="#102040e0"),
                                                  comp("AnimationEvent")],
                    children=[label("Help Text", "Follow the arrow. Do not hit people, wreck the car or "
-                                   "drive into the river, and beat the clock.", size=(820, 300), font=30),
+                                   "drive into the river, and beat the clock.", size=(820, 200), pos=(0, 90),
+                                   font=30),
+                             label("Help Keys", HELP_KEYS, size=(820, 130), pos=(0, -60), font=26,
+                                   extra=[comp("KeyPrompt")]),
                              button("Help Close", "SetMeFalse", target=help_id, text="Close", pos=(0, -190))]))
     # The mission description, shown once when the mission starts; the
     # player closes it or opens it again.
@@ -838,7 +841,8 @@ def ui(ids):
 
 
 def vehicle(name, oid, preset, pos, yaw, tag="Player", door=None, siren=None):
-    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound")]
+    comps = [comp("AudioSource"), comp("VehicleController", preset=preset), comp("EngineSound"),
+             comp("CarReset")]
     children = [obj("Body", tag="PlayerBody", pos=(0, -0.7, 0),
                     comps=[mesh("Prop", "#f4f4f4" if preset == "PoliceCar" else "#2d4f8f",
                                 "car" if preset == "PoliceCar" else "van")])]
@@ -905,10 +909,15 @@ def animation_assets():
 # step. Right of centre, under the speedometer: clear of the minimap (left),
 # the clock (top right), the health bar and buttons (top), the touch
 # controls and the briefing line (bottom).
+# The keys as the player has bound them (KeyPrompt fills each {action});
+# the menu's help screen says the same.
+HELP_KEYS = ("{throttle} drives, {reverse} reverses, {left} and {right} steer, {brake} brakes.\n"
+             "{siren}: siren. {lookBack}: look back. {reset}: back on the road when stuck.")
+
 TUTORIAL_STEPS = [
-    ("CharacterMove", "Up or W drives, Down or S reverses."),
-    ("CharacterRotate", "Left and Right, or A and D, steer."),
-    ("PickUpCar", "Space brakes; Left Shift is the handbrake."),
+    ("CharacterMove", "{throttle} drives, {reverse} reverses."),
+    ("CharacterRotate", "{left} steers left, {right} steers right."),
+    ("PickUpCar", "{brake} brakes; {handbrake} is the handbrake."),
     ("GunAimSet", "Drive where the yellow arrow points."),
     ("ShootFire", "The distance under the arrow shrinks as you close in."),
     ("PlayerHealth", "The green bar is the car: every crash wears it down."),
@@ -924,7 +933,8 @@ def tutorial(drive):
     for n, (op, text) in enumerate(TUTORIAL_STEPS):
         prompts.append(obj(f"Tutorial {n + 1}", active=False,
                            comps=[ui_rect(pos=(430, 40), size=(380, 150)), comp("Image", color="#102040d8")],
-                           children=[label("Text", text, size=(350, 90), pos=(0, 25), font=24),
+                           children=[label("Text", text, size=(350, 90), pos=(0, 25), font=24,
+                                           extra=[comp("KeyPrompt")] if "{" in text else None),
                                      button("OK", op, target=tut, text="OK", pos=(0, -42), size=(140, 50))]))
     # Under the HUD's canvas, so every screen and panel the player opens
     # covers it, and shown only with the drive's controls.

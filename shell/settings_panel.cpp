@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/input.h"
+#include "platform/settings/key_actions.h"
 #include "platform/settings/settings.h"
 
 namespace siren {
@@ -39,15 +40,9 @@ const char* LanguageName(std::string_view language) {
         if (code == language) return name;
     return "auto";
 }
-// The driving keys, by their names in controls.json.
-constexpr std::array<std::pair<const char*, const char*>, 7> kKeys{{{"throttle", "Throttle"},
-                                                                    {"reverse", "Reverse"},
-                                                                    {"left", "Steer left"},
-                                                                    {"right", "Steer right"},
-                                                                    {"brake", "Brake"},
-                                                                    {"handbrake", "Handbrake"},
-                                                                    {"pause", "Pause"}}};
 constexpr float kRowHeight = 58;
+// The key column: two pages of rows, the drive's actions and the rest.
+constexpr float kKeysX = 330, kKeyRowHeight = 44, kKeysTop = 190;
 constexpr float kTop = 220;
 
 RectTransform& Place(GameObject& o, Vec2 at, Vec2 size) {
@@ -66,6 +61,28 @@ Text& Label(World& w, GameObject& parent, const std::string& text, Vec2 at, Vec2
     t.fontSize = fontSize;
     t.alignment = align;
     return t;
+}
+
+// A pad button as the screen names it: SDL's names for the shoulders and
+// sticks are longer than the row.
+std::string_view PadButtonName(std::string_view sdlName) {
+    constexpr std::pair<std::string_view, std::string_view> kShort[] = {{"x", "X"},
+                                                                        {"y", "Y"},
+                                                                        {"leftshoulder", "LB"},
+                                                                        {"rightshoulder", "RB"},
+                                                                        {"leftstick", "LS"},
+                                                                        {"rightstick", "RS"},
+                                                                        {"dpup", "D-up"},
+                                                                        {"dpdown", "D-down"},
+                                                                        {"dpleft", "D-left"},
+                                                                        {"dpright", "D-right"},
+                                                                        {"back", "Back"},
+                                                                        {"guide", "Guide"},
+                                                                        {"misc1", "Misc"},
+                                                                        {"touchpad", "Touch"}};
+    for (const auto& [name, shown] : kShort)
+        if (name == sdlName) return shown;
+    return sdlName;
 }
 
 float Tenth(float v, int direction, float lo) {
@@ -110,24 +127,7 @@ void SettingsPanel::Awake() {
         values_.push_back(&Label(world(), row, "", {150, 0}, {130, 50}));
         AddButton(row, "+", ">", {250, 0}, {60, 48}).AddListener([this, i] { Step(i, 1); });
     }
-    for (size_t i = 0; i < kKeys.size(); ++i) {
-        const std::string action = kKeys[i].first;
-        // "... key": a row must not share a name with a screen (there is a "Pause").
-        GameObject& row =
-            Row(screen, std::string(kKeys[i].second) + " key", {330, kTop - float(i) * kRowHeight});
-        Label(world(), row, kKeys[i].second, {-160, 0}, {220, 50}, 26, TextAnchor::MiddleLeft);
-        Button& b = AddButton(row, "Change", "", {120, 0}, {300, 48});
-        b.AddListener([this, action] {
-            Click();
-            world().Service<SettingsService>().rebinding = action;
-        });
-        keys_.push_back(b.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
-    }
-    AddButton(screen, "Reset Keys", "Reset keys", {330, kTop - 7.3f * kRowHeight}, {300, 50})
-        .AddListener([this] {
-            Click();
-            world().Service<SettingsService>().resetKeysRequested = true;
-        });
+    BuildKeyColumn(screen);
     AddButton(screen, "Back", "Back", {0, -300}, {260, 64}).AddListener([this] { Close(); });
     screen.SetActive(false);
     screen_ = &screen;
@@ -177,7 +177,7 @@ void SettingsPanel::Step(int row, int direction) {
             s.effectsVolume = Tenth(s.effectsVolume, direction, 0);
             break;
         case 3:
-            s.controls = ControlScheme((int(s.controls) + 3 + direction) % 3);
+            s.controls = ControlScheme((int(s.controls) + 4 + direction) % 4);
             break;
         case 4:
             s.shadows = !s.shadows;
@@ -226,13 +226,7 @@ void SettingsPanel::Refresh() {
                                  LanguageName(s.language)};
     for (size_t i = 0; i < values_.size(); ++i)
         if (Text* t = values_[i].get()) t->text = texts[i];
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (Text* t = keys_[i].get()) {
-            const std::string action = kKeys[i].first;
-            t->text = service.rebinding == action ? "press a key..."
-                      : service.keyLabel          ? service.keyLabel(action)
-                                                  : "";
-        }
+    RefreshKeys();
 }
 
 void SettingsPanel::Update() {
@@ -244,6 +238,107 @@ void SettingsPanel::Update() {
         return;
     }
     Refresh();
+}
+
+// ---------------------------------------------------------------- keys
+
+// Each action's row: its label, two key slots and the pad button; a slot
+// waits for the next key (or button) once pressed.
+void SettingsPanel::BuildKeyColumn(GameObject& screen) {
+    Label(world(), screen, "Keys", {kKeysX + 37, kKeysTop + 42}, {260, 30}, 20);
+    Label(world(), screen, "Pad", {kKeysX + 232, kKeysTop + 42}, {96, 30}, 20);
+    int rowsOn[2] = {0, 0};
+    for (int page = 0; page < 2; ++page) {
+        GameObject& o = world().CreateObject(page == 0 ? "Drive Keys" : "Game Keys", &screen);
+        o.AddComponent<RectTransform>();
+        pages_[size_t(page)] = &o;
+    }
+    for (size_t i = 0; i < kKeyActions.size(); ++i) {
+        const KeyAction& action = kKeyActions[i];
+        const int page = action.game ? 1 : 0;
+        GameObject& parent = *pages_[size_t(page)].get();
+        // "... key": a row must not share a name with a screen (there is a "Pause").
+        GameObject& row = world().CreateObject(std::string(action.label) + " key", &parent);
+        Place(row, {kKeysX, kKeysTop - float(rowsOn[page]++) * kKeyRowHeight},
+              {560, kKeyRowHeight - 4});
+        Label(world(), row, std::string(action.label), {-190, 0}, {180, 40}, 22,
+              TextAnchor::MiddleLeft);
+        for (int slot = 0; slot <= (action.padSlot ? kPadSlot : kKeySlots - 1); ++slot) {
+            const bool pad = slot == kPadSlot;
+            static constexpr const char* kSlotNames[] = {"Key 1", "Key 2", "Pad"};
+            Button& b = AddButton(row, kSlotNames[slot], "",
+                                  {pad ? 232.0f : -28.0f + 130.0f * float(slot), 0},
+                                  {pad ? 96.0f : 122.0f, kKeyRowHeight - 6});
+            b.AddListener([this, name = std::string(action.name), slot] {
+                Click();
+                SettingsService& service = world().Service<SettingsService>();
+                service.rebinding = name;
+                service.rebindingSlot = slot;
+            });
+            Text* t = b.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
+            t->fontSize = 20;
+            keys_.push_back({t, std::string(action.name), slot});
+        }
+    }
+    // The rest of the second page: the stick.
+    constexpr std::pair<const char*, const char*> kTuning[] = {{"Stick dead zone", "deadZone"},
+                                                               {"Stick steering", "steering"}};
+    for (const auto& [label, setting] : kTuning) {
+        GameObject& row = world().CreateObject(label, pages_[1].get());
+        Place(row, {kKeysX, kKeysTop - float(rowsOn[1]++) * kKeyRowHeight - 10},
+              {560, kKeyRowHeight - 4});
+        Label(world(), row, label, {-150, 0}, {260, 40}, 22, TextAnchor::MiddleLeft);
+        const std::string name = setting;
+        AddButton(row, "-", "<", {80, 0}, {60, 38}).AddListener([this, name] { Tune(name, -1); });
+        tuning_.push_back({&Label(world(), row, "", {165, 0}, {110, 40}, 22), name});
+        AddButton(row, "+", ">", {250, 0}, {60, 38}).AddListener([this, name] { Tune(name, 1); });
+    }
+    const float bottom = kKeysTop - 9 * kKeyRowHeight - 12;
+    Button& more = AddButton(screen, "Keys Page", "More keys", {kKeysX - 140, bottom}, {270, 46});
+    more.AddListener([this] {
+        Click();
+        ShowKeyPage(1 - keyPage_);
+    });
+    pageLabel_ = more.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>();
+    AddButton(screen, "Reset Keys", "Reset keys", {kKeysX + 140, bottom}, {270, 46})
+        .AddListener([this] {
+            Click();
+            world().Service<SettingsService>().resetKeysRequested = true;
+        });
+    ShowKeyPage(0);
+}
+
+void SettingsPanel::ShowKeyPage(int page) {
+    keyPage_ = page;
+    for (int p = 0; p < 2; ++p)
+        if (GameObject* o = pages_[size_t(p)].get()) o->SetActive(p == page);
+    if (Text* t = pageLabel_.get()) t->text = page == 0 ? "More keys" : "Driving keys";
+}
+
+void SettingsPanel::Tune(const std::string& setting, int step) {
+    Click();
+    const SettingsService& service = world().Service<SettingsService>();
+    if (service.padTuning) service.padTuning(setting, step);
+    RefreshKeys();
+}
+
+void SettingsPanel::RefreshKeys() {
+    const SettingsService& service = world().Service<SettingsService>();
+    for (const KeySlotText& k : keys_)
+        if (Text* t = k.text.get()) {
+            const bool waiting = service.rebinding == k.action && service.rebindingSlot == k.slot;
+            const std::string name =
+                k.slot == kPadSlot ? std::string(PadButtonName(service.KeyName(k.action, k.slot)))
+                                   : service.KeyName(k.action, k.slot);
+            t->text = waiting        ? (k.slot == kPadSlot ? "press a button..." : "press a key...")
+                      : name.empty() ? "-"
+                                     : name;
+        }
+    for (const TuningText& k : tuning_)
+        if (Text* t = k.text.get()) {
+            const float v = service.padTuning ? service.padTuning(k.setting, 0) : -1;
+            t->text = v < 0 ? "-" : Percent(v);
+        }
 }
 
 }  // namespace siren

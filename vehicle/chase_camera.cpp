@@ -17,6 +17,7 @@ SIREN_COMPONENT(ChaseCamera) {
     c.field("rotationDamping", &ChaseCamera::rotationDamping);
     c.field("shakeMagnitude", &ChaseCamera::shakeMagnitude);
     c.field("wallMargin", &ChaseCamera::wallMargin);
+    c.field("lookBackKey", &ChaseCamera::lookBackKey);
 }
 
 namespace {
@@ -57,6 +58,13 @@ void ChaseCamera::LateUpdate() {
     draw->moveWith = followed_;
     if (!vehicle) return;
     const float dt = world().time().deltaTime;
+    // A pause holds the view as it was.
+    const bool back = world().timeScale() > 0 ? world().input().GetKey(lookBackKey) : back_;
+    if (back != back_) {
+        back_ = back;
+        snap_ = true;
+        reach_ = 1;
+    }
     if (snap_) {
         Place(*vehicle, 1, 1);
         snap_ = false;
@@ -71,7 +79,7 @@ void ChaseCamera::Place(const GameObject& vehicle, float positionT, float rotati
     Vec3 heading = v.forward();
     heading.y = 0;
     heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : kForward;
-    const Vec3 goal = v.position() - heading * distance + kUp * height;
+    const Vec3 goal = v.position() + heading * (back_ ? distance : -distance) + kUp * height;
     smoothed_ = glm::mix(smoothed_, goal, positionT);
 
     Transform& t = transform();

@@ -5,9 +5,11 @@
 // cut-scenes; when it comes back on it starts at its place, not eased in
 // from wherever it was left. A wall, fence or building between the vehicle
 // and the camera's place pulls the camera in at once, in front of it; it
-// eases back out once the way is clear.
+// eases back out once the way is clear. While `lookBackKey` is held it looks
+// back from in front of the vehicle, cut to and from at once.
 #pragma once
 
+#include "platform/core/input.h"
 #include "platform/core/world.h"
 
 namespace siren {
@@ -26,8 +28,10 @@ public:
     float rotationDamping = 8;
     float shakeMagnitude = 0.3f;  // metres at the vehicle's full crash shake
     float wallMargin = 0.4f;      // metres kept in front of what stands in the way
+    KeyCode lookBackKey = KeyCode::C;
 
     [[nodiscard]] GameObject* following() const { return followed_.get(); }
+    [[nodiscard]] bool lookingBack() const { return back_; }
 
     void OnEnable() override;
     void LateUpdate() override;
@@ -42,6 +46,7 @@ private:
     Vec3 smoothed_{0};  // the eased place, before the shake
     float reach_ = 1;   // the share of the eased place's distance in use
     bool snap_ = true;
+    bool back_ = false;
 };
 
 }  // namespace siren

@@ -20,5 +20,8 @@ void HostError(std::string_view text);
 // the texts of a drawn frame, as the player read them, when they changed.
 [[nodiscard]] bool HostReadsShownTexts();
 void HostShownTexts(const std::vector<std::string>& texts);
+// A problem the host found that the player should see in the game (the
+// browser refused a save), or "" when there is none; each is given once.
+[[nodiscard]] std::string HostTakeNotice();
 
 }  // namespace siren

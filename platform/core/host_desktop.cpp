@@ -9,5 +9,8 @@ bool HostReadsShownTexts() {
     return false;
 }
 void HostShownTexts(const std::vector<std::string>&) {}
+std::string HostTakeNotice() {
+    return {};
+}
 
 }  // namespace siren

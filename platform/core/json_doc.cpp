@@ -144,7 +144,7 @@ const char* SkipBlanks(const char* p, const char* end) {
 
 // The first byte from p on that a string cannot simply keep: '"', '\\', a
 // control character or the start of a multi-byte character.
-const char* SkipPlain(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* SkipPlain(const char* p, const char* end) {
 #if defined(SIREN_JSON_SSE2)
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
                   control = _mm_set1_epi8(0x20);
@@ -271,7 +271,7 @@ private:
         return {(t.unescaped ? doc_.unescaped_.data() : begin_) + t.offset, t.length};
     }
 
-    uint32_t NewNode(JsonKind kind, const Text& key, const char* at) {
+    [[gnu::always_inline]] uint32_t NewNode(JsonKind kind, const Text& key, const char* at) {
         JsonNode& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = uint32_t(at - begin_);
@@ -303,158 +303,184 @@ private:
         f.last = child;
     }
 
-    // The end of the text when it is one document; null on an error.
-    const char* Parse() {
-        const char* p = SkipSpace(p_);
-        if (!p) return nullptr;
+    // Where the reader stands: the open containers and the value about to be read.
+    struct Cursor {
         Frame stack[kMaxJsonDepth];
         int depth = 0;          // open containers
         Text key;               // the key of the value about to be read
         bool hookNext = false;  // the value about to be read is the hooked member
+    };
+
+    // The end of the text when it is one document; null on an error.
+    const char* Parse() {
+        const char* p = SkipSpace(p_);
+        if (!p) return nullptr;
+        Cursor at;
         while (true) {
             // At the start of a value, spaces skipped.
             if (p >= end_)
                 return Fail("syntax error: expected a value, found the end of the text", p);
-            const char c = *p;
-            switch (c) {
-                case '{':
-                case '[': {
-                    if (depth >= kMaxJsonDepth)
-                        return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), p,
-                                    " levels");
-                    const bool object = c == '{';
-                    const uint32_t index =
-                        NewNode(object ? JsonKind::Object : JsonKind::Array, key, p);
-                    Frame& f = stack[depth++];
-                    f.index = index;
-                    f.last = 0;
-                    f.object = object;
-                    // The hooked array is a root member's value, one level down.
-                    f.hooked = !object && depth == 2 && hookNext;
-                    hookNext = false;
-                    if (!(p = SkipSpace(p + 1))) return nullptr;
-                    if (p < end_ && *p == (object ? '}' : ']')) {
-                        ++p;
-                        --depth;
-                        break;
-                    }
-                    if (object) {
-                        f.count = 0;
-                        f.signature = 0;
-                        if (!(p = Member(f, depth == 1, p, key, hookNext))) return nullptr;
-                    } else {
-                        key = {};
-                        Link(f, uint32_t(doc_.nodes_.size()));
-                    }
-                    continue;
-                }
-                case '"': {
-                    const uint32_t index = NewNode(JsonKind::String, key, p);
-                    Text s;
-                    if (!(p = String(p, s))) return nullptr;
-                    JsonNode& n = doc_.nodes_[index];
-                    n.text.offset = s.offset;
-                    n.text.length = s.length;
-                    if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
-                    break;
-                }
-                case 't':
-                case 'f':
-                case 'n': {
-                    const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-                    if (size_t(end_ - p) < word.size() || std::string_view(p, word.size()) != word)
-                        return FailFound("syntax error: unexpected ", p,
-                                         " (strings need \"double quotes\")");
-                    const uint32_t index =
-                        NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key, p);
-                    doc_.nodes_[index].boolean = c == 't';
-                    p += word.size();
-                    break;
-                }
-                default: {
-                    if (c != '-' && (c < '0' || c > '9'))
-                        return FailFound("syntax error: expected a value, found ", p,
-                                         c == '\'' ? " (strings need \"double quotes\")" : "");
-                    const uint32_t index = NewNode(JsonKind::Integer, key, p);
-                    // Short integers, most of a scene's numbers, without the call:
-                    // 1 to 7 digits (no leading zero) and no '.' or exponent after.
-                    const char* d = p + (c == '-');
-                    if (end_ - d >= 8) {
-                        const uint64_t w = LoadWord(d);
-                        const int n = LeadingDigits(w);
-                        // Eight digits may end the text: d[8] is not ours to read.
-                        const char after = n < 8 ? d[n] : '0';
-                        if (n > 0 && n < 8 && (d[0] != '0' || n == 1) && after != '.' &&
-                            (after | 0x20) != 'e') {
-                            JsonNode& node = doc_.nodes_[index];
-                            const uint64_t v = DigitsValue(w, n);
-                            if (c == '-') {
-                                node.integer = -int64_t(v);
-                            } else {
-                                node.kind = JsonKind::Unsigned;
-                                node.unsignedInteger = v;
-                            }
-                            p = d + n;
-                            break;
-                        }
-                    }
-                    if (!(p = Number(p, index))) return nullptr;
-                    break;
-                }
-            }
-            // A value has ended at p: what follows it in its container.
-            while (true) {
-                if (depth == 0) {
-                    if (!(p = SkipSpace(p))) return nullptr;
-                    if (p != end_)
-                        return FailFound("syntax error: unexpected ", p,
-                                         " after the end of the document");
-                    return p;
-                }
-                Frame& f = stack[depth - 1];
-                if (f.object) {
-                    ++f.count;
-                    // Only a repeated signature bit makes the keys worth comparing.
-                    const bool maybe = (f.signature & f.bit) != 0 || f.count > kDirect;
-                    f.signature |= f.bit;
-                    if (maybe && IsDuplicate(f.index, f.last, f.count)) return DuplicateKey(f);
-                    if (!(p = SkipSpace(p))) return nullptr;
-                    if (p < end_ && *p == ',') {
-                        if (!(p = SkipSpace(p + 1))) return nullptr;
-                        if (p < end_ && *p == '}') return Fail("syntax error: a ',' before '}'", p);
-                        if (!(p = Member(f, depth == 1, p, key, hookNext))) return nullptr;
-                        break;
-                    }
-                    if (p < end_ && *p == '}') {
-                        ++p;
-                        // A dropped element's index comes back for another object.
-                        if (f.count > kDirect) bigObjects_.erase(f.index);
-                        --depth;
-                        continue;
-                    }
-                    return FailFound("syntax error: expected ',' or '}' in an object, found ", p);
-                }
-                if (f.hooked) {
-                    if (!batchFirst_) batchFirst_ = f.last;
-                    if (doc_.nodes_.size() - batchFirst_ >= hook_->batchNodes) HandOver(f);
-                }
-                if (!(p = SkipSpace(p))) return nullptr;
-                if (p < end_ && *p == ',') {
-                    if (!(p = SkipSpace(p + 1))) return nullptr;
-                    if (p < end_ && *p == ']') return Fail("syntax error: a ',' before ']'", p);
-                    key = {};
-                    Link(f, uint32_t(doc_.nodes_.size()));
-                    break;
-                }
-                if (p < end_ && *p == ']') {
-                    ++p;
-                    if (batchFirst_ && f.hooked) HandOver(f);
-                    --depth;
-                    continue;
-                }
-                return FailFound("syntax error: expected ',' or ']' in an array, found ", p);
-            }
+            bool opened = false;
+            if (*p == '{' || *p == '[')
+                p = Open(at, p, opened);
+            else
+                p = Scalar(at.key, p);
+            if (!p) return nullptr;
+            if (opened) continue;  // at its first member or element
+            bool ended = false;
+            if (!(p = AfterValue(at, p, ended))) return nullptr;
+            if (ended) return p;
         }
+    }
+
+    // A '{' or '[' at p: pushes its frame and reads up to its first value.
+    // `opened` stays false when it was empty, which ends the value.
+    [[gnu::always_inline]] const char* Open(Cursor& at, const char* p, bool& opened) {
+        if (at.depth >= kMaxJsonDepth)
+            return Fail("nested deeper than " + std::to_string(kMaxJsonDepth), p, " levels");
+        const bool object = *p == '{';
+        const uint32_t index = NewNode(object ? JsonKind::Object : JsonKind::Array, at.key, p);
+        Frame& f = at.stack[at.depth++];
+        f.index = index;
+        f.last = 0;
+        f.object = object;
+        // The hooked array is a root member's value, one level down.
+        f.hooked = !object && at.depth == 2 && at.hookNext;
+        at.hookNext = false;
+        if (!(p = SkipSpace(p + 1))) return nullptr;
+        if (p < end_ && *p == (object ? '}' : ']')) {
+            --at.depth;
+            return p + 1;
+        }
+        opened = true;
+        if (object) {
+            f.count = 0;
+            f.signature = 0;
+            return Member(f, at.depth == 1, p, at.key, at.hookNext);
+        }
+        at.key = {};
+        Link(f, uint32_t(doc_.nodes_.size()));
+        return p;
+    }
+
+    // A string, literal or number at p; returns where it ends.
+    [[gnu::always_inline]] const char* Scalar(const Text& key, const char* p) {
+        const char c = *p;
+        if (c == '"') {
+            const uint32_t index = NewNode(JsonKind::String, key, p);
+            Text s;
+            if (!(p = String(p, s))) return nullptr;
+            JsonNode& n = doc_.nodes_[index];
+            n.text.offset = s.offset;
+            n.text.length = s.length;
+            if (s.unescaped) n.unescaped |= JsonNode::kStringUnescaped;
+            return p;
+        }
+        if (c == 't' || c == 'f' || c == 'n') {
+            const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+            if (size_t(end_ - p) < word.size() || std::string_view(p, word.size()) != word)
+                return FailFound("syntax error: unexpected ", p,
+                                 " (strings need \"double quotes\")");
+            const uint32_t index = NewNode(c == 'n' ? JsonKind::Null : JsonKind::Bool, key, p);
+            doc_.nodes_[index].boolean = c == 't';
+            return p + word.size();
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            return FailFound("syntax error: expected a value, found ", p,
+                             c == '\'' ? " (strings need \"double quotes\")" : "");
+        const uint32_t index = NewNode(JsonKind::Integer, key, p);
+        if (const char* end = ShortInteger(p, index)) return end;
+        return Number(p, index);
+    }
+
+    // Short integers, most of a scene's numbers, without the call: 1 to 7
+    // digits (no leading zero) and no '.' or exponent after. Null when the
+    // number at p is not one.
+    [[gnu::always_inline]] const char* ShortInteger(const char* p, uint32_t index) {
+        const bool negative = *p == '-';
+        const char* d = p + negative;
+        if (end_ - d < 8) return nullptr;
+        const uint64_t w = LoadWord(d);
+        const int n = LeadingDigits(w);
+        // Eight digits may end the text: d[8] is not ours to read.
+        const char after = n < 8 ? d[n] : '0';
+        if (n == 0 || n >= 8 || (d[0] == '0' && n > 1) || after == '.' || (after | 0x20) == 'e')
+            return nullptr;
+        JsonNode& node = doc_.nodes_[index];
+        const uint64_t v = DigitsValue(w, n);
+        if (negative) {
+            node.integer = -int64_t(v);
+        } else {
+            node.kind = JsonKind::Unsigned;
+            node.unsignedInteger = v;
+        }
+        return d + n;
+    }
+
+    // A value has ended at p: closes the containers it ends and reads up to
+    // the next value. `ended` when it was the whole document.
+    [[gnu::always_inline]] const char* AfterValue(Cursor& at, const char* p, bool& ended) {
+        while (true) {
+            if (at.depth == 0) {
+                if (!(p = SkipSpace(p))) return nullptr;
+                if (p != end_)
+                    return FailFound("syntax error: unexpected ", p,
+                                     " after the end of the document");
+                ended = true;
+                return p;
+            }
+            Frame& f = at.stack[at.depth - 1];
+            bool closed = false;
+            p = f.object ? AfterMember(at, f, p, closed) : AfterElement(at, f, p, closed);
+            if (!p || !closed) return p;
+            --at.depth;
+        }
+    }
+
+    // After a member's value: a ',' and the next member, or the '}'.
+    [[gnu::always_inline]] const char* AfterMember(Cursor& at, Frame& f, const char* p,
+                                                   bool& closed) {
+        ++f.count;
+        // Only a repeated signature bit makes the keys worth comparing.
+        const bool maybe = (f.signature & f.bit) != 0 || f.count > kDirect;
+        f.signature |= f.bit;
+        if (maybe && IsDuplicate(f.index, f.last, f.count)) return DuplicateKey(f);
+        if (!(p = SkipSpace(p))) return nullptr;
+        if (p < end_ && *p == ',') {
+            if (!(p = SkipSpace(p + 1))) return nullptr;
+            if (p < end_ && *p == '}') return Fail("syntax error: a ',' before '}'", p);
+            return Member(f, at.depth == 1, p, at.key, at.hookNext);
+        }
+        if (p < end_ && *p == '}') {
+            // A dropped element's index comes back for another object.
+            if (f.count > kDirect) bigObjects_.erase(f.index);
+            closed = true;
+            return p + 1;
+        }
+        return FailFound("syntax error: expected ',' or '}' in an object, found ", p);
+    }
+
+    // After an element: a ',' and the next element, or the ']'.
+    [[gnu::always_inline]] const char* AfterElement(Cursor& at, Frame& f, const char* p,
+                                                    bool& closed) {
+        if (f.hooked) {
+            if (!batchFirst_) batchFirst_ = f.last;
+            if (doc_.nodes_.size() - batchFirst_ >= hook_->batchNodes) HandOver(f);
+        }
+        if (!(p = SkipSpace(p))) return nullptr;
+        if (p < end_ && *p == ',') {
+            if (!(p = SkipSpace(p + 1))) return nullptr;
+            if (p < end_ && *p == ']') return Fail("syntax error: a ',' before ']'", p);
+            at.key = {};
+            Link(f, uint32_t(doc_.nodes_.size()));
+            return p;
+        }
+        if (p < end_ && *p == ']') {
+            if (batchFirst_ && f.hooked) HandOver(f);
+            closed = true;
+            return p + 1;
+        }
+        return FailFound("syntax error: expected ',' or ']' in an array, found ", p);
     }
 
     // The hooked elements read since the last hand-over go to the reader;

@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/app_context.h"
+
 namespace siren {
 namespace {
 
-struct SinkEntry {
-    int id;
-    LogSink sink;
-};
-
-struct LogState {
-    std::vector<SinkEntry> sinks;
-    int nextId = 1;
-    bool echo = true;
-    LogLevel echoMinimum = LogLevel::Info;
-};
-
 LogState& State() {
-    static LogState state;
-    return state;
+    return AppContext::Current().log;
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ int Log::AddSink(LogSink sink) {
 
 void Log::RemoveSink(int id) {
     auto& sinks = State().sinks;
-    std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
+    std::erase_if(sinks, [id](const LogState::Sink& e) { return e.id == id; });
 }
 
 void Log::SetEchoToStderr(bool echo) {
@@ -66,14 +55,22 @@ void Log::SetEchoMinimum(LogLevel level) {
     State().echoMinimum = level;
 }
 
-LogCapture::LogCapture() {
+MachineLogScope::MachineLogScope() : log_(&State()) {
+    ++log_->machineScopes;
+}
+
+bool MachineLogScope::Active() {
+    return State().machineScopes > 0;
+}
+
+LogCapture::LogCapture() : log_(&State()) {
     sink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
         lines_.push_back({level, std::string(text)});
     });
 }
 
 LogCapture::~LogCapture() {
-    Log::RemoveSink(sink_);
+    std::erase_if(log_->sinks, [this](const LogState::Sink& e) { return e.id == sink_; });
 }
 
 bool LogCapture::Contains(std::string_view text) const {

@@ -1,6 +1,7 @@
 // The engine's log: info, warning and error lines to stderr and to any number
-// of sinks. Process-wide, since the preferences store and the ad kit log from
-// outside any world. Tests attach a LogCapture and assert on exact texts.
+// of sinks. Static calls, since the preferences store and the ad kit log from
+// outside any world; the sinks and echo belong to the current AppContext.
+// Tests attach a LogCapture and assert on exact texts.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,19 @@ struct LogLine {
 };
 
 using LogSink = std::function<void(LogLevel, std::string_view)>;
+
+// One context's sinks and echo (see AppContext).
+struct LogState {
+    struct Sink {
+        int id;
+        LogSink sink;
+    };
+    std::vector<Sink> sinks;
+    int nextId = 1;
+    bool echo = true;
+    LogLevel echoMinimum = LogLevel::Info;
+    int machineScopes = 0;  // MachineLogScopes alive
+};
 
 class Log {
 public:
@@ -42,17 +56,18 @@ public:
 // window run and its headless replay trace the same.
 class MachineLogScope {
 public:
-    MachineLogScope() { ++depth_; }
-    ~MachineLogScope() { --depth_; }
+    MachineLogScope();
+    ~MachineLogScope() { --log_->machineScopes; }
     MachineLogScope(const MachineLogScope&) = delete;
     MachineLogScope& operator=(const MachineLogScope&) = delete;
-    [[nodiscard]] static bool Active() { return depth_ > 0; }
+    [[nodiscard]] static bool Active();
 
 private:
-    static inline int depth_ = 0;  // main thread only
+    LogState* log_;  // the context's, current when the scope began
 };
 
-// Collects every line written while it lives.
+// Collects every line written to the current context's sinks while it
+// lives; a test that makes its own AppContext makes it first.
 class LogCapture {
 public:
     LogCapture();
@@ -67,6 +82,7 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
+    LogState* log_;  // the context's, current when the capture began
     int sink_ = 0;
     std::vector<LogLine> lines_;
 };

@@ -138,4 +138,8 @@ void SdlAudioBackend::Callback(void* self, Uint8* stream, int bytes) {
     b->mixer_->Mix(reinterpret_cast<float*>(stream), frames, b->channels_);
 }
 
+void SdlAudioBackend::Hold(bool held) {
+    SDL_PauseAudioDevice(device_, held ? 1 : 0);
+}
+
 }  // namespace siren

@@ -72,6 +72,8 @@ public:
         mixer_->SetPitchPan(voice, pitch, pan);
     }
     [[nodiscard]] size_t voiceCount() const { return mixer_->voiceCount(); }
+    // Silence from the device while held (a hidden window), whatever plays.
+    void Hold(bool held);
 
 private:
     SdlAudioBackend() = default;

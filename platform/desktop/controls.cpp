@@ -3,6 +3,7 @@
 #include <SDL2/SDL_keyboard.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,14 +17,22 @@
 namespace siren {
 namespace {
 
-constexpr std::array<std::string_view, size_t(Action::Count)> kNames{
-    "throttle",  "reverse", "left",  "right",      "brake",
-    "handbrake", "pause",   "press", "fullscreen", "screenshot"};
+constexpr std::array<std::string_view, size_t(Action::Count)> kNames = [] {
+    std::array<std::string_view, size_t(Action::Count)> names{};
+    for (size_t a = 0; a < names.size(); ++a) names[a] = kKeyActions[a].name;
+    return names;
+}();
 
 std::string KnownEntries() {
     std::string out;
     for (std::string_view n : kNames) out += std::string(out.empty() ? "" : ", ") + std::string(n);
-    return out + ", pauseOnFocusLost";
+    return out + ", pauseOnFocusLost, pad, padDeadZone, padSteering";
+}
+
+// Press and back in every menu; a drive action on them would fire both.
+bool MenuButton(SDL_GameControllerButton b) {
+    return b == SDL_CONTROLLER_BUTTON_A || b == SDL_CONTROLLER_BUTTON_B ||
+           b == SDL_CONTROLLER_BUTTON_START;
 }
 
 // A name from the file as a message shows it: a hostile file's 50 MB key
@@ -35,31 +44,141 @@ std::string Shown(std::string_view name) {
            " characters)";
 }
 
+std::string FormatNumber(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// The "pad" object: {"siren": "leftshoulder", "brake": null}. *error names
+// what is wrong, without the place (the caller adds the line).
+bool ParsePad(const Json& value, Controls& c, std::string* error) {
+    auto fail = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (!value.is_object())
+        return fail("\"pad\" must be an object like {\"siren\": \"leftshoulder\"}");
+    for (const auto& [name, button] : value.items()) {
+        const auto it = std::find(kNames.begin(), kNames.end(), name);
+        if (it == kNames.end())
+            return fail("\"pad\": unknown action \"" + Shown(name) + "\"; the actions are " +
+                        KnownEntries().substr(0, KnownEntries().find(", pauseOnFocusLost")));
+        SDL_GameControllerButton b = SDL_CONTROLLER_BUTTON_INVALID;
+        if (!button.is_null() && !kKeyActions[size_t(it - kNames.begin())].padSlot)
+            return fail("\"pad\": \"" + name + "\" takes keys only; leave it out");
+        if (button.is_string()) {
+            b = SDL_GameControllerGetButtonFromString(button.get<std::string>().c_str());
+            if (b == SDL_CONTROLLER_BUTTON_INVALID)
+                return fail("\"pad\": \"" + name + "\": unknown button \"" +
+                            Shown(button.get<std::string>()) +
+                            "\"; use names such as \"x\", \"y\", \"leftshoulder\", \"dpup\", "
+                            "or null for none");
+            if (MenuButton(b))
+                return fail(
+                    "\"pad\": \"" + name +
+                    "\": a, b and start are kept for pressing and backing out in the menus");
+        } else if (!button.is_null()) {
+            return fail("\"pad\": \"" + name + "\" must be a button name or null");
+        }
+        c.pad[size_t(it - kNames.begin())] = b;
+    }
+    // A button does one thing, as a key does.
+    for (size_t a = 0; a < c.pad.size(); ++a)
+        for (size_t b = a + 1; b < c.pad.size(); ++b)
+            if (c.pad[a] != SDL_CONTROLLER_BUTTON_INVALID && c.pad[a] == c.pad[b])
+                return fail("\"pad\": the button \"" +
+                            std::string(SDL_GameControllerGetStringForButton(c.pad[a])) +
+                            "\" is bound to both \"" + std::string(kNames[a]) + "\" and \"" +
+                            std::string(kNames[b]) + "\"; give each its own");
+    return true;
+}
+
 }  // namespace
 
 std::string_view ActionName(Action action) {
     return kNames[size_t(action)];
 }
 
+KeyCode GameKey(Action action) {
+    switch (action) {
+        case Action::Siren:
+            return KeyCode::H;
+        case Action::LookBack:
+            return KeyCode::C;
+        case Action::ResetCar:
+            return KeyCode::R;
+        case Action::Replay:
+            return KeyCode::F9;
+        default:
+            return KeyCode::None;
+    }
+}
+
 Controls Controls::Defaults() {
     Controls c;
-    auto set = [&](Action a, std::vector<SDL_Scancode> k) { c.keys[size_t(a)] = std::move(k); };
-    set(Action::Throttle, {SDL_SCANCODE_UP, SDL_SCANCODE_W});
-    set(Action::Reverse, {SDL_SCANCODE_DOWN, SDL_SCANCODE_S});
-    set(Action::SteerLeft, {SDL_SCANCODE_LEFT, SDL_SCANCODE_A});
-    set(Action::SteerRight, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D});
-    set(Action::Brake, {SDL_SCANCODE_SPACE});
-    set(Action::Handbrake, {SDL_SCANCODE_LSHIFT});
-    set(Action::Pause, {SDL_SCANCODE_ESCAPE});
-    set(Action::Press, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
-    set(Action::Fullscreen, {SDL_SCANCODE_F11});
-    set(Action::Screenshot, {SDL_SCANCODE_F12});
+    for (size_t a = 0; a < kKeyActions.size(); ++a) {
+        for (std::string_view name : kKeyActions[a].keys)
+            if (!name.empty())
+                c.keys[a].push_back(SDL_GetScancodeFromName(std::string(name).c_str()));
+        c.pad[a] =
+            kKeyActions[a].pad.empty()
+                ? SDL_CONTROLLER_BUTTON_INVALID
+                : SDL_GameControllerGetButtonFromString(std::string(kKeyActions[a].pad).c_str());
+    }
     return c;
 }
 
 bool Controls::Binds(Action a, SDL_Scancode key) const {
     const auto& k = of(a);
     return std::find(k.begin(), k.end(), key) != k.end();
+}
+
+float Controls::StickSteer(float travel) const {
+    const float dead = std::clamp(padDeadZone, 0.0f, kMaxDeadZone);
+    const float beyond = std::fabs(travel) - dead;
+    if (!(beyond > 0)) return 0;
+    const float steer = beyond / (1 - dead) * std::clamp(padSteering, kMinSteering, kMaxSteering);
+    return std::copysign(std::min(steer, 1.0f), travel);
+}
+
+bool Rebind(Controls& controls, Action action, int slot, SDL_Scancode key, std::string* why) {
+    auto refuse = [&](std::string message) {
+        if (why) *why = std::move(message);
+        return false;
+    };
+    const std::string keyName = SDL_GetScancodeName(key);
+    if (key == SDL_SCANCODE_ESCAPE && action != Action::Pause)
+        return refuse("Escape is kept for pause, the way out of the game");
+    for (size_t b = 0; b < controls.keys.size(); ++b)
+        if (Action(b) != action && controls.keys[b] == std::vector{key})
+            return refuse(keyName + " is the only key for " + std::string(kKeyActions[b].label) +
+                          "; give " + std::string(kKeyActions[b].label) + " another key first");
+    for (auto& keys : controls.keys) std::erase(keys, key);
+    auto& keys = controls.keys[size_t(action)];
+    if (slot >= 0 && size_t(slot) < keys.size())
+        keys[size_t(slot)] = key;
+    else if (keys.size() < size_t(kKeySlots))
+        keys.push_back(key);
+    else
+        keys.back() = key;
+    return true;
+}
+
+bool RebindPad(Controls& controls, Action action, SDL_GameControllerButton button,
+               std::string* why) {
+    if (MenuButton(button)) {
+        if (why) *why = "A, B and Start are kept for pressing and backing out in the menus";
+        return false;
+    }
+    if (!kKeyActions[size_t(action)].padSlot) {
+        if (why) *why = std::string(kKeyActions[size_t(action)].label) + " takes keys only";
+        return false;
+    }
+    for (auto& b : controls.pad)
+        if (b == button) b = SDL_CONTROLLER_BUTTON_INVALID;
+    controls.pad[size_t(action)] = button;
+    return true;
 }
 
 std::optional<Controls> ParseControls(std::string_view text, const std::string& where,
@@ -84,6 +203,26 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
         if (name == "pauseOnFocusLost") {
             if (!value.is_boolean()) return fail("\"pauseOnFocusLost\" must be true or false");
             c.pauseOnFocusLost = value.get<bool>();
+            continue;
+        }
+        if (name == "padDeadZone" || name == "padSteering") {
+            const bool dead = name == "padDeadZone";
+            const float lo = dead ? 0 : Controls::kMinSteering;
+            const float hi = dead ? Controls::kMaxDeadZone : Controls::kMaxSteering;
+            if (!value.is_number() || !(value.get<double>() >= lo && value.get<double>() <= hi)) {
+                if (error)
+                    *error = entryAt(name) + "\"" + name + "\" must be a number from " +
+                             FormatNumber(lo) + " to " + FormatNumber(hi);
+                return std::nullopt;
+            }
+            (dead ? c.padDeadZone : c.padSteering) = value.get<float>();
+            continue;
+        }
+        if (name == "pad") {
+            if (!ParsePad(value, c, error)) {
+                if (error) *error = entryAt("pad") + *error;
+                return std::nullopt;
+            }
             continue;
         }
         const auto it = std::find(kNames.begin(), kNames.end(), name);
@@ -111,6 +250,12 @@ std::optional<Controls> ParseControls(std::string_view text, const std::string& 
             if (error)
                 *error = entryAt(name) + "\"" + name +
                          "\" has no key; give it one or leave it out for its default";
+            return std::nullopt;
+        }
+        if (keys.size() > size_t(kKeySlots)) {
+            if (error)
+                *error = entryAt(name) + "\"" + name + "\" has " + std::to_string(keys.size()) +
+                         " keys; an action takes two at most";
             return std::nullopt;
         }
         c.keys[size_t(it - kNames.begin())] = std::move(keys);
@@ -166,6 +311,17 @@ std::string ControlsJson(const Controls& controls) {
         j[std::string(kNames[a])] = keys;
     }
     j["pauseOnFocusLost"] = controls.pauseOnFocusLost;
+    nlohmann::ordered_json pad = nlohmann::ordered_json::object();
+    for (size_t a = 0; a < size_t(Action::Count); ++a)
+        pad[std::string(kNames[a])] =
+            controls.pad[a] == SDL_CONTROLLER_BUTTON_INVALID
+                ? nlohmann::ordered_json(nullptr)
+                : nlohmann::ordered_json(SDL_GameControllerGetStringForButton(controls.pad[a]));
+    j["pad"] = pad;
+    // In hundredths, as a player would write them (not 0.20000000298).
+    auto hundredths = [](float v) { return std::round(double(v) * 100) / 100; };
+    j["padDeadZone"] = hundredths(controls.padDeadZone);
+    j["padSteering"] = hundredths(controls.padSteering);
     return j.dump(2) + "\n";
 }
 
@@ -191,6 +347,15 @@ std::string KeyLabel(const Controls& controls, Action action) {
     for (SDL_Scancode k : controls.of(action))
         out += (out.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(k));
     return out.empty() ? "(none)" : out;
+}
+
+std::string SlotLabel(const Controls& controls, Action action, int slot) {
+    if (slot == kPadSlot) {
+        const SDL_GameControllerButton b = controls.pad[size_t(action)];
+        return b == SDL_CONTROLLER_BUTTON_INVALID ? "" : SDL_GameControllerGetStringForButton(b);
+    }
+    const auto& keys = controls.of(action);
+    return slot >= 0 && size_t(slot) < keys.size() ? SDL_GetScancodeName(keys[size_t(slot)]) : "";
 }
 
 Action ActionOf(std::string_view name) {

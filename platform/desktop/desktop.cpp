@@ -114,9 +114,8 @@ bool SoftwareGl() {
     return false;
 }
 
-float Deadzone(Sint16 raw) {
-    const float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
-    return std::fabs(v) < 0.15f ? 0 : v;
+float Travel(Sint16 raw) {
+    return std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
 }
 
 float Stronger(float a, float b) {
@@ -136,9 +135,18 @@ public:
 
 private:
     int Open();
+    void AskForContext();
+    bool MakeRenderers();
+    void OpenAudio();
+    void OpenInputs();
+    void AddOverlays();
     void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
+    // Hidden and shown again (a minimised window, a tab in the background),
+    // as SDL reports it, at once: the browser runs no frame while hidden.
+    static int WatchWindow(void* self, SDL_Event* e);
+    void Hide(bool hidden);
     void HandleEvent(const SDL_Event& e);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void HandleButton(const SDL_ControllerButtonEvent& button);
@@ -151,15 +159,19 @@ private:
     bool OverlayTakesBack();
     bool PadHeld(SDL_GameControllerButton b) const;
     float PadAxis(SDL_GameControllerAxis a) const;
+    float PadSteer() const;
     // Settings, rebinding and the player's notices.
     void OpenSettings();
     void ApplySettings(const Settings& s);
     bool CaptureRebind(const SDL_KeyboardEvent& key);
+    bool CapturePadRebind(const SDL_ControllerButtonEvent& button);
+    float TunePad(std::string_view setting, int step);
     void SaveBindings();
     void DrawNotice(OverlayPainter& painter);
     // Touch, tilt and rumble.
     void HandleFinger(const SDL_TouchFingerEvent& finger);
     bool TouchShown() const;
+    bool TiltSteers() const;
     bool Driving() const;
     TouchDrive TouchAndTilt();
     void Rumble();
@@ -178,6 +190,9 @@ private:
     UiFrame frame_;
     UiInteraction interaction_;
     std::array<bool, SDL_NUM_SCANCODES> latched_{};  // went down since the last frame
+    // Keys a rebinding took: they reach nothing until they are let go.
+    std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padSwallowed_{};
     std::array<bool, size_t(KeyCode::Count)> sent_{};
     bool quit_ = false;
     bool screenshotKey_ = false;
@@ -193,6 +208,9 @@ private:
     std::unordered_map<SDL_FingerID, bool> fingerOnUi_;  // went down outside the drive buttons
     bool touchSeen_ = false;
     SDL_Sensor* tilt_ = nullptr;
+    int tiltSide_ = 0;  // -1 left, 1 right, as last logged
+    bool hidden_ = false;
+    bool watching_ = false;
     // The run, from Begin to Finish.
     std::vector<std::pair<double, std::filesystem::path>> shots_;
     size_t nextShot_ = 0;
@@ -247,14 +265,7 @@ int DesktopLoop::Open() {
         return kDesktopNoDisplay;
     }
     OpenSettings();
-    const gl::ContextVersion wanted = gl::WantedContext();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
-                                                         ? SDL_GL_CONTEXT_PROFILE_ES
-                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    AskForContext();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen || settings_->settings().fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -292,6 +303,33 @@ int DesktopLoop::Open() {
     }
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
     FitWindowToDpi();
+    if (!MakeRenderers()) return kDesktopWindowFailed;
+    gl::EnableMultisample();
+    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
+    OpenAudio();
+    OpenInputs();
+    AddOverlays();
+    Log::Info(std::string("Desktop: OpenGL ") +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return kDesktopOk;
+}
+
+// The GL context the window asks for: the version and dialect the build
+// draws with, double-buffered, with a depth buffer.
+void DesktopLoop::AskForContext() {
+    const gl::ContextVersion wanted = gl::WantedContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, wanted.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wanted.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wanted.dialect == gl::Dialect::Es30
+                                                         ? SDL_GL_CONTEXT_PROFILE_ES
+                                                         : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+// False, after saying why, when the renderers cannot be made.
+bool DesktopLoop::MakeRenderers() {
     try {
         scene_ = std::make_unique<SceneRenderer>();
         machine_ = options_.quality;
@@ -309,10 +347,13 @@ int DesktopLoop::Open() {
         ui_ = std::make_unique<UiRenderer>(std::string(kUiFontFamily));
     } catch (const std::exception& e) {
         Fatal(e.what());
-        return kDesktopWindowFailed;
+        return false;
     }
-    gl::EnableMultisample();
-    for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
+    return true;
+}
+
+// The sound device, when there is one; else the game plays on silent.
+void DesktopLoop::OpenAudio() {
     if (auto backend = SdlAudioBackend::Open()) {
         // Loops started before the window opened (a scene's music) carry over.
         Audio& audio = world_.Service<Audio>();
@@ -326,12 +367,21 @@ int DesktopLoop::Open() {
                 audio.backend().Play(*clip, v.volume, true, v.voice);
         audioSet_ = true;
     }
+}
+
+// The key bindings and, on a device that has one, the tilt sensor.
+void DesktopLoop::OpenInputs() {
     std::string problem;
     controls_ = LoadControls(controlsPath_, &problem);
+    ++settings_->keysChanged;
     if (!problem.empty()) settings_->Notice(problem);
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
         for (int i = 0; i < SDL_NumSensors() && !tilt_; ++i)
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) tilt_ = SDL_SensorOpen(i);
+}
+
+// What the window paints over the game: touch controls, minimaps, the notice.
+void DesktopLoop::AddOverlays() {
     world_.Service<DesktopOverlays>().Add([this](OverlayPainter& painter) {
         if (TouchShown())
             DrawTouchControls(painter, LayoutTouchControls(painter.canvasSize()), [this] {
@@ -343,10 +393,6 @@ int DesktopLoop::Open() {
             if (map->isActiveAndEnabled()) DrawMinimap(painter, *map);
         DrawNotice(painter);
     });
-    Log::Info(std::string("Desktop: OpenGL ") +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    return kDesktopOk;
 }
 
 // A dense screen that the system does not scale for us gets a window of
@@ -374,10 +420,15 @@ void DesktopLoop::Shutdown() {
     if (settings_) {
         settings_->listeners.clear();
         settings_->keyLabel = nullptr;
+        settings_->padTuning = nullptr;
         settings_ = nullptr;
     }
+    if (watching_) SDL_DelEventWatch(&DesktopLoop::WatchWindow, this);
+    watching_ = false;
     if (tilt_) SDL_SensorClose(tilt_);
     tilt_ = nullptr;
+    float unused = 0;
+    (void)HostTilt(false, unused);  // stops listening
     if (audioSet_) world_.Service<Audio>().SetBackend(std::make_unique<NullAudioBackend>());
     audioSet_ = false;
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -422,6 +473,7 @@ bool DesktopLoop::OverlayTakesBack() {
 }
 
 bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
     for (const auto& [id, pad] : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
     return false;
@@ -429,8 +481,18 @@ bool DesktopLoop::PadHeld(SDL_GameControllerButton b) const {
 
 float DesktopLoop::PadAxis(SDL_GameControllerAxis a) const {
     float v = 0;
+    for (const auto& [id, pad] : pads_) {
+        const float t = Travel(SDL_GameControllerGetAxis(pad, a));
+        v = Stronger(v, std::fabs(t) < 0.15f ? 0 : t);
+    }
+    return v;
+}
+
+float DesktopLoop::PadSteer() const {
+    float v = 0;
     for (const auto& [id, pad] : pads_)
-        v = Stronger(v, Deadzone(SDL_GameControllerGetAxis(pad, a)));
+        v = Stronger(v, controls_.StickSteer(
+                            Travel(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX))));
     return v;
 }
 
@@ -451,7 +513,8 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     else if (s == SDL_SCANCODE_RIGHT)
         interaction_.Navigate(frame_, {1, 0}, mayShow);
     if (key.repeat) return;
-    if (controls_.Binds(Action::Pause, s) && OverlayTakesBack()) return;
+    if ((s == SDL_SCANCODE_ESCAPE || controls_.Binds(Action::Pause, s)) && OverlayTakesBack())
+        return;
     if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
     if (controls_.Binds(Action::Fullscreen, s)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -461,6 +524,9 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void DesktopLoop::HandleButton(const SDL_ControllerButtonEvent& button) {
+    if (CapturePadRebind(button)) return;
+    if (controls_.PadBinds(Action::Screenshot, SDL_GameControllerButton(button.button)))
+        screenshotKey_ = true;
     switch (button.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             interaction_.Navigate(frame_, {0, 1}, true);
@@ -552,13 +618,30 @@ void DesktopLoop::ApplyInput() {
         SaveBindings();
     }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto held = [&](SDL_Scancode s) { return keys[s] || latched_[size_t(s)]; };
-    auto action = [&](Action a) {
-        return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held);
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        if (!keys[s] && !latched_[size_t(s)]) swallowed_[size_t(s)] = false;
+    auto held = [&](SDL_Scancode s) {
+        return !swallowed_[size_t(s)] && (keys[s] || latched_[size_t(s)]);
     };
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (!PadHeld(SDL_GameControllerButton(b))) padSwallowed_[size_t(b)] = false;
+    auto padAction = [&](Action a) {
+        const SDL_GameControllerButton b = controls_.pad[size_t(a)];
+        return b != SDL_CONTROLLER_BUTTON_INVALID && !padSwallowed_[size_t(b)] && PadHeld(b);
+    };
+    auto action = [&](Action a) {
+        return std::any_of(controls_.of(a).begin(), controls_.of(a).end(), held) ||
+               (!options_.bot && padAction(a));
+    };
+    const TouchDrive touch = TouchAndTilt();
     std::array<bool, size_t(KeyCode::Count)> now{};
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
         if (held(SDL_Scancode(s))) now[size_t(KeyOf(SDL_Scancode(s)))] = true;
+    // The keys game code reads for bound actions follow the bindings alone.
+    for (size_t a = 0; a < size_t(Action::Count); ++a)
+        if (const KeyCode k = GameKey(Action(a)); k != KeyCode::None)
+            now[size_t(k)] = action(Action(a));
+    if (touch.reset) now[size_t(GameKey(Action::ResetCar))] = true;
     now[size_t(KeyCode::None)] = false;
     const bool back = action(Action::Pause) || PadHeld(SDL_CONTROLLER_BUTTON_B) ||
                       PadHeld(SDL_CONTROLLER_BUTTON_START);
@@ -576,14 +659,11 @@ void DesktopLoop::ApplyInput() {
     const float keySteer = float(action(Action::SteerRight)) - float(action(Action::SteerLeft));
     const float padThrottle =
         PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    const TouchDrive touch = TouchAndTilt();
     input.throttle =
         std::clamp(Stronger(Stronger(keyThrottle, padThrottle), touch.throttle), -1.0f, 1.0f);
-    input.steer = std::clamp(
-        Stronger(Stronger(keySteer, PadAxis(SDL_CONTROLLER_AXIS_LEFTX)), touch.steer), -1.0f, 1.0f);
-    input.brake = action(Action::Brake) || PadHeld(SDL_CONTROLLER_BUTTON_X) || touch.brake;
-    input.handbrake =
-        action(Action::Handbrake) || PadHeld(SDL_CONTROLLER_BUTTON_Y) || touch.handbrake;
+    input.steer = std::clamp(Stronger(Stronger(keySteer, PadSteer()), touch.steer), -1.0f, 1.0f);
+    input.brake = action(Action::Brake) || touch.brake;
+    input.handbrake = action(Action::Handbrake) || touch.handbrake;
     Rumble();
 }
 
@@ -597,9 +677,12 @@ void DesktopLoop::OpenSettings() {
     if (file.empty() && !controlsPath_.empty())
         file = controlsPath_.parent_path() / "settings.json";
     settings_ = &world_.Service<SettingsService>();
-    settings_->keyLabel = [this](std::string_view name) {
+    settings_->keyLabel = [this](std::string_view name, int slot) {
         const Action a = ActionOf(name);
-        return a == Action::Count ? std::string() : KeyLabel(controls_, a);
+        return a == Action::Count ? std::string() : SlotLabel(controls_, a, slot);
+    };
+    settings_->padTuning = [this](std::string_view setting, int step) {
+        return TunePad(setting, step);
     };
     settings_->listeners.push_back([this](const Settings& s) { ApplySettings(s); });
     settings_->Load(file);
@@ -618,20 +701,64 @@ void DesktopLoop::ApplySettings(const Settings& s) {
 }
 
 // While the settings screen waits for a key, the next key pressed is bound
-// to its action (Escape gives up); the key does nothing else.
+// to its action's slot (Escape gives up); until it is let go the key does
+// nothing else, so Escape does not close the screen as well.
 bool DesktopLoop::CaptureRebind(const SDL_KeyboardEvent& key) {
-    if (!settings_ || settings_->rebinding.empty() || key.repeat) return false;
+    if (!settings_ || settings_->rebinding.empty()) return false;
+    if (key.repeat) return true;
+    const SDL_Scancode s = key.keysym.scancode;
+    swallowed_[size_t(s)] = true;
     const Action a = ActionOf(settings_->rebinding);
+    const int slot = settings_->rebindingSlot;
     settings_->rebinding.clear();
-    if (a == Action::Count || key.keysym.scancode == SDL_SCANCODE_ESCAPE) return true;
-    // One key, one action: the key leaves whatever it drove before.
-    for (auto& keys : controls_.keys) std::erase(keys, key.keysym.scancode);
-    controls_.keys[size_t(a)] = {key.keysym.scancode};
+    if (a == Action::Count || s == SDL_SCANCODE_ESCAPE || slot == kPadSlot) return true;
+    std::string why;
+    if (!Rebind(controls_, a, slot, s, &why)) {
+        settings_->Notice("Controls: " + why);
+        return true;
+    }
     SaveBindings();
     return true;
 }
 
+// The pad's side of it: the next button goes to the action (B gives up).
+bool DesktopLoop::CapturePadRebind(const SDL_ControllerButtonEvent& button) {
+    if (!settings_ || settings_->rebinding.empty() || settings_->rebindingSlot != kPadSlot)
+        return false;
+    const Action a = ActionOf(settings_->rebinding);
+    settings_->rebinding.clear();
+    const auto b = SDL_GameControllerButton(button.button);
+    if (b >= 0 && b < SDL_CONTROLLER_BUTTON_MAX) padSwallowed_[size_t(b)] = true;
+    if (b == SDL_CONTROLLER_BUTTON_B) {
+        backTaken_ = true;  // held on: the screen must not see it as Back
+        return true;
+    }
+    std::string why;
+    if (a == Action::Count) return true;
+    if (!RebindPad(controls_, a, b, &why)) {
+        settings_->Notice("Controls: " + why);
+        return true;
+    }
+    SaveBindings();
+    return true;
+}
+
+// A tenth of the range per step, kept inside it; the new value.
+float DesktopLoop::TunePad(std::string_view setting, int step) {
+    const bool dead = setting == "deadZone";
+    if (!dead && setting != "steering") return -1;
+    float& v = dead ? controls_.padDeadZone : controls_.padSteering;
+    if (step == 0) return v;
+    const float lo = dead ? 0 : Controls::kMinSteering;
+    const float hi = dead ? Controls::kMaxDeadZone : Controls::kMaxSteering;
+    const float tenth = dead ? 0.05f : 0.1f;
+    v = std::clamp(std::round(v / tenth + float(step)) * tenth, lo, hi);
+    SaveBindings();
+    return v;
+}
+
 void DesktopLoop::SaveBindings() {
+    ++settings_->keysChanged;
     std::string error;
     if (!controlsPath_.empty() && !SaveControls(controls_, controlsPath_, &error))
         settings_->Notice("Controls: " + error + "; the keys last until you quit");
@@ -664,9 +791,16 @@ bool DesktopLoop::Driving() const {
 }
 
 bool DesktopLoop::TouchShown() const {
+    const ControlScheme scheme =
+        settings_ ? settings_->settings().controls : ControlScheme::Keyboard;
     const bool wanted =
-        touchSeen_ || (settings_ && settings_->settings().controls == ControlScheme::Touch);
+        touchSeen_ || scheme == ControlScheme::Touch || scheme == ControlScheme::Tilt;
     return wanted && Driving();
+}
+
+// With the touch controls, unless the player chose the buttons alone.
+bool DesktopLoop::TiltSteers() const {
+    return TouchShown() && !(settings_ && settings_->settings().controls == ControlScheme::Touch);
 }
 
 // A finger on a drive button holds it; anywhere else it taps the UI.
@@ -691,16 +825,50 @@ void DesktopLoop::HandleFinger(const SDL_TouchFingerEvent& f) {
 
 TouchDrive DesktopLoop::TouchAndTilt() {
     TouchDrive d;
+    const bool tilt = TiltSteers();
+    float sideways = 0;
+    const bool hostTilt = HostTilt(tilt, sideways);
     if (!TouchShown()) return d;
     std::vector<Vec2> points;
     for (const auto& [id, p] : fingers_)
         if (!fingerOnUi_[id]) points.push_back(p);
     d = DriveFromTouches(LayoutTouchControls(UiCanvasSize(drawWidth_, drawHeight_)), points);
-    if (tilt_ && d.steer == 0) {
-        float accel[3] = {0, 0, 0};
-        if (SDL_SensorGetData(tilt_, accel, 3) == 0) d.steer = SteerFromTilt(accel[0]);
+    if (!tilt || d.steer != 0) return d;  // a steering button wins over the tilt
+    float accel[3] = {0, 0, 0};
+    if (hostTilt)
+        d.steer = SteerFromTilt(sideways);
+    else if (tilt_ && SDL_SensorGetData(tilt_, accel, 3) == 0)
+        d.steer = SteerFromTilt(accel[0]);
+    else
+        return d;
+    if (const int side = (d.steer > 0) - (d.steer < 0); side != tiltSide_) {
+        tiltSide_ = side;
+        Log::Info(std::string("Tilt: steers ") + (side > 0   ? "right"
+                                                          : side < 0 ? "left"
+                                                                     : "straight"));
     }
     return d;
+}
+
+int DesktopLoop::WatchWindow(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+        static_cast<DesktopLoop*>(self)->Hide(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 1;
+}
+
+// As the pause button: the game and its clock stop, and the sound with
+// them; shown again, the game waits on its pause screen.
+void DesktopLoop::Hide(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (audioSet_)
+        if (auto* sound = dynamic_cast<SdlAudioBackend*>(&world_.Service<Audio>().backend()))
+            sound->Hold(hidden);
+    Log::Info(hidden ? "Window: hidden; the sound is held" : "Window: shown");
+    if (hidden && controls_.pauseOnFocusLost && !options_.bot && !options_.playFrame &&
+        options_.onFocusLost)
+        options_.onFocusLost(world_);
 }
 
 // Game code asks for a shake (a crash of the driven vehicle); the pads give it.
@@ -740,6 +908,8 @@ int DesktopLoop::Begin() {
     frequency_ = SDL_GetPerformanceFrequency();
     loopStart_ = SDL_GetPerformanceCounter();
     last_ = loopStart_;
+    SDL_AddEventWatch(&DesktopLoop::WatchWindow, this);
+    watching_ = true;
     // A first frame with an empty UI: the first events then meet a laid-out screen.
     Render();
     return kDesktopOk;
@@ -752,10 +922,12 @@ bool DesktopLoop::Step(bool draw) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (quit_) return false;
+    if (settings_)
+        if (const std::string note = HostTakeNotice(); !note.empty()) settings_->Notice(note);
     if (!options_.playFrame) ApplyInput();
     const int inhibit = world_.application().sleepTimeout == -1 ? 1 : 0;
     if (inhibit != screensaver_) {
-        inhibit ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        KeepScreenOn(inhibit != 0);
         screensaver_ = inhibit;
     }
     if (options_.onFrame) options_.onFrame(world_);

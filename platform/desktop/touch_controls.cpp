@@ -21,6 +21,7 @@ TouchLayout LayoutTouchControls(Vec2 canvas) {
     l.rects[size_t(TouchButton::Brake)] = {w - kSide - 2 * kSize - kGap, high, kSize, kSize};
     l.rects[size_t(TouchButton::Handbrake)] = {w - kSide - kSize + 20, low, kSize - 20,
                                                kSize - kGap};
+    l.rects[size_t(TouchButton::Reset)] = {kSide, low, kSize - 20, kSize - kGap};
     return l;
 }
 
@@ -42,6 +43,7 @@ TouchDrive DriveFromTouches(const TouchLayout& layout, const std::vector<Vec2>& 
     d.throttle =
         float(held[size_t(TouchButton::Throttle)]) - float(held[size_t(TouchButton::Brake)]);
     d.handbrake = held[size_t(TouchButton::Handbrake)];
+    d.reset = held[size_t(TouchButton::Reset)];
     return d;
 }
 
@@ -54,7 +56,7 @@ float SteerFromTilt(float sidewaysAccel) {
 
 void DrawTouchControls(OverlayPainter& painter, const TouchLayout& layout,
                        const std::vector<Vec2>& fingers) {
-    static constexpr const char* kLabels[] = {"<", ">", "GO", "BRAKE", "HAND"};
+    static constexpr const char* kLabels[] = {"<", ">", "GO", "BRAKE", "HAND", "RESET"};
     for (size_t i = 0; i < layout.rects.size(); ++i) {
         bool down = false;
         for (Vec2 f : fingers) down = down || Contains(layout.rects[i], f);

@@ -1,5 +1,6 @@
-// On-screen driving controls for touch screens: steer left and right at the
-// bottom left, throttle, brake and handbrake at the bottom right, placed in
+// On-screen driving controls for touch screens: steer left and right and the
+// car reset at the bottom left, throttle, brake and handbrake at the bottom
+// right, placed in
 // canvas units (so they grow with the window like the rest of the UI) in
 // the corners the HUD leaves free. Any number of fingers press at once.
 // Plain code: the desktop feeds it finger positions and draws it.
@@ -13,7 +14,7 @@
 
 namespace siren {
 
-enum class TouchButton { SteerLeft, SteerRight, Throttle, Brake, Handbrake, Count };
+enum class TouchButton { SteerLeft, SteerRight, Throttle, Brake, Handbrake, Reset, Count };
 
 struct TouchLayout {
     std::array<RectTransform::Rect, size_t(TouchButton::Count)> rects;
@@ -26,6 +27,7 @@ struct TouchLayout {
 struct TouchDrive {
     float throttle = 0, steer = 0;
     bool brake = false, handbrake = false;
+    bool reset = false;  // held: the car reset's key
     [[nodiscard]] bool any() const { return throttle != 0 || steer != 0 || brake || handbrake; }
 };
 [[nodiscard]] TouchDrive DriveFromTouches(const TouchLayout& layout,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "platform/net/url.h"
 
@@ -15,8 +16,7 @@ struct OpenerState {
 };
 
 OpenerState& State() {
-    static OpenerState state;
-    return state;
+    return AppContext::Current().Get<OpenerState>();
 }
 
 bool HasUnsafeChar(std::string_view url) {

@@ -2,8 +2,9 @@
 // the promo links. Only web addresses and the store schemes listed in the
 // settings are handed on; anything else is refused with a warning line.
 //
-// Process-wide, like the log: opening a link is an act of the process, not
-// of a world. Main thread only.
+// The settings and launcher belong to the current AppContext, like the log's
+// sinks: opening a link is an act of the process, not of a world. Main
+// thread only.
 #pragma once
 
 #include <functional>

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/app_context.h"
 #include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 #include "platform/core/rename.h"
@@ -365,9 +366,20 @@ int LockFolder(const fs::path& folder) {
 
 }  // namespace
 
+namespace {
+struct PrefsSlot {
+    std::unique_ptr<PrefsStore> store;
+};
+}  // namespace
+
 PrefsStore& PrefsStore::Instance() {
-    static PrefsStore store;
-    return store;
+    std::unique_ptr<PrefsStore>& store = AppContext::Current().Get<PrefsSlot>().store;
+    if (!store) store.reset(new PrefsStore());
+    return *store;
+}
+
+PrefsStore::~PrefsStore() {
+    Forget();
 }
 
 void PrefsStore::Open(const fs::path& file) {

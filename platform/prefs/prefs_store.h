@@ -1,5 +1,5 @@
 // The engine's player-preferences store: 32-bit integers under string keys, one
-// SQLite file for the whole process.
+// SQLite file per AppContext (main's holds the game's; a test makes its own).
 //
 // Timing: SetInt and DeleteKey change only the in-memory values; Save commits
 // every pending change in one transaction. Once Save returns true the values
@@ -31,6 +31,7 @@ using PrefsObserver = std::function<void(std::string_view key, int value)>;
 
 class PrefsStore {
 public:
+    // The current AppContext's store; dropping the context closes it.
     [[nodiscard]] static PrefsStore& Instance();
 
     // Closes the current file (unsaved changes are dropped with a warning) and
@@ -42,6 +43,7 @@ public:
     // (~/.local/share when XDG_DATA_HOME is unset or relative).
     [[nodiscard]] static std::filesystem::path DefaultPath();
 
+    // On the current store, kept across Open.
     static void SetObserver(PrefsObserver observer);
 
     [[nodiscard]] bool HasKey(std::string_view key);
@@ -67,6 +69,8 @@ public:
     // The file in use, empty before the first use.
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
+    // Drops unsaved changes and lets go of the file and its folder's lock.
+    ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 

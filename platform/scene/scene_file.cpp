@@ -1,6 +1,7 @@
 #include "platform/scene/scene_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -20,14 +21,36 @@ namespace {
 // Enough to fix a file in one go without flooding the screen.
 constexpr size_t kMaxErrors = 100;
 
-// A key against a literal: the length is known, so the compare is inlined.
-template <size_t N>
-bool Is(std::string_view key, const char (&literal)[N]) {
-    return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
-}
+// One kind of entry's keys, in the order its message lists them: the
+// reader tells keys apart with Find, and an unknown key's message lists
+// them and names the nearest.
+template <class K, size_t N>
+struct EntryKeys {
+    struct Key {
+        std::string_view name;
+        K id;
+        std::string_view note = {};  // said after the name in the list
+        bool orNext = false;         // this key or the next, not both
+    };
+    std::string_view entry;  // "an object", as in `unknown key "x" of an object`
+    std::array<Key, N> keys;
 
-// The keys of an object entry, told apart by their length and then one
-// compare: objects are most of a scene.
+    // Lengths first: most keys of an entry differ in length.
+    [[gnu::always_inline]] K Find(std::string_view key) const {
+        for (const Key& k : keys)
+            if (k.name.size() == key.size() &&
+                std::memcmp(k.name.data(), key.data(), key.size()) == 0)
+                return k.id;
+        return K::Unknown;
+    }
+};
+
+enum class FileKey : uint8_t { Unknown, Objects, Root, Assets };
+constexpr EntryKeys<FileKey, 2> kSceneFileKeys{
+    "a scene file", {{{"objects", FileKey::Objects}, {"assets", FileKey::Assets}}}};
+constexpr EntryKeys<FileKey, 2> kTemplateFileKeys{
+    "a template file", {{{"root", FileKey::Root}, {"assets", FileKey::Assets}}}};
+
 enum class ObjectKey : uint8_t {
     Unknown,
     Id,
@@ -40,31 +63,57 @@ enum class ObjectKey : uint8_t {
     Template,
     Overrides
 };
+constexpr EntryKeys<ObjectKey, 8> kObjectKeys{
+    "an object",
+    {{{"id", ObjectKey::Id},
+      {"name", ObjectKey::Name},
+      {"tag", ObjectKey::Tag},
+      {"active", ObjectKey::Active},
+      {"transform", ObjectKey::Transform},
+      {"components", ObjectKey::Components},
+      {"children", ObjectKey::Children},
+      {"template", ObjectKey::Template, " (a copy of a template file, with overrides)"}}}};
+constexpr EntryKeys<ObjectKey, 9> kTemplateCopyKeys{"a template copy",
+                                                    {{{"template", ObjectKey::Template},
+                                                      {"id", ObjectKey::Id},
+                                                      {"name", ObjectKey::Name},
+                                                      {"tag", ObjectKey::Tag},
+                                                      {"active", ObjectKey::Active},
+                                                      {"transform", ObjectKey::Transform},
+                                                      {"components", ObjectKey::Components},
+                                                      {"children", ObjectKey::Children},
+                                                      {"overrides", ObjectKey::Overrides}}}};
 
-[[gnu::always_inline]] inline ObjectKey ObjectKeyOf(std::string_view k) {
-    switch (k.size()) {
-        case 2:
-            return Is(k, "id") ? ObjectKey::Id : ObjectKey::Unknown;
-        case 3:
-            return Is(k, "tag") ? ObjectKey::Tag : ObjectKey::Unknown;
-        case 4:
-            return Is(k, "name") ? ObjectKey::Name : ObjectKey::Unknown;
-        case 6:
-            return Is(k, "active") ? ObjectKey::Active : ObjectKey::Unknown;
-        case 8:
-            return Is(k, "children")   ? ObjectKey::Children
-                   : Is(k, "template") ? ObjectKey::Template
-                                       : ObjectKey::Unknown;
-        case 9:
-            return Is(k, "transform")   ? ObjectKey::Transform
-                   : Is(k, "overrides") ? ObjectKey::Overrides
-                                        : ObjectKey::Unknown;
-        case 10:
-            return Is(k, "components") ? ObjectKey::Components : ObjectKey::Unknown;
-        default:
-            return ObjectKey::Unknown;
-    }
-}
+enum class TransformKey : uint8_t { Unknown, Position, Rotation, Scale };
+constexpr EntryKeys<TransformKey, 3> kTransformKeys{
+    "a transform",
+    {{{"position", TransformKey::Position},
+      {"rotation", TransformKey::Rotation, " (Euler degrees)"},
+      {"scale", TransformKey::Scale}}}};
+
+enum class ComponentKey : uint8_t { Unknown, Type, Enabled, Fields };
+constexpr EntryKeys<ComponentKey, 3> kComponentKeys{"a component",
+                                                    {{{"type", ComponentKey::Type},
+                                                      {"enabled", ComponentKey::Enabled},
+                                                      {"fields", ComponentKey::Fields}}}};
+
+enum class OverrideKey : uint8_t { Unknown, Path, Active, Component, Index, Fields };
+constexpr EntryKeys<OverrideKey, 5> kOverrideKeys{"an override",
+                                                  {{{"path", OverrideKey::Path},
+                                                    {"active", OverrideKey::Active},
+                                                    {"component", OverrideKey::Component},
+                                                    {"index", OverrideKey::Index},
+                                                    {"fields", OverrideKey::Fields}}}};
+
+enum class ReferenceKey : uint8_t { Unknown, Id, Path, Component, Index };
+constexpr EntryKeys<ReferenceKey, 2> kObjectReferenceKeys{
+    "an object reference", {{{"id", ReferenceKey::Id, "", true}, {"path", ReferenceKey::Path}}}};
+constexpr EntryKeys<ReferenceKey, 4> kComponentReferenceKeys{
+    "a component reference",
+    {{{"id", ReferenceKey::Id, "", true},
+      {"path", ReferenceKey::Path},
+      {"component", ReferenceKey::Component},
+      {"index", ReferenceKey::Index}}}};
 
 std::string Quoted(std::string_view s) {
     std::string out;
@@ -87,6 +136,26 @@ size_t EditDistance(std::string_view a, std::string_view b) {
         }
     }
     return row[b.size()];
+}
+
+// `unknown key "x" of an object; it has id, name, ...; did you mean "name"?`
+template <class K, size_t N>
+[[gnu::cold]] std::string UnknownKey(const EntryKeys<K, N>& table, std::string_view key) {
+    std::string out =
+        "unknown key " + Quoted(key) + " of " + std::string(table.entry) + "; it has ";
+    std::string_view nearest;
+    size_t nearestDistance = std::max<size_t>(2, key.size() / 3) + 1;
+    for (size_t i = 0; i < N; ++i) {
+        const auto& k = table.keys[i];
+        if (i > 0) out += table.keys[i - 1].orNext ? " or " : i + 1 == N ? " and " : ", ";
+        out.append(k.name).append(k.note);
+        if (const size_t d = EditDistance(key, k.name); d < nearestDistance) {
+            nearestDistance = d;
+            nearest = k.name;
+        }
+    }
+    if (!nearest.empty()) out += "; did you mean " + Quoted(nearest) + "?";
+    return out;
 }
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -130,24 +199,55 @@ public:
           load_(load),
           errors_(errors) {}
 
+    // A component's fields, read once the objects they may name exist.
+    // Node indices, not pointers: the table grows while a scene streams in.
+    struct PendingFields {
+        Component* component;
+        uint32_t fields;
+        uint32_t entry;  // the object's entry, for messages
+    };
+
     // A parsed file: creates the objects, then fills the fields, then reads
     // the assets.
     void Build(GameObject* parent) {
         buildParent_ = parent;
-        Finish(true);
+        const Node* root = Root();
+        if (!root) return;
+        if (kind_ == FileKind::Scene) {
+            if (const Node* objects = ObjectList(*root))
+                for (const Node& entry : doc_.children(*objects)) CreateTree(entry, buildParent_);
+        } else if (const Node* object = doc_.Member(*root, "root")) {
+            templateRoot_ = CreateTree(*object, buildParent_);
+        } else {
+            Error(root, "", "a template file has one \"root\" object; this one has none");
+        }
+        LoadFields(pending_);
+        pending_.clear();
+        ReadAssetsOf(*root);
     }
 
-    // A scene file being parsed: each top object is made, and its fields
-    // filled, as soon as its text is read. Finish once the parse is done.
-    void StartStreaming(GameObject* parent) { buildParent_ = parent; }
-    // False when nothing needs the object's nodes any more.
-    bool BuildTopObject(uint32_t index) {
-        const size_t waitingBefore = waiting_.size();
-        CreateTree(doc_.at(index), buildParent_);
-        LoadFieldsMadeSoFar();
-        return waiting_.size() != waitingBefore;
+    // ---- The steps of a scene file built while it is parsed (StreamedScene).
+
+    void SetParent(GameObject* parent) { buildParent_ = parent; }
+    void CreateTopObject(uint32_t index) { CreateTree(doc_.at(index), buildParent_); }
+    // Reads the fields of the components made since the last call. Those
+    // that name an object not made yet go to `waiting`, unread and with no
+    // error told: the end of the file reads them whole.
+    void LoadFieldsSoFar(std::vector<PendingFields>& waiting) {
+        for (const PendingFields& p : pending_)
+            if (LoadEntryEarly(p) == FieldsRead::WaitsForLaterObjects) waiting.push_back(p);
+        pending_.clear();
     }
-    void FinishStreaming() { Finish(false); }
+    // Once the parse is done: the fields that waited, then the assets.
+    void FinishStream(const std::vector<PendingFields>& waiting) {
+        const Node* root = Root();
+        if (!root) return;
+        (void)ObjectList(*root);  // its objects are made; this tells a wrong type
+        LoadFields(pending_);
+        pending_.clear();
+        LoadFields(waiting);
+        ReadAssetsOf(*root);
+    }
 
     [[nodiscard]] bool truncated() const { return truncated_; }
     void ReplaceErrors(SceneError only) {
@@ -190,14 +290,17 @@ private:
         if (v.is_object()) {
             GameObject* o = nullptr;
             for (auto it = v.begin(); it != v.end(); ++it) {
-                if (it.key() == "id")
-                    o = Nested("/id", [&] { return ById(it.value()); });
-                else if (it.key() == "path")
-                    o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
-                else
-                    throw FieldError("unknown key " + Quoted(it.key()) +
-                                         " of an object reference; it has \"id\" or \"path\"",
-                                     PointerStep(it.key()));
+                switch (kObjectReferenceKeys.Find(it.key())) {
+                    case ReferenceKey::Id:
+                        o = Nested("/id", [&] { return ById(it.value()); });
+                        break;
+                    case ReferenceKey::Path:
+                        o = Nested("/path", [&] { return ByPath(PathText(it.value())); });
+                        break;
+                    default:
+                        throw FieldError(UnknownKey(kObjectReferenceKeys, it.key()),
+                                         PointerStep(it.key()));
+                }
             }
             if (!o) throw FieldError("an object reference needs \"id\" or \"path\"");
             return o;
@@ -209,42 +312,53 @@ private:
     template <JsonLike J>
     Component* ReadComponentAny(const J& v, const ClassInfo& type) {
         if (v.is_null()) return nullptr;
-        if (!v.is_object()) return FirstOf(*ReadObjectAny(v), type, type, 0);
+        if (!v.is_object()) {
+            GameObject* o = ReadObjectAny(v).get();
+            return o ? FirstOf(*o, type, type, 0) : nullptr;  // none: not made yet
+        }
         GameObject* o = nullptr;
         const ClassInfo* named = nullptr;
         size_t index = 0;
         for (auto it = v.begin(); it != v.end(); ++it) {
             const std::string_view key = it.key();
             const auto value = it.value();
-            if (Is(key, "id")) {
-                o = Nested("/id", [&] { return ById(value); });
-            } else if (Is(key, "path")) {
-                o = Nested("/path", [&] { return ByPath(PathText(value)); });
-            } else if (Is(key, "component")) {
-                if (!value.is_string())
-                    throw FieldError(
-                        "component: expected a component type name, found " + JsonTypeName(value),
-                        "/component");
-                named = FindClass(JsonString(value));
-                if (!named)
-                    throw FieldError(
-                        "unknown component type " + value.dump() + SuggestClass(JsonString(value)),
-                        "/component");
-            } else if (Is(key, "index")) {
-                if (!value.is_number_unsigned())
-                    throw FieldError("index: expected a count from 0, found " + value.dump(),
-                                     "/index");
-                index = value.template get<size_t>();
-            } else {
-                throw FieldError(
-                    "unknown key " + Quoted(key) +
-                        " of a component reference; it has \"id\" or \"path\", \"component\" "
-                        "and \"index\"",
-                    PointerStep(key));
+            switch (kComponentReferenceKeys.Find(key)) {
+                case ReferenceKey::Id:
+                    o = Nested("/id", [&] { return ById(value); });
+                    break;
+                case ReferenceKey::Path:
+                    o = Nested("/path", [&] { return ByPath(PathText(value)); });
+                    break;
+                case ReferenceKey::Component:
+                    named = ReferencedClass(value);
+                    break;
+                case ReferenceKey::Index:
+                    if (!value.is_number_unsigned())
+                        throw FieldError("index: expected a count from 0, found " + value.dump(),
+                                         "/index");
+                    index = value.template get<size_t>();
+                    break;
+                default:
+                    throw FieldError(UnknownKey(kComponentReferenceKeys, key), PointerStep(key));
             }
         }
+        if (!o && missed_) return nullptr;
         if (!o) throw FieldError("a component reference needs \"id\" or \"path\"");
         return FirstOf(*o, named ? *named : type, type, index);
+    }
+
+    template <JsonLike J>
+    const ClassInfo* ReferencedClass(const J& value) {
+        if (!value.is_string())
+            throw FieldError(
+                "component: expected a component type name, found " + JsonTypeName(value),
+                "/component");
+        const ClassInfo* named = FindClass(JsonString(value));
+        if (!named)
+            throw FieldError(
+                "unknown component type " + value.dump() + SuggestClass(JsonString(value)),
+                "/component");
+        return named;
     }
 
     // Node indices, not pointers: the table grows while a scene streams in.
@@ -252,48 +366,34 @@ private:
         GameObject* object = nullptr;
         uint32_t offset = 0;  // where the id is written
     };
-    struct PendingFields {
-        Component* component;
-        uint32_t fields;
-        uint32_t entry;  // the object's entry, for messages
-    };
-    // A reference to an object this file has not made yet, met while
-    // filling fields early; those fields wait for the end of the file.
-    struct NotMadeYet {};
 
-    void Finish(bool createTopObjects) {
+    // The file's root object with its keys checked; null (and told) when
+    // the file is not an object.
+    const Node* Root() {
         const Node& root = doc_.root();
         if (!root.isObject()) {
             Error(&root, "",
                   std::string("a ") + KindName() + " file is a JSON object, found " +
                       JsonDoc::TypeName(root));
-            return;
+            return nullptr;
         }
-        const std::string_view top = kind_ == FileKind::Scene ? "objects" : "root";
-        for (const Node& m : doc_.children(root)) {
-            if (doc_.Key(m) == top || Is(doc_.Key(m), "assets")) continue;
-            Error(&m, "",
-                  "unknown key " + Quoted(doc_.Key(m)) + " of a " + KindName() + " file; it has " +
-                      Quoted(top) + " and \"assets\"");
-        }
-        if (kind_ == FileKind::Scene) {
-            if (const Node* objects = doc_.Member(root, "objects")) {
-                if (!objects->isArray())
-                    Error(objects, "",
-                          "objects: expected an array of objects, found " +
-                              JsonDoc::TypeName(*objects));
-                else if (createTopObjects)
-                    for (const Node& entry : doc_.children(*objects))
-                        CreateTree(entry, buildParent_);
-            }
-        } else {
-            const Node* object = doc_.Member(root, "root");
-            if (!object)
-                Error(&root, "", "a template file has one \"root\" object; this one has none");
-            else
-                templateRoot_ = CreateTree(*object, buildParent_);
-        }
-        LoadPendingFields();
+        const auto& keys = kind_ == FileKind::Scene ? kSceneFileKeys : kTemplateFileKeys;
+        for (const Node& m : doc_.children(root))
+            if (keys.Find(doc_.Key(m)) == FileKey::Unknown)
+                Error(&m, "", UnknownKey(keys, doc_.Key(m)));
+        return &root;
+    }
+
+    // A scene's "objects" when it is an array; null when missing or (told) not one.
+    const Node* ObjectList(const Node& root) {
+        const Node* objects = doc_.Member(root, "objects");
+        if (!objects || objects->isArray()) return objects;
+        Error(objects, "",
+              "objects: expected an array of objects, found " + JsonDoc::TypeName(*objects));
+        return nullptr;
+    }
+
+    void ReadAssetsOf(const Node& root) {
         if (const Node* assets = doc_.Member(root, "assets")) ReadAssets(*assets);
     }
 
@@ -367,9 +467,16 @@ private:
         if (!v.is_number_integer())
             throw FieldError("expected an integer id, found " + JsonTypeName(v));
         const IdEntry* entry = FindId(v.template get<int64_t>());
-        if (!entry && early_) throw NotMadeYet{};
+        if (!entry && early_) return NotMadeYet();
         if (!entry) throw FieldError("no object with id " + v.dump() + " in this " + KindName());
         return entry->object;
+    }
+
+    // While fields are read early, a reference to an object the file has
+    // not made yet reads as none and marks the entry to read again at the end.
+    ObjectRef NotMadeYet() {
+        missed_ = true;
+        return {};
     }
 
     ObjectRef ByPath(std::string_view path) {
@@ -380,7 +487,7 @@ private:
             rootNames_.emplace(roots_[rootNamesSeen_]->name(), roots_[rootNamesSeen_]);
         if (auto it = rootNames_.find(steps[0]); it != rootNames_.end()) o = it->second;
         for (size_t i = 1; o && i < steps.size(); ++i) o = ChildNamed(*o, steps[i]);
-        if (!o && early_) throw NotMadeYet{};
+        if (!o && early_) return NotMadeYet();
         if (!o) throw FieldError("no object at path " + Quoted(path) + " in this " + KindName());
         return o;
     }
@@ -497,7 +604,7 @@ private:
         ObjectKey kinds[kKept];
         size_t count = 0;
         for (const Node& m : doc_.children(e)) {
-            const ObjectKey k = ObjectKeyOf(doc_.Key(m));
+            const ObjectKey k = kObjectKeys.Find(doc_.Key(m));
             if (count < kKept) kinds[count] = k;
             ++count;
             if (k == ObjectKey::Template) return CreateFromTemplate(m, e, parent);
@@ -516,15 +623,12 @@ private:
         Created(o, parent);
         size_t i = 0;
         for (const Node& m : doc_.children(e)) {
-            const ObjectKey k = i < kKept ? kinds[i] : ObjectKeyOf(doc_.Key(m));
+            const ObjectKey k = i < kKept ? kinds[i] : kObjectKeys.Find(doc_.Key(m));
             ++i;
             // Name and tag were given at birth.
             if (&m == n || &m == tag) continue;
             if (!ReadObjectKey(o, e, m, k))
-                Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
-                          " of an object; it has id, name, tag, active, transform, components, "
-                          "children (or template, with overrides)");
+                Error(&m, "", Context(e) + UnknownKey(kObjectKeys, doc_.Key(m)));
         }
         return &o;
     }
@@ -646,17 +750,18 @@ private:
         Transform& tr = o.transform();
         for (const Node& m : doc_.children(t)) {
             Vec3 v;
-            const std::string_view key = doc_.Key(m);
-            if (Is(key, "position")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
-            } else if (Is(key, "rotation")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
-            } else if (Is(key, "scale")) {
-                if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
-            } else {
-                Error(&m, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(m)) +
-                          " of a transform; it has position, rotation (Euler degrees) and scale");
+            switch (kTransformKeys.Find(doc_.Key(m))) {
+                case TransformKey::Position:
+                    if (ReadVec3(e, m, v)) tr.SetLocalPosition(v);
+                    break;
+                case TransformKey::Rotation:
+                    if (ReadVec3(e, m, v)) tr.SetLocalRotation(QuatFromEuler(v));
+                    break;
+                case TransformKey::Scale:
+                    if (ReadVec3(e, m, v)) tr.SetLocalScale(v);
+                    break;
+                default:
+                    Error(&m, "", Context(e) + UnknownKey(kTransformKeys, doc_.Key(m)));
             }
         }
     }
@@ -672,37 +777,24 @@ private:
         bool enabled = true;
         bool typed = false;
         for (const Node& v : doc_.children(c)) {
-            const std::string_view key = doc_.Key(v);
-            if (Is(key, "type")) {
-                typed = true;
-                if (!v.isString()) {
-                    Error(&v, "",
-                          Context(e) + "type: expected a component type name, found " +
-                              JsonDoc::TypeName(v));
-                    continue;
-                }
-                type = FindClass(doc_.String(v));
-                if (!type)
-                    Error(&v, "",
-                          Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
-                              SuggestClass(doc_.String(v)));
-            } else if (Is(key, "enabled")) {
-                if (v.kind == JsonKind::Bool)
-                    enabled = v.boolean;
-                else
-                    Error(&v, "",
-                          Context(e) + "enabled: expected true or false, found " +
-                              JsonDoc::TypeName(v));
-            } else if (Is(key, "fields")) {
-                if (v.isObject())
-                    fields = &v;
-                else
-                    Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
-            } else {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of a component; it has type, enabled and fields");
+            switch (kComponentKeys.Find(doc_.Key(v))) {
+                case ComponentKey::Type:
+                    typed = true;
+                    type = ComponentType(e, v);
+                    break;
+                case ComponentKey::Enabled:
+                    if (v.kind == JsonKind::Bool)
+                        enabled = v.boolean;
+                    else
+                        Error(&v, "",
+                              Context(e) + "enabled: expected true or false, found " +
+                                  JsonDoc::TypeName(v));
+                    break;
+                case ComponentKey::Fields:
+                    fields = FieldsNode(e, v);
+                    break;
+                default:
+                    Error(&v, "", Context(e) + UnknownKey(kComponentKeys, doc_.Key(v)));
             }
         }
         if (!typed) Error(&c, "", Context(e) + "component has no \"type\"");
@@ -710,6 +802,29 @@ private:
         Component& comp = o.AddComponent(*type);
         if (!enabled) comp.SetEnabled(false);
         if (fields) AddPending(&comp, *fields, e);
+    }
+
+    // A component entry's "type": its class, or null with the error told.
+    const ClassInfo* ComponentType(const Node& e, const Node& v) {
+        if (!v.isString()) {
+            Error(
+                &v, "",
+                Context(e) + "type: expected a component type name, found " + JsonDoc::TypeName(v));
+            return nullptr;
+        }
+        const ClassInfo* type = FindClass(doc_.String(v));
+        if (!type)
+            Error(&v, "",
+                  Context(e) + "unknown component type " + Quoted(doc_.String(v)) +
+                      SuggestClass(doc_.String(v)));
+        return type;
+    }
+
+    // A "fields" member: the object of fields, or null with the error told.
+    const Node* FieldsNode(const Node& e, const Node& v) {
+        if (v.isObject()) return &v;
+        Error(&v, "", Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
+        return nullptr;
     }
 
     void AddPending(Component* component, const Node& fields, const Node& entry) {
@@ -760,7 +875,7 @@ private:
         GameObject& o = *b.templateRoot_;
         if (parent == buildParent_) roots_.push_back(&o);
         for (const Node& v : doc_.children(e)) {
-            const ObjectKey k = ObjectKeyOf(doc_.Key(v));
+            const ObjectKey k = kTemplateCopyKeys.Find(doc_.Key(v));
             if (k == ObjectKey::Template) continue;
             if (k == ObjectKey::Name) {
                 if (v.isString())
@@ -776,13 +891,32 @@ private:
                 }
                 for (const Node& ov : doc_.children(v)) ApplyOverride(o, e, name, ov);
             } else if (!ReadObjectKey(o, e, v, k)) {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of a template copy; it has template, id, name, tag, active, "
-                          "transform, components, children and overrides");
+                Error(&v, "", Context(e) + UnknownKey(kTemplateCopyKeys, doc_.Key(v)));
             }
         }
         return &o;
+    }
+
+    // The object in the template copy an override's "path" names (the copy's
+    // root without one); null, and told, when there is none.
+    GameObject* OverrideTarget(GameObject& root, const Node& e, const std::string& templateName,
+                               const Node& ov) {
+        const Node* path = doc_.Member(ov, "path");
+        if (!path) return &root;
+        if (!path->isString()) {
+            Error(path, "",
+                  Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
+            return nullptr;
+        }
+        GameObject* target = &root;
+        if (!doc_.String(*path).empty())
+            for (std::string_view step : SplitPath(doc_.String(*path)))
+                if (target) target = ChildNamed(*target, step);
+        if (!target)
+            Error(path, "",
+                  Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
+                      Quoted(templateName));
+        return target;
     }
 
     void ApplyOverride(GameObject& root, const Node& e, const std::string& templateName,
@@ -792,60 +926,45 @@ private:
                   Context(e) + "an override is a JSON object, found " + JsonDoc::TypeName(ov));
             return;
         }
-        GameObject* target = &root;
-        if (const Node* path = doc_.Member(ov, "path")) {
-            if (!path->isString()) {
-                Error(path, "",
-                      Context(e) + "path: expected a string, found " + JsonDoc::TypeName(*path));
-                return;
-            }
-            if (!doc_.String(*path).empty())
-                for (std::string_view step : SplitPath(doc_.String(*path)))
-                    if (target) target = ChildNamed(*target, step);
-            if (!target) {
-                Error(path, "",
-                      Context(e) + "no object " + Quoted(doc_.String(*path)) + " in template " +
-                          Quoted(templateName));
-                return;
-            }
-        }
+        GameObject* target = OverrideTarget(root, e, templateName, ov);
+        if (!target) return;
         const ClassInfo* type = nullptr;
         const Node* component = nullptr;
         size_t index = 0;
         const Node* fields = nullptr;
         for (const Node& v : doc_.children(ov)) {
-            if (Is(doc_.Key(v), "path")) continue;
-            if (Is(doc_.Key(v), "active")) {
-                if (v.kind == JsonKind::Bool)
-                    target->SetActive(v.boolean);
-                else
-                    Error(&v, "",
-                          Context(e) + "active: expected true or false, found " +
-                              JsonDoc::TypeName(v));
-            } else if (Is(doc_.Key(v), "component")) {
-                component = &v;
-                type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
-                if (!type)
-                    Error(&v, "",
-                          Context(e) + "unknown component type " + doc_.Source(v) +
-                              (v.isString() ? SuggestClass(doc_.String(v)) : ""));
-            } else if (Is(doc_.Key(v), "index")) {
-                if (v.kind == JsonKind::Unsigned)
-                    index = size_t(v.unsignedInteger);
-                else
-                    Error(&v, "",
-                          Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
-            } else if (Is(doc_.Key(v), "fields")) {
-                if (v.isObject())
-                    fields = &v;
-                else
-                    Error(&v, "",
-                          Context(e) + "fields: expected an object, found " + JsonDoc::TypeName(v));
-            } else {
-                Error(&v, "",
-                      Context(e) + "unknown key " + Quoted(doc_.Key(v)) +
-                          " of an override; it has path, active, component, index and "
-                          "fields");
+            switch (kOverrideKeys.Find(doc_.Key(v))) {
+                case OverrideKey::Path:
+                    break;  // found above
+                case OverrideKey::Active:
+                    if (v.kind == JsonKind::Bool)
+                        target->SetActive(v.boolean);
+                    else
+                        Error(&v, "",
+                              Context(e) + "active: expected true or false, found " +
+                                  JsonDoc::TypeName(v));
+                    break;
+                case OverrideKey::Component:
+                    component = &v;
+                    type = v.isString() ? FindClass(doc_.String(v)) : nullptr;
+                    if (!type)
+                        Error(&v, "",
+                              Context(e) + "unknown component type " + doc_.Source(v) +
+                                  (v.isString() ? SuggestClass(doc_.String(v)) : ""));
+                    break;
+                case OverrideKey::Index:
+                    if (v.kind == JsonKind::Unsigned)
+                        index = size_t(v.unsignedInteger);
+                    else
+                        Error(
+                            &v, "",
+                            Context(e) + "index: expected a count from 0, found " + doc_.Source(v));
+                    break;
+                case OverrideKey::Fields:
+                    fields = FieldsNode(e, v);
+                    break;
+                default:
+                    Error(&v, "", Context(e) + UnknownKey(kOverrideKeys, doc_.Key(v)));
             }
         }
         if (!fields) return;
@@ -861,31 +980,25 @@ private:
         }
     }
 
-    // Fields of the objects made so far; those that name an object the
-    // file has not made yet wait for LoadPendingFields.
-    void LoadFieldsMadeSoFar() {
+    enum class FieldsRead { Done, WaitsForLaterObjects };
+
+    // An entry's fields while the file is still being read. One that names
+    // an object not made yet tells none of its errors: the end reads it again.
+    FieldsRead LoadEntryEarly(const PendingFields& p) {
+        const size_t errorsBefore = errors_.size();
+        const bool truncatedBefore = truncated_;
         early_ = true;
-        for (const PendingFields& p : pending_) {
-            const size_t errorsBefore = errors_.size();
-            const bool truncatedBefore = truncated_;
-            try {
-                LoadEntry(p);
-            } catch (const NotMadeYet&) {
-                // The end pass reads every field of it again and reports then.
-                errors_.resize(errorsBefore);
-                truncated_ = truncatedBefore;
-                waiting_.push_back(p);
-            }
-        }
+        missed_ = false;
+        LoadEntry(p);
         early_ = false;
-        pending_.clear();
+        if (!missed_) return FieldsRead::Done;
+        errors_.resize(errorsBefore);
+        truncated_ = truncatedBefore;
+        return FieldsRead::WaitsForLaterObjects;
     }
 
-    void LoadPendingFields() {
-        for (const PendingFields& p : pending_) LoadEntry(p);
-        for (const PendingFields& p : waiting_) LoadEntry(p);
-        pending_.clear();
-        waiting_.clear();
+    void LoadFields(const std::vector<PendingFields>& entries) {
+        for (const PendingFields& p : entries) LoadEntry(p);
     }
 
     void LoadEntry(const PendingFields& p) {
@@ -956,9 +1069,30 @@ private:
     std::unordered_map<std::string_view, GameObject*> rootNames_;  // first of each name
     size_t rootNamesSeen_ = 0;
     std::vector<PendingFields> pending_;
-    std::vector<PendingFields> waiting_;  // named objects made later in the file
-    bool early_ = false;
+    bool early_ = false;   // fields read while the file is still being read
+    bool missed_ = false;  // an early read met an object not made yet
     std::vector<AssetCommit> assets_;
+};
+
+// A scene file built while it is parsed: each top object is made as soon
+// as its text is read, with the fields that name only objects made so far;
+// the others wait for the end of the file.
+class StreamedScene {
+public:
+    StreamedScene(Builder& builder, GameObject* parent) : b_(builder) { b_.SetParent(parent); }
+
+    // False when nothing needs the object's nodes any more.
+    bool TopObject(uint32_t index) {
+        const size_t waitingBefore = waiting_.size();
+        b_.CreateTopObject(index);
+        b_.LoadFieldsSoFar(waiting_);
+        return waiting_.size() != waitingBefore;
+    }
+    void Finish() { b_.FinishStream(waiting_); }
+
+private:
+    Builder& b_;
+    std::vector<Builder::PendingFields> waiting_;  // naming objects made later in the file
 };
 
 }  // namespace
@@ -1032,16 +1166,16 @@ SceneLoad BuildSceneText(World& world, const std::string& file, std::string_view
     constexpr uint32_t kStreamBatchNodes = 4096;
     JsonDoc doc;
     return RunBuild(world, {file, doc}, FileKind::Scene, options, {}, {}, [&](Builder& b) {
-        b.StartStreaming(options.parent);
+        StreamedScene stream(b, options.parent);
         const JsonElementHook hook{"objects",
-                                   [&](uint32_t entry) { return b.BuildTopObject(entry); },
+                                   [&](uint32_t entry) { return stream.TopObject(entry); },
                                    // Parse a run of objects, then build them: the
                                    // two alternating per object kept neither warm.
                                    kStreamBatchNodes};
         size_t errorOffset = 0;
         std::string error;
         if (doc.Parse(text, errorOffset, error, &hook)) {
-            b.FinishStreaming();
+            stream.Finish();
             return;
         }
         // A text that does not parse reports only that; what it made goes.

@@ -17,11 +17,12 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
+#include "platform/settings/key_actions.h"
 
 namespace siren {
 namespace {
 
-constexpr std::array<std::string_view, 3> kSchemes{"keyboard", "gamepad", "touch"};
+constexpr std::array<std::string_view, 4> kSchemes{"keyboard", "gamepad", "touch", "tilt"};
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
     "resolutionScale, fullscreen, language";
@@ -73,7 +74,7 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         const auto it = n.isString() ? std::find(kSchemes.begin(), kSchemes.end(), doc.String(n))
                                      : kSchemes.end();
         if (it == kSchemes.end())
-            return "\"controls\" must be \"keyboard\", \"gamepad\" or \"touch\", not " +
+            return "\"controls\" must be \"keyboard\", \"gamepad\", \"touch\" or \"tilt\", not " +
                    doc.Source(n);
         s.controls = ControlScheme(it - kSchemes.begin());
         return {};
@@ -282,6 +283,20 @@ bool SettingsService::Save() {
         return false;
     }
     return true;
+}
+
+}  // namespace siren
+
+namespace siren {
+
+std::string SettingsService::KeyName(std::string_view action, int slot) const {
+    if (keyLabel) return keyLabel(action, slot);
+    for (const KeyAction& a : kKeyActions)
+        if (a.name == action) {
+            if (slot == kPadSlot) return std::string(a.pad);
+            return slot >= 0 && slot < kKeySlots ? std::string(a.keys[size_t(slot)]) : "";
+        }
+    return "";
 }
 
 }  // namespace siren

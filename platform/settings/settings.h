@@ -26,7 +26,8 @@
 
 namespace siren {
 
-enum class ControlScheme { Keyboard, Gamepad, Touch };
+// Touch: the on-screen buttons alone; Tilt: the same, steered by tilting the device.
+enum class ControlScheme { Keyboard, Gamepad, Touch, Tilt };
 
 [[nodiscard]] std::string_view ControlSchemeName(ControlScheme scheme);  // "keyboard", ...
 
@@ -115,10 +116,21 @@ public:
     std::vector<std::function<void(const Settings&)>> listeners;
 
     // Key rebinding, answered by the desktop: the settings screen asks for a
-    // key for an action by name; the desktop binds the next key pressed.
+    // key (slot 0 or 1) or the pad button (kPadSlot, key_actions.h) of an
+    // action by name; the desktop binds the next key or button pressed, and
+    // Escape gives up (and goes no further).
     std::string rebinding;  // the action waiting for a key, "" when none
+    int rebindingSlot = 0;
     bool resetKeysRequested = false;
-    std::function<std::string(std::string_view action)> keyLabel;  // "W, Up"
+    // A slot's key as bound: "W", "leftshoulder", "" when empty. Unset
+    // (headless), the defaults answer.
+    std::function<std::string(std::string_view action, int slot)> keyLabel;
+    [[nodiscard]] std::string KeyName(std::string_view action, int slot) const;
+    // Counts the changes of the bindings, for texts that name the keys.
+    int keysChanged = 0;
+    // The pad stick's "deadZone" or "steering", after stepping it by `step`
+    // tenths (0 reads it); -1 while no desktop answers.
+    std::function<float(std::string_view setting, int step)> padTuning;
 
 private:
     bool Save();

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/host.h"
@@ -5,6 +6,7 @@
 // platform/web/js/library-siren.js
 extern "C" void siren_host_call(const char* hook, const char* text);
 extern "C" int siren_host_has(const char* hook);
+extern "C" char* siren_host_take_notice();
 
 namespace siren {
 
@@ -38,6 +40,14 @@ void HostShownTexts(const std::vector<std::string>& texts) {
     std::string lines;
     for (const std::string& t : texts) lines += t + "\n";
     siren_host_call("sirenShown", lines.c_str());
+}
+
+std::string HostTakeNotice() {
+    char* text = siren_host_take_notice();
+    if (!text) return {};
+    std::string out(text);
+    std::free(text);
+    return out;
 }
 
 }  // namespace siren

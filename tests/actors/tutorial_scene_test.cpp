@@ -5,9 +5,12 @@
 #include <string>
 
 #include "mission/game_manager.h"
+#include "platform/core/app_context.h"
+#include "platform/core/messages.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 #include "shell/preferences.h"
 #include "tests/support/harness.h"
@@ -41,6 +44,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
 };
 
@@ -114,6 +118,39 @@ TEST_F(TutorialSceneTest, ThePromptStaysUnderEveryScreenAndAwayInCutScenes) {
     h.Step(2);
     EXPECT_EQ(Showing(), 1);
     EXPECT_TRUE(DrawnOrder(h.world, "").tutorial) << "the prompt did not come back";
+}
+
+// The prompts and the help name the keys as bound: the defaults, then a
+// rebound throttle (its second key cleared), in English and in Spanish.
+TEST_F(TutorialSceneTest, ThePromptsAndTheHelpNameTheKeysAsBound) {
+    Load(1);
+    auto shown = [&](std::string_view object) {
+        return h.world.Find(object)->GetComponent<Text>()->text;
+    };
+    EXPECT_EQ(shown("Tutorial 1/Text"), "Up/W drives, Down/S reverses.");
+    SettingsService& settings = h.world.Service<SettingsService>();
+    settings.keyLabel = [](std::string_view action, int slot) -> std::string {
+        if (action == "throttle") return slot == 0 ? "I" : "";
+        if (action == "reset") return slot == 0 ? "Backspace" : "F5";
+        return slot == 0 ? "K" : "";
+    };
+    ++settings.keysChanged;  // as the desktop does on each change
+    h.Step();
+    EXPECT_EQ(shown("Tutorial 1/Text"), "I drives, K reverses.");
+    h.world.Find("Game Manager")->GetComponent<GameManager>()->OnHelpBtn();  // the ? button
+    h.Step();
+    GameObject& help = *h.world.Find("Help");
+    EXPECT_EQ(shown("Help/Help Keys"),
+              "I drives, K reverses, K and K steer, K brakes.\nK: siren. K: look back. "
+              "Backspace/F5: back on the road when stuck.");
+    std::string error;
+    ASSERT_TRUE(h.world.Service<Messages>().Use("es", ContentDir(), &error)) << error;
+    help.SetActive(false);
+    help.SetActive(true);
+    h.Step();
+    EXPECT_EQ(shown("Help/Help Keys").substr(0, 42),
+              "I acelera, K da marcha atr\u00e1s, K y K giran");
+    settings.keyLabel = nullptr;
 }
 
 TEST_F(TutorialSceneTest, OtherMissionsShowNoPrompt) {

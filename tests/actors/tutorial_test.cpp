@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/app_context.h"
 #include "platform/prefs/prefs_store.h"
 #include "shell/preferences.h"
 #include "tests/support/harness.h"
@@ -40,6 +41,7 @@ protected:
     }
 
     testing::TempDir dir_;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     std::vector<GameObject*> prompts;
     Tutorial& tutorial = h.Object("tutorial").AddComponent<Tutorial>();

@@ -5,6 +5,7 @@
 
 #include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
+#include "platform/core/app_context.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "shell/preferences.h"
@@ -16,6 +17,7 @@ namespace {
 
 TEST(GameplayAds, TheKitStartsWithTheMissionAndKeepsItsViewsOffTheHud) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
     Preferences::Instance().SetLevel(1);

@@ -10,6 +10,7 @@
 #include "app/bot.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
+#include "platform/core/app_context.h"
 #include "platform/core/trace_events.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/physics/physics_components.h"
@@ -28,6 +29,7 @@ namespace {
 
 struct City {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     GameManager* gm = nullptr;
 
@@ -206,6 +208,15 @@ TEST(CityScene, ASeenOpeningIsSkippedToTheFirstDriveThroughItsOwnPhases) {
         again = WatchOpening(city);
         ASSERT_TRUE(city.Driving());
         EXPECT_EQ(city.h.world.timeScale(), 1) << "the drive runs fast after the skip";
+        // The settings over the pause screen hide it, but are no cut-scene to skip.
+        city.gm->OnPauseBtn();
+        city.h.Step();
+        ASSERT_TRUE(PressButton(city.h.world, "Pause Settings"));
+        city.h.Step();
+        city.h.Tap(KeyCode::Space);
+        city.h.Step(3);
+        EXPECT_EQ(FindButton(city.h.world, "Skip"), nullptr) << "a skip offered over the settings";
+        EXPECT_EQ(city.h.world.timeScale(), 0) << "the game ran on behind the settings";
     }
     EXPECT_TRUE(again.skipOffered);
     EXPECT_EQ(again.tasks, first.tasks);
@@ -221,6 +232,7 @@ TEST(CityScene, TheCompleteScreenShowsTheResultAndTheBestTimeOfEarlierGames) {
     const auto roads = RoadGraph::Load(ContentDir() / "roads.json", error);
     ASSERT_TRUE(roads) << error;
     std::vector<std::string> reports;
+    MissionRecord kept;
     for (int game = 0; game < 2; ++game) {
         City city(4, prefs.path());
         ASSERT_NE(city.gm, nullptr);
@@ -240,9 +252,9 @@ TEST(CityScene, TheCompleteScreenShowsTheResultAndTheBestTimeOfEarlierGames) {
         EXPECT_NE(report->text.find("Health "), std::string::npos) << report->text;
         EXPECT_NE(report->text.find("Score "), std::string::npos) << report->text;
         EXPECT_GT(Preferences::Instance().Score(), 0) << "the stored score was not written";
+        kept = MissionResults::Instance().Of(4);  // read while the player's store is open
     }
     EXPECT_NE(reports[0].find("A new best time!"), std::string::npos) << reports[0];
-    const MissionRecord& kept = MissionResults::Instance().Of(4);
     EXPECT_EQ(kept.completions, 2);
     EXPECT_GT(kept.bestTime, 10);
 }

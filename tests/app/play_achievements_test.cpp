@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "platform/core/app_context.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/gpgs_ids.h"
@@ -18,6 +19,7 @@ namespace {
 
 TEST(PlayAchievements, ACampaignUnlocksWhatItsPlayEarnsAndPostsTheStoredScore) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
     app::Options options;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ads/networks/ad_sdks.h"
+#include "platform/core/app_context.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
@@ -307,6 +308,7 @@ TEST(Replay, RefusesWhatItCannotPlayAndSaysWhere) {
 
 TEST(Replay, RecorderStreamsTheRunAndSavesATailThatShowsOnlyItsEnd) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     PrefsStore::Instance().SetInt("Level", 2);
     testing::Harness h;
@@ -360,6 +362,7 @@ TEST(Replay, ACutFilePlaysItsWholeFramesAndAHeldTouchIsKeptOnce) {
 
 TEST(Replay, PlaybackStopsAtTheFirstFrameWhoseStateDiffers) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     uint32_t state = 7;
     {
@@ -387,6 +390,7 @@ TEST(Replay, PlaybackStopsAtTheFirstFrameWhoseStateDiffers) {
 
 TEST(Replay, ARunPastTheKeptLimitSaysItCannotBeSavedWhole) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     testing::Harness h;
     ReplayRecorder recorder(h.world, Options{}, {}, 4096);

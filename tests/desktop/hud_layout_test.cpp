@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/app_context.h"
 #include "platform/desktop/touch_controls.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
@@ -42,6 +43,7 @@ bool DialogOverPrompt(const std::string& a, const std::string& b) {
 
 TEST(HudLayout, NothingOverlapsAtAnyCommonWindowShape) {
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();

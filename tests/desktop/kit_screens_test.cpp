@@ -17,6 +17,7 @@
 
 #include "ads/networks/ad_sdks.h"
 #include "ads/zenta_sdk.h"
+#include "platform/core/app_context.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/prefs/prefs_store.h"
@@ -73,6 +74,7 @@ TEST(KitScreens, MenuPromoIconsServicesScreensAndATestInterstitial) {
         return;
     }
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
     const std::filesystem::path folder = testing::TestOutputDir("kit-screenshots");

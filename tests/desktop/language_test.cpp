@@ -15,6 +15,7 @@
 #include "ads/networks/ad_runtime.h"
 #include "ads/networks/ad_sdks.h"
 #include "mission/typping_text.h"
+#include "platform/core/app_context.h"
 #include "platform/core/messages.h"
 #include "platform/desktop/desktop.h"
 #include "platform/prefs/prefs_store.h"
@@ -59,6 +60,7 @@ TEST(Language, SpanishShowsOnTheMenuAndInTheBriefing) {
         return;
     }
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     PrefsStore::Open(dir / "prefs.sqlite3");
     Preferences::ForgetInstanceForTests();
     const std::filesystem::path folder = testing::TestOutputDir("language");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mission/game_manager.h"
+#include "platform/core/app_context.h"
 #include "platform/desktop/audio_mixer.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -73,6 +74,7 @@ protected:
     }
 
     testing::TempDir dir_;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     std::filesystem::path file_;
 };

@@ -12,6 +12,7 @@
 #include "ads/zenta_sdk.h"
 #include "mission/game_manager.h"
 #include "platform/anim/animation.h"
+#include "platform/core/app_context.h"
 #include "platform/ui/ui.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
@@ -81,8 +82,9 @@ public:
     [[nodiscard]] int smokeCount() const;
     [[nodiscard]] GameObject* firstSmoke() const;
 
-    Harness h;
     TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
+    Harness h;
     std::vector<std::string> adCalls;  // "ShowSequence(1)", "HideBanner", ...
     std::vector<std::string> byName;   // every by-name call, in order
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/core/app_context.h"
 #include "promo/cross_promo.h"
 #include "promo/cross_promo_overlay.h"
 #include "promo/test_promo.h"
@@ -177,12 +180,12 @@ TEST_F(PromoIconTest, AFeedRepeatingOneGameOpensOnePictureDownload) {
 }
 
 TEST_F(PromoIconTest, FeedAddressFollowsThePlatform) {
-    const PromoSettings saved = GetPromoSettings();
+    auto app = std::make_unique<AppContext>();  // the settings go with it
     SetPromoSettings(PromoSettings::OnServer("promo.example.com"));
     auto& one = h.Object("icon1").AddComponent<PromoIcon1>();
     auto& two = h.Object("icon2").AddComponent<PromoIcon2>();
     auto* overlay = BuildCrossPromoOverlay(h.world).GetComponentInChildren<CrossPromo>(true);
-    SetPromoSettings(saved);
+    app.reset();
 
     struct Case {
         const char* platform;

@@ -2,6 +2,9 @@
 // content/promo/, so the overlay and both icons fill without a network.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/core/app_context.h"
 #include "platform/render/images.h"
 #include "promo/cross_promo.h"
 #include "promo/cross_promo_overlay.h"
@@ -12,7 +15,7 @@ namespace siren {
 namespace {
 
 TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
-    const PromoSettings saved = GetPromoSettings();
+    auto app = std::make_unique<AppContext>();  // the settings go with it
     SetPromoSettings(PromoSettings::Shipped(DefaultContentRoot()));
     testing::Harness h;
     auto* overlay = BuildCrossPromoOverlay(h.world).GetComponentInChildren<CrossPromo>(true);
@@ -23,7 +26,7 @@ TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
     for (GameObject* o : {&icons, &second}) o->AddComponent<CanvasGroup>();
     one.promoImage = &icons.AddComponent<RawImage>();
     two.promoImage = &second.AddComponent<RawImage>();
-    SetPromoSettings(saved);
+    app.reset();
     EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.starts_with("file://"));
     EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.ends_with("/promo/CrossPromoWeb.xml"));
     EXPECT_TRUE(one.FeedAddress().ends_with("/promo/zentastudioads/zs_android_icon1.xml"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/core/app_context.h"
 #include "platform/gameservices/game_services.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -63,6 +64,7 @@ protected:
     ZentaGS& Gs() { return *h.world.FindObjectOfType<ZentaGS>(); }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
 };
 

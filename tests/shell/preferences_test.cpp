@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "tests/support/temp_dir.h"
@@ -44,11 +45,7 @@ protected:
         Log::SetEchoToStderr(false);
         Restart();
     }
-    void TearDown() override {
-        Preferences::ForgetInstanceForTests();
-        PrefsStore::SetObserver(nullptr);
-        Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { Preferences::ForgetInstanceForTests(); }
 
     // What a new process sees: the store reopens the file, the record loads afresh.
     void Restart() {
@@ -69,6 +66,7 @@ protected:
 
     testing::TempDir dir_;
     fs::path file_ = dir_ / "prefs.sqlite3";
+    AppContext app_;  // the store, its observer and the quiet log go with the test
     Reports reports_;
 };
 

@@ -4,9 +4,11 @@
 
 #include "mission/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/app_context.h"
 #include "platform/desktop/ui_layout.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
+#include "platform/settings/key_actions.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 #include "shell/preferences.h"
@@ -42,6 +44,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     std::filesystem::path file = dir / "settings.json";
 };
@@ -71,6 +74,48 @@ TEST_F(SettingsScreenTest, NothingOnItSitsUnderTheBannerAtAnyWindowShape) {
         }
         EXPECT_GT(checked, 20) << "the screen was not drawn";
     }
+}
+
+// Every action has its row on one of the key column's two pages, and no
+// button of the screen overlaps another on either page, at the usual
+// window shapes.
+TEST_F(SettingsScreenTest, TheKeyPagesHoldEveryActionAndNoButtonOverlapsAnother) {
+    Press("btn_Settings");
+    h.Step();
+    int rowsSeen[kKeyActions.size()] = {};
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1) Press("Keys Page");
+        h.Step();
+        for (size_t a = 0; a < kKeyActions.size(); ++a)
+            rowsSeen[a] += Shown(std::string(kKeyActions[a].label) + " key");
+        for (auto [w, hgt] : {std::pair{1280, 720}, {1024, 768}, {2560, 1080}, {800, 600}}) {
+            const Vec2 canvas = UiCanvasSize(w, hgt);
+            std::vector<std::pair<const GameObject*, RectTransform::Rect>> buttons;
+            for (const UiItem& item : CollectUi(h.world, canvas).items) {
+                const GameObject* o = item.component ? &item.component->gameObject() : nullptr;
+                if (item.kind == UiItem::Kind::Image && o && o->GetComponent<Button>() &&
+                    Within(o, "Settings Screen"))
+                    buttons.emplace_back(o, item.rect);
+            }
+            EXPECT_GT(buttons.size(), 30u) << "the screen was not drawn";
+            for (size_t i = 0; i < buttons.size(); ++i)
+                for (size_t j = i + 1; j < buttons.size(); ++j) {
+                    const auto& [a, ra] = buttons[i];
+                    const auto& [b, rb] = buttons[j];
+                    const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x ||
+                                       ra.y + ra.height <= rb.y || rb.y + rb.height <= ra.y;
+                    EXPECT_TRUE(apart)
+                        << a->transform().parent()->gameObject().name() << "/" << a->name()
+                        << " and " << b->transform().parent()->gameObject().name() << "/"
+                        << b->name() << " on page " << page << " at " << w << "x" << hgt;
+                }
+        }
+    }
+    for (size_t a = 0; a < kKeyActions.size(); ++a)
+        EXPECT_EQ(rowsSeen[a], 1) << kKeyActions[a].label;
+    Press("Keys Page");
+    h.Step();
+    EXPECT_TRUE(Shown("Throttle key")) << "the page button goes back";
 }
 
 TEST_F(SettingsScreenTest, TheMenuOpensItOverItsPanelAndBackReturns) {
@@ -132,12 +177,13 @@ TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     h.Step();
     for (int i = 0; i < 4; ++i) Press("Effects/+");
     EXPECT_FLOAT_EQ(service().settings().effectsVolume, 1.0f);
-    Press("Brake key/Change");
+    Press("Brake key/Key 2");
     EXPECT_EQ(service().rebinding, "brake");
+    EXPECT_EQ(service().rebindingSlot, 1);
     h.Step();
     EXPECT_EQ(Get("Brake key")
                   .transform()
-                  .GetChild(1)
+                  .GetChild(2)
                   .GetChild(0)
                   .gameObject()
                   .GetComponent<Text>()

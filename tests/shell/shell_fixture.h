@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/app_context.h"
 #include "platform/spline/spline.h"
 #include "shell/level_selection.h"
 #include "tests/support/harness.h"
@@ -47,6 +48,7 @@ protected:
 
     TempDir dir;
     std::filesystem::path prefsFile = dir / "prefs.sqlite3";
+    AppContext app;  // the test's prefs store, closed before its folder goes
     Harness h;
     std::vector<std::string> adCalls;
     std::vector<std::string> scenesLoaded;

@@ -7,6 +7,7 @@
 #include "ads/zenta_sdk.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/core/app_context.h"
 #include "platform/core/trace_events.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
@@ -68,6 +69,7 @@ protected:
     }
 
     testing::TempDir dir;
+    AppContext app;  // the test's prefs store, closed before its folder goes
     testing::Harness h;
     testing::UrlRecorder links;
     Calls adCalls;

@@ -118,5 +118,26 @@ TEST(VehicleChaseCameraTest, ShakesWithTheVehiclesCrashes) {
     EXPECT_LT(widest, 1.5f * s.car.cameraShake() * s.chase.shakeMagnitude);
 }
 
+// Held, the look-back key puts the camera in front of the car looking back
+// at it at once; let go, it is behind again at once, not eased round.
+TEST(VehicleChaseCameraTest, TheLookBackKeyLooksBehindWhileHeld) {
+    ChaseScene s;
+    s.h.Step();
+    Input& in = s.h.world.input();
+    const Transform& car = s.car.transform();
+    in.SetKeyHeld(s.chase.lookBackKey, true);
+    s.h.Step();
+    EXPECT_TRUE(s.chase.lookingBack());
+    const Vec3 ahead = car.position() + car.forward() * s.chase.distance + kUp * s.chase.height;
+    EXPECT_LT(glm::distance(s.camera.transform().position(), ahead), 0.05f);
+    EXPECT_LT(glm::dot(s.camera.transform().forward(), car.forward()), -0.9f) << "it looks back";
+    s.h.Step(30);
+    EXPECT_LT(glm::distance(s.camera.transform().position(), ahead), 0.05f) << "it stays";
+    in.SetKeyHeld(s.chase.lookBackKey, false);
+    s.h.Step();
+    EXPECT_FALSE(s.chase.lookingBack());
+    EXPECT_LT(glm::distance(s.camera.transform().position(), s.BehindAndAbove()), 0.05f);
+}
+
 }  // namespace
 }  // namespace siren

@@ -15,7 +15,8 @@ set(web_env
 
 # name, file, seconds
 foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
-              saves:saves:300 offline:offline:300 bot:bot:600)
+              saves:saves:300 offline:offline:300 bot:bot:600 durable:durable:300
+              tab:tab:300)
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
   list(GET parts 1 file)

@@ -90,6 +90,84 @@ mergeInto(LibraryManager.library, {
     return typeof Module[UTF8ToString(hook)] === 'function' ? 1 : 0;
   },
 
+  // The storage mirror's notices (pre-browser.js), one per call.
+  siren_host_take_notice: function () {
+    const storage = Module.sirenStorage;
+    const text = storage && storage.notices.length ? storage.notices.shift() : '';
+    return text ? allocateUTF8(text) : 0;
+  },
+
+  // StayAwake: a Screen Wake Lock while the game wants one. The browser lets
+  // go of it when the tab is hidden, so it is asked for again when the tab
+  // shows. Module.sirenWakeLock.state says where it stands, for the tests.
+  siren_keep_screen_on: function (on) {
+    const wake = Module.sirenWakeLock || (Module.sirenWakeLock = { wanted: false, lock: null, asking: false, state: 'off' });
+    wake.wanted = Boolean(on);
+    if (typeof navigator === 'undefined' || !navigator.wakeLock) {
+      wake.state = 'unsupported';
+      return;
+    }
+    if (!wake.sync) {
+      wake.sync = () => {
+        if (wake.wanted && !wake.lock && !wake.asking && document.visibilityState === 'visible') {
+          wake.asking = true;
+          navigator.wakeLock.request('screen').then((lock) => {
+            wake.asking = false;
+            if (!wake.wanted) return lock.release();  // let go of while asking
+            wake.lock = lock;
+            wake.state = 'held';
+            lock.addEventListener('release', () => {
+              if (wake.lock !== lock) return;
+              wake.lock = null;
+              wake.state = 'released';
+            });
+            return null;
+          }, (e) => {
+            wake.asking = false;
+            wake.state = `refused: ${e.name}`;
+          });
+        } else if (!wake.wanted && wake.lock) {
+          const lock = wake.lock;
+          wake.lock = null;
+          wake.state = 'off';
+          lock.release();
+        }
+      };
+      document.addEventListener('visibilitychange', () => wake.sync());
+    }
+    wake.sync();
+  },
+
+  // Tilt from deviceorientation (the page asks for the permission on the
+  // first tap where the browser wants that): gravity along the screen's
+  // width in m/s^2, positive with its right edge down, as an accelerometer
+  // held in the same way reads it. Listened to only while wanted.
+  siren_tilt: function (wanted, out) {
+    const tilt = Module.sirenTilt || (Module.sirenTilt = { listening: false, sideways: 0, seen: false });
+    if (typeof window === 'undefined') return 0;
+    if (wanted && !tilt.listening) {
+      tilt.listening = true;
+      tilt.listen = tilt.listen || ((e) => {
+        if (e.beta === null || e.gamma === null) return;  // no sensor behind the event
+        const rad = Math.PI / 180;
+        const beta = e.beta * rad, gamma = e.gamma * rad;
+        const turned = ((screen.orientation ? screen.orientation.angle : window.orientation) || 0) * rad;
+        // Up in the device's axes is (-sin g cos b, sin b, cos g cos b); the
+        // screen's right is (cos a, -sin a) in them.
+        tilt.sideways = 9.80665 * (Math.sin(gamma) * Math.cos(beta) * Math.cos(turned) + Math.sin(beta) * Math.sin(turned));
+        tilt.seen = true;
+      });
+      window.addEventListener('deviceorientation', tilt.listen);
+    } else if (!wanted && tilt.listening) {
+      tilt.listening = false;
+      tilt.seen = false;
+      window.removeEventListener('deviceorientation', tilt.listen);
+    }
+    if (!tilt.seen) return 0;
+    HEAPF32[out >> 2] = tilt.sideways;
+    return 1;
+  },
+
   // The browser's frame loop holds the program open until the run ends.
   // (SDL's Web Audio code calls autoResumeAudioContext and dynCall from its
   // inline JavaScript; it links them through here.)

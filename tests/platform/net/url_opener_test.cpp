@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/url_recorder.h"
@@ -18,10 +19,8 @@ namespace {
 class UrlOpenerTest : public ::testing::Test {
 protected:
     UrlOpenerTest() { Log::SetEchoToStderr(false); }
-    ~UrlOpenerTest() override {
-        SetUrlOpenerSettings({});
-        Log::SetEchoToStderr(true);
-    }
+    // The settings and the echo a test sets go with it.
+    AppContext app_;
     LogCapture log_;
     testing::UrlRecorder recorder_;
 };

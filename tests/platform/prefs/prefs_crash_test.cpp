@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "tests/support/temp_dir.h"
@@ -109,10 +110,10 @@ TEST(PrefsStoreCrash, EveryFlushedValueSurvivesAKill) {
     testing::TempDir dir;
     // A folder that does not exist yet: the writer's first open must create it.
     const fs::path file = dir / "data" / "prefs.sqlite3";
-    const fs::path idle = dir / "idle.sqlite3";
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    AppContext app;
     Log::SetEchoToStderr(false);
 
     int known = 0;  // what the file held at the last check
@@ -134,6 +135,7 @@ TEST(PrefsStoreCrash, EveryFlushedValueSurvivesAKill) {
             << "the writer stopped by itself, wait status " << status;
 
         const int floor = std::max(known, writer.lastReport());
+        AppContext reader;  // its store lets go of the file before the next writer starts
         LogCapture log;
         PrefsStore::Open(file);
         PrefsStore& store = PrefsStore::Instance();
@@ -147,9 +149,7 @@ TEST(PrefsStoreCrash, EveryFlushedValueSurvivesAKill) {
                 << "a save was only partly kept";
         }
         known = stored;
-        PrefsStore::Open(idle);  // let go of the file before the next writer starts
     }
-    Log::SetEchoToStderr(true);
     EXPECT_GT(known, 0) << "the writer never got to save, so nothing was tested";
     const auto entries = fs::directory_iterator(dir / "data");
     EXPECT_TRUE(std::none_of(fs::begin(entries), fs::end(entries), [](const auto& entry) {
@@ -167,6 +167,7 @@ TEST(PrefsStoreSecondProcess, IsToldAtTheOpenAndNeverWaitsToSave) {
     writer.WaitForReport(std::chrono::seconds(10));
     ASSERT_GE(writer.lastReport(), 1);
 
+    AppContext app;
     LogCapture log;
     PrefsStore::Open(file);
     PrefsStore& store = PrefsStore::Instance();
@@ -188,7 +189,6 @@ TEST(PrefsStoreSecondProcess, IsToldAtTheOpenAndNeverWaitsToSave) {
               "another running copy of the game is using \"" + (dir / "data").string() + "\"")
         << "for the game to show";
     writer.Kill();
-    PrefsStore::Open(dir / "idle.sqlite3");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/app_context.h"
 #include "platform/core/log.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -75,10 +76,6 @@ protected:
         Log::SetEchoToStderr(false);
         Reopen();
     }
-    void TearDown() override {
-        PrefsStore::SetObserver(nullptr);
-        Log::SetEchoToStderr(true);
-    }
 
     // What a restart of the game does to the store.
     void Reopen() { PrefsStore::Open(file_); }
@@ -102,6 +99,9 @@ protected:
 
     testing::TempDir dir_;
     fs::path file_ = dir_ / "prefs.sqlite3";
+    // The store, its observer and the quiet log are the test's; the store
+    // lets go of its file before the folder goes.
+    AppContext app_;
     Reports reports_;
 };
 

@@ -236,6 +236,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownObjectKey",
                 Scene("  { \"name\": \"Car\",\n    \"postion\": [1, 2, 3] } // <-"), "<-",
                 "unknown key \"postion\" of an object"},
+        // Each kind of entry lists its own keys and names the nearest one.
+        BadFile{"MisspeltObjectKey", Scene("  { \"name\": \"Car\",\n    \"compnents\": [] } // <-"),
+                "<-",
+                "unknown key \"compnents\" of an object; it has id, name, tag, active, transform, "
+                "components, children and template (a copy of a template file, with overrides); "
+                "did you mean \"components\"?"},
+        BadFile{
+            "MisspeltTransformKey",
+            Scene("  { \"name\": \"Car\", \"transform\": {\n    \"postion\": [1, 2, 3] } } // <-"),
+            "<-",
+            "unknown key \"postion\" of a transform; it has position, rotation (Euler "
+            "degrees) and scale; did you mean \"position\"?"},
+        BadFile{
+            "MisspeltReferenceKey",
+            Scene(Patrol(
+                "      \"target\": { \"id\": 1,\n        \"compnent\": \"SceneTarget\" } // <-")),
+            "<-",
+            "unknown key \"compnent\" of a component reference; it has id or path, component "
+            "and index; did you mean \"component\"?"},
+        BadFile{"UnknownFileKey", "{\n  \"objects\": [],\n  \"settings\": {} // <-\n}", "<-",
+                "unknown key \"settings\" of a scene file; it has objects and assets"},
         BadFile{"BadTransform",
                 Scene("  { \"name\": \"Car\", \"transform\": {\n"
                       "    \"position\": [1, 2] } } // <-"),

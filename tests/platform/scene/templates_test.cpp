@@ -180,6 +180,12 @@ TEST_F(TemplatesTest, BrokenEmbeddingsLoadNothing) {
               "fields": { "chase": 1 } } ] })",
          3, "ScenePatrol.chase: no object with id 1 in this scene"},
         {R"({ "template": "Nowhere" })", 2, "template \"Nowhere\": no template file"},
+        {R"({ "template": "PoliceCar", "overides": [] })", 2,
+         "unknown key \"overides\" of a template copy; it has template, id, name, tag, active, "
+         "transform, components, children and overrides; did you mean \"overrides\"?"},
+        {R"({ "template": "PoliceCar", "overrides": [ { "compnent": "ScenePatrol" } ] })", 2,
+         "unknown key \"compnent\" of an override; it has path, active, component, index and "
+         "fields; did you mean \"component\"?"},
     };
     const int alive = Census::alive;
     for (const Case& c : cases) {
