@@ -844,8 +844,8 @@ TouchDrive DesktopLoop::TouchAndTilt() {
     if (const int side = (d.steer > 0) - (d.steer < 0); side != tiltSide_) {
         tiltSide_ = side;
         Log::Info(std::string("Tilt: steers ") + (side > 0   ? "right"
-                                                          : side < 0 ? "left"
-                                                                     : "straight"));
+                                                  : side < 0 ? "left"
+                                                             : "straight"));
     }
     return d;
 }
