@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,9 @@ int Run(const siren::app::Options& o) {
 
 int main(int argc, char** argv) {
     using namespace siren::app;
-    // The run's log, prefs store, link opener and promo feeds, until main returns.
-    siren::AppContext app;
+    // The run's log, prefs store, link opener and promo feeds, until the run
+    // ends: in the browser that is after main has returned.
+    auto app = std::make_unique<siren::AppContext>();
     const ParseResult parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.text.empty()) {
         std::fputs(parsed.text.c_str(), stdout);
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
     }
     if (const std::string why = UnwritableOutput(o); !why.empty()) return Fail(why);
     try {
-        return Run(o);
+        const int code = Run(o);
+        if (code == siren::kDesktopLoopGoesOn) (void)app.release();
+        return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "siren-city: stopped by an unexpected error: %s\n", e.what());
         return kExitUnexpected;
