@@ -84,12 +84,9 @@ test('progress is kept', async (t) => {
   });
   await browser.close();
 
-  // Chromium writes localStorage to disk a few seconds late, so a browser
-  // killed within that time loses the write (checked by hand: a value set
-  // 200 ms before SIGKILL is gone). The game keeps its files there today.
-  await t.test('when the browser is killed right after the save', {
-    todo: 'localStorage does not outlive a killed browser; the saves need IndexedDB or a later check',
-  }, async () => {
+  // The saves reach IndexedDB, which a killed browser keeps (localStorage
+  // reaches the disk a few seconds late and loses the write).
+  await t.test('when the browser is killed right after the save', async () => {
     const profile = mkdtempSync(path.join(os.tmpdir(), 'siren-profile-'));
     const first = await startChromium(profile);
     const page = first.browser.contexts()[0].pages()[0] || (await first.browser.contexts()[0].newPage());
