@@ -53,14 +53,12 @@ void CitizenMovement::Leg(float sign, const char* next) {
     const Vec3 to = a + sign * b;
     Tweens& tweens = world().Service<Tweens>();
     Transform& t = transform();
-    tweens.MoveX(t, to.x, deltaTime).SetEase(Ease::Linear);
-    tweens.MoveY(t, to.y, deltaTime).SetEase(Ease::Linear);
-    // The three end in the same frame; one of them reports the end. The
-    // callback holds the handle alone, small enough to be kept without an
-    // allocation; the next leg's name waits on the component.
+    // The three axes in one tween: a walker's position is set once a frame.
+    // The callback holds the handle alone, small enough to be kept without
+    // an allocation; the next leg's name waits on the component.
     nextLeg_ = next;
     Ref<CitizenMovement> self(this);
-    tweens.MoveZ(t, to.z, deltaTime).SetEase(Ease::Linear).OnComplete([self] {
+    tweens.MoveAxes(t, to, deltaTime).SetEase(Ease::Linear).OnComplete([self] {
         if (CitizenMovement* me = self.get()) me->LegEnded(me->nextLeg_);
     });
 }

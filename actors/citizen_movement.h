@@ -1,7 +1,8 @@
 // A citizen walking back and forth between where it was enabled and a fixed
-// offset from there, turning about at each end. Each leg is three position
-// tweens; the next leg is a deferred call made when the leg ends, so a
-// citizen holds at most three tweens and one pending leg at any time.
+// offset from there, turning about at each end. Each leg is one move of the
+// three position axes (three tween slots); the next leg is a deferred call
+// made when the leg ends, so a citizen holds at most three tweens and one
+// pending leg at any time.
 #pragma once
 
 #include <limits>

@@ -11,6 +11,8 @@ void PointGrid::SetArea(Vec2 min, Vec2 max, float cell) {
     perCell_ = 1 / cell_;
     columns_ = std::max(1, int(std::ceil((max.x - min.x) / cell_)));
     rows_ = std::max(1, int(std::ceil((max.y - min.y) / cell_)));
+    lastColumn_ = float(columns_ - 1);
+    lastRow_ = float(rows_ - 1);
     start_.assign(size_t(columns_ * rows_) + 1, 0);
     order_.clear();
     built_ = 0;

@@ -33,23 +33,30 @@ public:
     [[nodiscard]] const std::vector<uint32_t>& Near(Vec2 at, float reach, size_t countTo) const;
     // The same indices, each handed to `visit` as found, with no list made.
     template <class Visit>
-    void ForEachNear(Vec2 at, float reach, size_t countTo, Visit&& visit) const;
+    void ForEachNear(Vec2 at, float reach, size_t countTo, Visit&& visit) const {
+        ForEachInBox(at - reach, at + reach, countTo, visit);
+    }
+    // Every point within [low, high] along x and along z, among others near.
+    template <class Visit>
+    void ForEachInBox(Vec2 low, Vec2 high, size_t countTo, Visit&& visit) const;
 
 private:
     // Clamped, so a point or a query beyond the area still maps to a cell in
     // order: a point within reach is never outside the cells a query scans.
+    // Past the first cell the cut toward zero is the floor, so none is taken.
     [[nodiscard]] int Column(float x) const {
-        const float c = std::floor((x - min_.x) * perCell_);
-        return c <= 0 ? 0 : c >= float(columns_ - 1) ? columns_ - 1 : int(c);
+        const float c = (x - min_.x) * perCell_;
+        return c < 1 ? 0 : c >= lastColumn_ ? columns_ - 1 : int(c);
     }
     [[nodiscard]] int Row(float z) const {
-        const float r = std::floor((z - min_.y) * perCell_);
-        return r <= 0 ? 0 : r >= float(rows_ - 1) ? rows_ - 1 : int(r);
+        const float r = (z - min_.y) * perCell_;
+        return r < 1 ? 0 : r >= lastRow_ ? rows_ - 1 : int(r);
     }
 
     Vec2 min_{0};
     float cell_ = 1, perCell_ = 1;
     int columns_ = 1, rows_ = 1;
+    float lastColumn_ = 0, lastRow_ = 0;  // columns_ - 1 and rows_ - 1
     size_t built_ = 0;
     bool scan_ = false;  // the last build was small: points_ holds it
     std::vector<Vec2> points_;
@@ -60,14 +67,15 @@ private:
 };
 
 template <class Visit>
-void PointGrid::ForEachNear(Vec2 at, float reach, size_t countTo, Visit&& visit) const {
+void PointGrid::ForEachInBox(Vec2 low, Vec2 high, size_t countTo, Visit&& visit) const {
     if (scan_) {
         for (size_t i = 0; i < built_; ++i)
-            if (std::abs(points_[i].x - at.x) <= reach && std::abs(points_[i].y - at.y) <= reach)
+            if (points_[i].x >= low.x && points_[i].x <= high.x && points_[i].y >= low.y &&
+                points_[i].y <= high.y)
                 visit(uint32_t(i));
     } else if (built_ > 0) {
-        const int x0 = Column(at.x - reach), x1 = Column(at.x + reach);
-        const int z0 = Row(at.y - reach), z1 = Row(at.y + reach);
+        const int x0 = Column(low.x), x1 = Column(high.x);
+        const int z0 = Row(low.y), z1 = Row(high.y);
         for (int z = z0; z <= z1; ++z) {
             // A row's cells run on in the order: one stretch per row.
             const uint32_t* at0 = order_.data() + start_[size_t(z * columns_ + x0)];

@@ -21,7 +21,9 @@ constexpr float kCarY = 0.8f;  // the body's centre above the road
 
 void TrafficCar::Place(TrafficManager& manager, int from, int to, float distance) {
     manager_ = Ref<TrafficManager>(&manager);
+    const int was = piece_.id;
     piece_ = manager.lanes()->Lane(from, to);
+    if (number_ >= 0) manager.Moved(*this, was);
     along_ = std::clamp(distance, 0.0f, piece_.length);
     speed_ = 0;
     posed_.valid = false;
@@ -73,21 +75,25 @@ void TrafficCar::FixedUpdate() {
 }
 
 bool TrafficCar::Advance() {
-    const TrafficLanes& lanes = *manager_.get()->lanes();
+    TrafficManager& manager = *manager_.get();
+    const TrafficLanes& lanes = *manager.lanes();
+    const int was = piece_.id;
     along_ -= piece_.length;
     if (piece_.curve) {
         piece_ = lanes.Lane(piece_.toNode, piece_.nextNode);
+        manager.Moved(*this, was);
         return true;
     }
-    std::vector<int>& exits = manager_.get()->turnBuffer();
+    std::vector<int>& exits = manager.turnBuffer();
     lanes.Exits(piece_.toNode, piece_.fromNode, exits);
     if (exits.empty()) {  // every road out is closed: wait at the line
         along_ = piece_.length;
         speed_ = 0;
         return false;
     }
-    const int next = exits[size_t(manager_.get()->Pick(int(exits.size())))];
+    const int next = exits[size_t(manager.Pick(int(exits.size())))];
     piece_ = lanes.Turn(piece_.fromNode, piece_.toNode, next);
+    manager.Moved(*this, was);
     return true;
 }
 

@@ -34,6 +34,7 @@ public:
     [[nodiscard]] float stillFor() const { return stillFor_; }  // seconds at a crawl or standing
 
 private:
+    friend class TrafficManager;
     bool Advance();  // onto the next piece; false when there is none
     void Pose();
 
@@ -53,6 +54,7 @@ private:
     float blockedFor_ = 0, ignoreCarsFor_ = 0;
     float stillFor_ = 0;
     bool backing_ = false;  // away from a player in the way
+    int number_ = -1;       // in the manager's cars, once added
 };
 
 }  // namespace siren

@@ -67,6 +67,30 @@ TrafficLanes::TrafficLanes(std::vector<Vec2> nodes, const std::vector<std::vecto
         links_[size_t(e[0])].push_back({e[1]});
         links_[size_t(e[1])].push_back({e[0]});
     }
+    laneBase_.resize(nodes_.size());
+    turnBase_.resize(nodes_.size());
+    for (size_t a = 0; a < links_.size(); ++a) {
+        laneBase_[a] = int(pieces_.size());
+        for (const Link& l : links_[a]) pieces_.push_back({int(a), l.node, -1});
+    }
+    lanes_ = int(pieces_.size());
+    for (size_t b = 0; b < links_.size(); ++b) {
+        turnBase_[b] = int(pieces_.size());
+        for (const Link& in : links_[b])
+            for (const Link& out : links_[b]) pieces_.push_back({in.node, int(b), out.node});
+    }
+}
+
+int TrafficLanes::LinkIndex(int a, int b) const {
+    const std::vector<Link>& links = links_[size_t(a)];
+    for (size_t i = 0; i < links.size(); ++i)
+        if (links[i].node == b) return int(i);
+    return -1;
+}
+
+LanePiece TrafficLanes::Piece(int id) const {
+    const Ends& e = pieces_[size_t(id)];
+    return e.c < 0 ? Lane(e.a, e.b) : Turn(e.a, e.b, e.c);
 }
 
 TrafficLanes::Link* TrafficLanes::Find(int a, int b) {
@@ -120,6 +144,7 @@ LanePiece TrafficLanes::Lane(int a, int b) const {
     p.length = glm::length(p.to - p.from);
     p.fromNode = a;
     p.toNode = b;
+    if (const int i = LinkIndex(a, b); i >= 0) p.id = laneBase_[size_t(a)] + i;
     return p;
 }
 
@@ -140,6 +165,8 @@ LanePiece TrafficLanes::Turn(int a, int b, int c) const {
     p.fromNode = a;
     p.toNode = b;
     p.nextNode = c;
+    const int inLink = LinkIndex(b, a), outLink = LinkIndex(b, c);
+    if (inLink >= 0 && outLink >= 0) p.id = turnBase_[size_t(b)] + inLink * Degree(b) + outLink;
     return p;
 }
 

@@ -17,6 +17,7 @@ struct LanePiece {
     float length = 0;
     int fromNode = -1, toNode = -1;  // the road's ends; for a curve, the roads it joins
     int nextNode = -1;               // a curve: where the road after it leads
+    int id = -1;                     // the lanes' number for it; see TrafficLanes::Piece
     bool curve = false;
 
     [[nodiscard]] Vec2 PointAt(float distance) const;
@@ -49,6 +50,12 @@ public:
     [[nodiscard]] std::vector<std::pair<int, int>> OpenLanes() const;
     [[nodiscard]] const std::vector<Vec2>& nodes() const { return nodes_; }
 
+    // Every lane and every turn, open or not, numbered from 0: the lanes
+    // first (the straight pieces), then the turns. Piece(id).id is id.
+    [[nodiscard]] int pieceCount() const { return int(pieces_.size()); }
+    [[nodiscard]] int laneCount() const { return lanes_; }
+    [[nodiscard]] LanePiece Piece(int id) const;
+
 private:
     struct Link {
         int node;
@@ -57,9 +64,18 @@ private:
     [[nodiscard]] Link* Find(int a, int b);
     [[nodiscard]] const Link* Find(int a, int b) const;
 
+    [[nodiscard]] int LinkIndex(int a, int b) const;  // b among a's links, or -1
+
     std::vector<Vec2> nodes_;
     std::vector<std::vector<Link>> links_;  // by node, in the edges' order
     float laneOffset_, junctionHalf_;
+    // Each piece's junctions: (a, b, -1) for a lane, (a, b, c) for a turn.
+    struct Ends {
+        int a, b, c;
+    };
+    std::vector<Ends> pieces_;
+    std::vector<int> laneBase_, turnBase_;  // by node: its first lane's and turn's number
+    int lanes_ = 0;
 };
 
 // Which way the right-hand side is when heading `dir` (x right, z forward).

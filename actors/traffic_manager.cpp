@@ -1,6 +1,8 @@
 #include "actors/traffic_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/physics/physics_components.h"
 #include "platform/render/render.h"
@@ -47,6 +49,24 @@ constexpr float kGridCell = 40;
 
 // A traffic car's, as the city gives its collider.
 constexpr float kCarHalfWidth = 0.95f;
+
+// A car in the way stands within this of the line ahead.
+constexpr float kInTheWay = 2.2f;
+// The lane look ahead lists pieces this far past a lane's end; a car that
+// looks farther (faster than 20 m/s) searches instead.
+constexpr float kSightPastEnd = 8 + 20 * 2.5f;
+// Rounding room for the sights: a piece left out is farther than this
+// from anywhere a car could be seen, so the lists find every car the
+// search would.
+constexpr float kSightSlack = 0.5f;
+constexpr float kSightStretch = 10;
+
+// The box around everything within `side` of the line from `at` to `look`
+// ahead along `dir`, and `slack` more.
+std::pair<Vec2, Vec2> Corridor(Vec2 at, Vec2 dir, float look, float side, float slack) {
+    const Vec2 end = at + dir * look;
+    return {glm::min(at, end) - (side + slack), glm::max(at, end) + (side + slack)};
+}
 
 constexpr const char* kSceneTags[] = {"StarUpAnimPos", "RescueAnimPos", "Final_AnimPos"};
 constexpr const char* kMarkerTags[] = {"Marker_Target_1", "Marker_Target_2"};
@@ -96,10 +116,105 @@ void TrafficManager::Setup() {
     peopleGrid_.Reserve(figures);
     carGrid_.Reserve(cars);
     turns_.reserve(nodes.size());
+    // Made while the scene loads when it can be (the lanes' closures do not
+    // change what a lane can see), else now.
+    if (!sightsOf_ || !(*sightsOf_ == roads())) LookAlongLanes(*lanes_);
+    firstOn_.assign(size_t(lanes_->pieceCount()), -1);
+    nextOn_.reserve(cars);
+    onPiece_.reserve(cars);
+    nextOn_.assign(cars_.size(), -1);
+    onPiece_.assign(cars_.size(), -1);
+    for (size_t i = 0; i < cars_.size(); ++i)
+        if (const TrafficCar* car = cars_[i].get()) List(int(i), car->piece().id);
     signals_.assign(nodes.size(), {});
+    signalsSeen_.assign(nodes.size(), nullptr);
     for (TrafficSignal* s : world().FindObjectsOfType<TrafficSignal>())
         if (s->node >= 0 && size_t(s->node) < signals_.size())
             signals_[size_t(s->node)] = Ref<TrafficSignal>(s);
+}
+
+// For each lane, the pieces with any point within kInTheWay of its line,
+// from its start to kSightPastEnd past its end. A curve lies within the
+// triangle of its three points, so those bound how near and how far
+// along it comes.
+void TrafficManager::Prepare() {
+    if (lanes_ || nodes.empty()) return;
+    LookAlongLanes(TrafficLanes(nodes, edges, laneOffset, junctionHalf));
+}
+
+void TrafficManager::LookAlongLanes(const TrafficLanes& lanes) {
+    const int count = lanes.pieceCount();
+    std::vector<LanePiece> pieces;
+    pieces.reserve(size_t(count));
+    for (int id = 0; id < count; ++id) pieces.push_back(lanes.Piece(id));
+    std::vector<Sight> seen;
+    sights_.clear();
+    stretchSights_.assign(1, 0);
+    laneStretches_.assign(1, 0);
+    for (int lane = 0; lane < lanes.laneCount(); ++lane) {
+        const LanePiece& p = pieces[size_t(lane)];
+        const Vec2 dir = p.HeadingAt(0);
+        seen.clear();
+        for (const LanePiece& q : pieces) {
+            float nearest = INFINITY, farthest = -INFINITY, right = -INFINITY, left = INFINITY;
+            for (const Vec2 point : {q.from, q.via, q.to}) {
+                const Vec2 d = point - p.from;
+                const float along = glm::dot(d, dir), aside = Cross(dir, d);
+                nearest = std::min(nearest, along);
+                farthest = std::max(farthest, along);
+                left = std::min(left, aside);
+                right = std::max(right, aside);
+            }
+            const float side = kInTheWay + kSightSlack;
+            if (left > side || right < -side || farthest < -kSightSlack ||
+                nearest > p.length + kSightPastEnd + kSightSlack)
+                continue;
+            seen.push_back({q.id, nearest - kSightSlack, farthest + kSightSlack});
+        }
+        std::sort(seen.begin(), seen.end(),
+                  [](const Sight& a, const Sight& b) { return a.nearest < b.nearest; });
+        const int stretches = std::max(1, int(std::ceil(p.length / kSightStretch)));
+        for (int k = 0; k < stretches; ++k) {
+            for (const Sight& sight : seen)
+                if (sight.farthest > float(k) * kSightStretch) sights_.push_back(sight);
+            stretchSights_.push_back(uint32_t(sights_.size()));
+        }
+        laneStretches_.push_back(uint32_t(stretchSights_.size() - 1));
+    }
+    sightsOf_ = roads();
+}
+
+void TrafficManager::Add(TrafficCar& car) {
+    car.number_ = int(cars_.size());
+    cars_.emplace_back(&car);
+    carsSeen_.push_back(&car);
+    if (!lanes_) return;  // listed with the rest once the lanes are made
+    nextOn_.push_back(-1);
+    onPiece_.push_back(-1);
+    List(car.number_, car.piece().id);
+}
+
+void TrafficManager::Moved(const TrafficCar& car, int fromId) {
+    if (car.number_ < 0 || size_t(car.number_) >= onPiece_.size()) return;
+    Unlist(car.number_, fromId);
+    List(car.number_, car.piece().id);
+}
+
+void TrafficManager::List(int car, int piece) {
+    if (piece < 0 || size_t(piece) >= firstOn_.size()) return;
+    nextOn_[size_t(car)] = firstOn_[size_t(piece)];
+    firstOn_[size_t(piece)] = car;
+    onPiece_[size_t(car)] = piece;
+}
+
+void TrafficManager::Unlist(int car, int piece) {
+    if (piece < 0 || size_t(piece) >= firstOn_.size() || onPiece_[size_t(car)] != piece) return;
+    for (int* at = &firstOn_[size_t(piece)]; *at >= 0; at = &nextOn_[size_t(*at)])
+        if (*at == car) {
+            *at = nextOn_[size_t(car)];
+            break;
+        }
+    onPiece_[size_t(car)] = -1;
 }
 
 // The mission's cut-scene sets stand under its layout, switched off until
@@ -148,6 +263,7 @@ void TrafficManager::Look() {
     gridPoints_.clear();
     carsSeen_.clear();
     seenGone_ = world().goneCount();
+    for (size_t i = 0; i < signals_.size(); ++i) signalsSeen_[i] = signals_[i].get();
     for (const Ref<TrafficCar>& c : cars_) {
         TrafficCar* car = c.get();
         carsSeen_.push_back(car);
@@ -213,7 +329,9 @@ void TrafficManager::TrySpawn() {
 float TrafficManager::StopLine(const TrafficCar& car) const {
     const LanePiece& p = car.piece();
     if (p.curve || p.toNode < 0 || size_t(p.toNode) >= signals_.size()) return INFINITY;
-    const TrafficSignal* signal = signals_[size_t(p.toNode)].get();
+    const TrafficSignal* signal = world().goneCount() == seenGone_
+                                      ? signalsSeen_[size_t(p.toNode)]
+                                      : signals_[size_t(p.toNode)].get();
     if (!signal || !signal->isActiveAndEnabled()) return INFINITY;
     const Vec2 dir = p.to - p.from;
     const SignalLight light = signal->For(std::abs(dir.x) > std::abs(dir.y));
@@ -228,14 +346,19 @@ float TrafficManager::StopLine(const TrafficCar& car) const {
 float TrafficManager::PlayerFront(const TrafficCar& car, float margin, float look) const {
     const Vec2 at = car.position(), dir = car.heading();
     float front = INFINITY;
+    const float width = kCarHalfWidth + margin;
     for (const Thing& p : players_) {
+        // No corner of one this far off along either axis can be in the way.
+        const float reach = look + width + p.half.x + p.half.y + kSightSlack;
+        if (std::abs(p.position.x - at.x) > reach || std::abs(p.position.y - at.y) > reach)
+            continue;
         // Its corners and middle: one standing across the lane at an angle
         // is in the way where its nose is, not where its middle is.
         const Vec2 along = p.heading * p.half.y, aside = RightOf(p.heading) * p.half.x;
         for (const Vec2 q : {p.position, p.position + along + aside, p.position + along - aside,
                              p.position - along + aside, p.position - along - aside}) {
             const Seen s = Relative(at, dir, q);
-            if (s.ahead > 0 && s.ahead < look && s.side < kCarHalfWidth + margin)
+            if (s.ahead > 0 && s.ahead < look && s.side < width)
                 front = std::min(front, s.ahead - car.length / 2);
         }
     }
@@ -262,28 +385,46 @@ float TrafficManager::RoomBehind(const TrafficCar& car) const {
 float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byCar) const {
     const Vec2 at = car.position(), dir = car.heading();
     const float look = 8 + car.speed() * 2.5f;
-    // Anyone within `look` ahead and 2.2 m aside is within this square.
-    const float reach = look + 3;
     float gap = StopLine(car);
     byCar = false;
-    if (!ignoreCars)
-        carGrid_.ForEachNear(at, reach + kCarDrift, cars_.size(), [&](uint32_t i) {
-            const TrafficCar* other = CarAt(i);
-            if (!other || other == &car) return;
-            const Seen s = Relative(at, dir, other->position());
-            // An oncoming car passes on its own side.
-            if (s.ahead <= 0 || s.ahead > look || s.side > 2.2f ||
-                glm::dot(other->heading(), dir) < -0.3f)
-                return;
-            if (s.ahead - car.length < gap) {
-                gap = s.ahead - car.length;
-                byCar = true;
-            }
-        });
+    auto consider = [&](uint32_t i) {
+        const TrafficCar* other = CarAt(i);
+        if (!other || other == &car) return;
+        const Seen s = Relative(at, dir, other->position());
+        // An oncoming car passes on its own side.
+        if (s.ahead <= 0 || s.ahead > look || s.side > kInTheWay ||
+            glm::dot(other->heading(), dir) < -0.3f)
+            return;
+        if (s.ahead - car.length < gap) {
+            gap = s.ahead - car.length;
+            byCar = true;
+        }
+    };
+    const LanePiece& piece = car.piece();
+    const float along = car.along();
+    if (ignoreCars) {
+    } else if (!piece.curve && piece.id >= 0 && size_t(piece.id) + 1 < laneStretches_.size() &&
+               along + look <= piece.length + kSightPastEnd) {
+        const uint32_t first = laneStretches_[size_t(piece.id)];
+        const uint32_t last = laneStretches_[size_t(piece.id) + 1] - 1;
+        const uint32_t stretch = std::min(last, first + uint32_t(along / kSightStretch));
+        const Sight* end = sights_.data() + stretchSights_[stretch + 1];
+        const float reachTo = along + look;
+        for (const Sight* s = sights_.data() + stretchSights_[stretch]; s != end; ++s) {
+            if (s->nearest > reachTo) break;
+            if (s->farthest <= along) continue;
+            for (int i = firstOn_[size_t(s->piece)]; i >= 0; i = nextOn_[size_t(i)])
+                consider(uint32_t(i));
+        }
+    } else {
+        // Cars drive on after the look: each within kCarDrift of where it stood.
+        const auto [low, high] = Corridor(at, dir, look, kInTheWay, kCarDrift + kSightSlack);
+        carGrid_.ForEachInBox(low, high, cars_.size(), consider);
+    }
     // Police come first: a car stands two metres short of the player's
     // vehicle wherever it is in the car's path, and for a few seconds also
     // for one close by across the road, so that it can come past.
-    const bool crossing = car.piece().curve;
+    const bool crossing = piece.curve;
     const bool waiting = !crossing && car.stillFor() < 4;
     const float front = PlayerFront(car, waiting ? 2.0f : 0.7f, look + 10);
     float g = front - 0.5f;
@@ -294,7 +435,8 @@ float TrafficManager::GapAhead(const TrafficCar& car, bool ignoreCars, bool& byC
         gap = g;
         byCar = false;
     }
-    peopleGrid_.ForEachNear(at, reach, people_.size(), [&](uint32_t i) {
+    const auto [low, high] = Corridor(at, dir, look, kInTheWay, kSightSlack);
+    peopleGrid_.ForEachInBox(low, high, people_.size(), [&](uint32_t i) {
         const Seen s = Relative(at, dir, people_[i].position);
         if (s.ahead > 0 && s.ahead < look && s.side < 2.2f && s.ahead - 3.5f < gap) {
             gap = s.ahead - 3.5f;

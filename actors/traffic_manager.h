@@ -30,6 +30,9 @@ public:
     ObjectRef carTemplate;                // an inactive car to copy
     std::vector<Color> colors;            // paint, picked per car
 
+    // Lists what each lane can see from the scene's roads, so the first
+    // step does not (unless the roads have changed since).
+    void Prepare() override;
     void FixedUpdate() override;
 
     // The free distance ahead of `car` before it must stand: the nearest
@@ -48,10 +51,9 @@ public:
     [[nodiscard]] const std::vector<Ref<TrafficCar>>& cars() const { return cars_; }
     // One buffer for every car's choice of turn, made with the lanes.
     [[nodiscard]] std::vector<int>& turnBuffer() { return turns_; }
-    void Add(TrafficCar& car) {  // one placed on a lane
-        cars_.emplace_back(&car);
-        carsSeen_.push_back(&car);
-    }
+    void Add(TrafficCar& car);  // one placed on a lane
+    // A car of this manager's has moved onto another piece (from `fromId`).
+    void Moved(const TrafficCar& car, int fromId);
     [[nodiscard]] int pendingCars() const { return pending_; }
 
 private:
@@ -67,10 +69,15 @@ private:
     [[nodiscard]] bool InView(Vec2 at) const;
     [[nodiscard]] bool Crowded(Vec2 at) const;
     [[nodiscard]] float StopLine(const TrafficCar& car) const;
+    void LookAlongLanes(const TrafficLanes& lanes);
+    void List(int car, int piece);
+    void Unlist(int car, int piece);
 
     std::optional<TrafficLanes> lanes_;        // from the first step on
     std::vector<std::pair<int, int>> open_;    // lanes cars may spawn on
     std::vector<Ref<TrafficSignal>> signals_;  // by junction
+    // The same, as this step's look found them (as carsSeen_).
+    std::vector<const TrafficSignal*> signalsSeen_;
     std::vector<Ref<TrafficCar>> cars_;
     // The cars as this step's look found them, good while the world's gone
     // count stands where it stood then: every car asks about the others.
@@ -83,6 +90,32 @@ private:
     // Cars and people by where they stood this step, for the gaps ahead.
     PointGrid carGrid_, peopleGrid_;
     std::vector<Vec2> gridPoints_;
+    // The look ahead along a lane: a car on a lane can only have a car in
+    // its way on one of the pieces listed for that lane, each with how far
+    // along the lane's line it reaches, so it asks a few short lists of the
+    // cars on those pieces instead of searching. Listed by stretch of the
+    // lane (kSightStretch metres each), nearest first, leaving out what
+    // lies wholly behind the stretch's start.
+    struct Sight {
+        int piece;
+        // Metres along the lane's line from its start, widened by the slack.
+        float nearest, farthest;
+    };
+    std::vector<Sight> sights_;
+    std::vector<uint32_t> stretchSights_;  // by stretch: its first sight; one past the end last
+    std::vector<uint32_t> laneStretches_;  // by lane: its first stretch; one past the end last
+    struct Roads {
+        std::vector<Vec2> nodes;
+        std::vector<std::vector<int>> edges;
+        float laneOffset = 0, junctionHalf = 0;
+        bool operator==(const Roads&) const = default;
+    };
+    std::optional<Roads> sightsOf_;  // the roads the sights were made for
+    [[nodiscard]] Roads roads() const { return {nodes, edges, laneOffset, junctionHalf}; }
+    // The cars on each piece, as a list threaded through the car numbers,
+    // so a car moving on allocates nothing.
+    std::vector<int> firstOn_;           // by piece: a car's number in cars_, or -1
+    std::vector<int> nextOn_, onPiece_;  // by car
     std::vector<int> turns_;
     int pending_ = 0;
 };

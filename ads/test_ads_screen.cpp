@@ -51,11 +51,8 @@ Rect Inset(Rect r, float by) {
 }
 
 void DrawView(OverlayPainter& p, const AdSdks::ShownView& view) {
-    const Vec2 canvas = p.canvasSize();
     const bool native = view.kind == TestModeBannerSdk::ViewKind::NativeExpress;
-    const Vec2 size{view.size.fullWidth ? canvas.x : float(view.size.width) * kUnit,
-                    float(view.size.height) * kUnit};
-    const Rect r = Anchored(canvas, size, view.position);
+    const Rect r = AdViewRect(p.canvasSize(), view);
     p.FillRect(r, kBorder);
     p.FillRect(Inset(r, 3), kCreative);
     p.FillRect({r.x + 6, r.y + r.height - 24, 60, 18}, kBadge);
@@ -115,6 +112,16 @@ void DrawFullScreen(OverlayPainter& p, const FullScreenAd& ad, double now) {
 bool Inside(Rect r, Vec2 at) {
     return at.x >= r.x && at.x <= r.x + r.width && at.y >= r.y && at.y <= r.y + r.height;
 }
+
+}  // namespace
+
+Rect AdViewRect(Vec2 canvas, const AdSdks::ShownView& view) {
+    const Vec2 size{view.size.fullWidth ? canvas.x : float(view.size.width) * kUnit,
+                    float(view.size.height) * kUnit};
+    return Anchored(canvas, size, view.position);
+}
+
+namespace {
 
 // The banner and native views, under every other overlay.
 class TestAdViews : public WorldService {

@@ -7,9 +7,15 @@
 // game meanwhile (RunAppFrame).
 #pragma once
 
+#include "ads/networks/ad_sdks.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace siren {
+
+// Where a shown banner or native view sits on a canvas of this size (the
+// game's panels must keep clear of it).
+[[nodiscard]] RectTransform::Rect AdViewRect(Vec2 canvas, const AdSdks::ShownView& view);
 
 // Each registers its drawing (and input) once per world; later calls do
 // nothing. The views go under other overlays, the full-screen ad over them.

@@ -131,6 +131,7 @@ const Flag kFlags[] = {
      "window size in screen points (default 1280x720)", "WIDTHxHEIGHT, such as 960x540",
      [](Values v, Options& o) {
          const size_t x = v[0].find('x');
+         o.windowSizeGiven = true;
          return x != std::string::npos && ParseNumber(v[0].substr(0, x), o.windowWidth) &&
                 ParseNumber(v[0].substr(x + 1), o.windowHeight) && o.windowWidth >= 64 &&
                 o.windowHeight >= 64 && o.windowWidth <= 16384 && o.windowHeight <= 16384;

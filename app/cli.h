@@ -29,6 +29,7 @@ struct Options {
     // --screenshot-on menu|drive|arrival|complete FILE (play --window)
     std::vector<std::pair<std::string, std::string>> eventShots;
     int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
+    bool windowSizeGiven = false;                // else a player's window opens as it was left
     // --ad-fill FILL: test-mode ad networks' fill and load times, applied
     // in order over the settings file's.
     std::vector<std::string> adFill;

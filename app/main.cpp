@@ -20,6 +20,7 @@
 #include "app/session.h"
 #include "platform/core/app_context.h"
 #include "platform/core/log.h"
+#include "platform/desktop/frame_pump.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene/content.h"
 #include "platform/scene/validate.h"
@@ -95,8 +96,8 @@ int Run(const siren::app::Options& o) {
 
 int main(int argc, char** argv) {
     using namespace siren::app;
-    // The run's log, prefs store, link opener and promo feeds, until the run
-    // ends: in the browser that is after main has returned.
+    // The run's log, prefs store, link opener and promo feeds, until main
+    // returns, or for as long as the browser's loop plays on after it.
     auto app = std::make_unique<siren::AppContext>();
     const ParseResult parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.text.empty()) {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     if (const std::string why = UnwritableOutput(o); !why.empty()) return Fail(why);
     try {
         const int code = Run(o);
-        if (code == siren::kDesktopLoopGoesOn) (void)app.release();
+        if (siren::FramesRunAfterMain()) (void)app.release();
         return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "siren-city: stopped by an unexpected error: %s\n", e.what());

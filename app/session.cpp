@@ -397,6 +397,7 @@ private:
             run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
             return false;
         }
+        if (edges_ && edges_->loaded) edges_->loaded(world_);
         level_ = {world_.time().time, world_.time().frameCount, world_.time().unscaledTime};
         lastLine_.clear();
         return true;
@@ -563,6 +564,9 @@ private:
         DesktopOptions desktop;
         desktop.width = options_.windowWidth;
         desktop.height = options_.windowHeight;
+        // A bot's, a replay's or a sized run leaves the player's window as it was.
+        desktop.playerWindow =
+            !options_.botGiven && !options_.windowSizeGiven && !player_ && !options_.fast;
         return desktop;
     }
 

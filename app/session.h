@@ -45,6 +45,8 @@ int RunPlay(const Options& options);
 // out: benchmarks count what the game's own frames do.
 struct FrameEdges {
     std::function<void()> begin, end;
+    // Once the mission's scene is up, before its first counted frame.
+    std::function<void(World&)> loaded;
 };
 // One mission headless as `play` runs it; the setup error, if any, is the
 // run's setupError.

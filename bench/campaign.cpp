@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
     if (siren::wallSeconds > 0 && siren::cpuSeconds > 0) {
         std::printf("info campaign_speedup against the wall clock: %.1f\n",
                     siren::gameSeconds / siren::wallSeconds);
-        std::printf("ratio campaign_speedup %.1f target >=600\n",
+        std::printf("ratio campaign_speedup %.1f target >=2500\n",
                     siren::gameSeconds / siren::cpuSeconds);
     } else {
-        std::printf("ratio campaign_speedup missing target >=600\n");
+        std::printf("ratio campaign_speedup missing target >=2500\n");
     }
     return rc;
 }

@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     return siren::bench::RunAndReport(
         argc, argv,
         {
-            {"update_vs_flat_arrays", "BM_UpdateDispatch", "BM_UpdateFlatArrays", "<=5"},
+            {"update_vs_flat_arrays", "BM_UpdateDispatch", "BM_UpdateFlatArrays", "<=2.0"},
             {"update_vs_bare_virtual", "BM_UpdateDispatch", "BM_UpdateBareVirtual", "<=1.5"},
             {"send_message_per_receiver", "BM_SendMessage", "BM_DirectVirtualCalls", "<=5"},
             {"invoke_10k_pending", "BM_InvokePending/10000", "BM_BarePriorityQueue/10000", "<=2"},

@@ -3,8 +3,10 @@
 // work is left out), after the first five seconds. A frame far above the
 // mean is work that comes in bursts (a rebuild every N frames, a wave of
 // re-planning); the info line names the slowest frames and how far apart
-// they fall.
+// they fall. The second run has four times the walkers: each of the
+// scene's walkers gets three more beside it, walking the same way.
 //   ratio mission_frame_p99_over_mean <p99 / mean> target <=1.6
+//   ratio mission_frame_p99_over_mean_walkers4x <p99 / mean> target <=1.6
 #include <time.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/citizen_movement.h"
 #include "app/session.h"
 #include "bench/ratio.h"
 #include "platform/core/log.h"
@@ -33,7 +36,24 @@ struct Spread {
     std::string error;
 };
 
-Spread PlayMission(int level) {
+// Three more of every walker, a metre apart across its way.
+void MoreWalkers(World& world) {
+    std::vector<GameObject*> walkers;
+    for (CitizenMovement* walk : world.FindObjectsOfType<CitizenMovement>())
+        walkers.push_back(&walk->gameObject());
+    for (GameObject* walker : walkers) {
+        const Vec3 b = walker->GetComponent<CitizenMovement>()->b;
+        const Vec3 flat{b.x, 0, b.z};
+        const Vec3 across =
+            glm::length(flat) > 1e-3f ? glm::normalize(glm::cross(flat, kUp)) : kRight;
+        const Transform& t = walker->transform();
+        GameObject* parent = t.parent() ? &t.parent()->gameObject() : nullptr;
+        for (int k = 1; k <= 3; ++k)
+            world.Instantiate(*walker, t.position() + across * float(k), t.rotation(), parent);
+    }
+}
+
+Spread PlayMission(int level, bool moreWalkers) {
     Spread spread;
     app::Options options;
     options.command = app::Command::Play;
@@ -41,6 +61,7 @@ Spread PlayMission(int level) {
     long long frame = 0;
     double began = 0;
     app::FrameEdges edges;
+    if (moreWalkers) edges.loaded = MoreWalkers;
     edges.begin = [&] { began = ThreadNanoseconds(); };
     edges.end = [&] {
         const double took = ThreadNanoseconds() - began;
@@ -51,12 +72,22 @@ Spread PlayMission(int level) {
     return spread;
 }
 
-std::vector<double> ratios;
-std::string slowest;
+struct Variant {
+    const char* name;  // of the ratio
+    const char* label;
+    bool moreWalkers;
+    std::vector<double> ratios;
+    std::string slowest;
+};
+Variant variants[] = {{"mission_frame_p99_over_mean", "L1", false, {}, {}},
+                      {"mission_frame_p99_over_mean_walkers4x", "L1 walkers x4", true, {}, {}}};
 
 void BM_Mission1FrameSpread(benchmark::State& state) {
+    Variant& v = variants[state.range(0)];
+    std::vector<double>& ratios = v.ratios;
+    std::string& slowest = v.slowest;
     for (auto _ : state) {
-        Spread s = PlayMission(1);
+        Spread s = PlayMission(1, v.moreWalkers);
         if (!s.error.empty() || s.ns.size() < 100) continue;
         const double mean = std::accumulate(s.ns.begin(), s.ns.end(), 0.0) / double(s.ns.size());
         std::vector<double> sorted = s.ns;
@@ -72,8 +103,8 @@ void BM_Mission1FrameSpread(benchmark::State& state) {
         std::sort(order.begin(), order.end());
         char line[160];
         std::snprintf(line, sizeof line,
-                      "info mission_frame_spread L1 mean %.1f us, p99 %.1f us; slowest frames:",
-                      mean / 1000, sorted[k] / 1000);
+                      "info mission_frame_spread %s mean %.1f us, p99 %.1f us; slowest frames:",
+                      v.label, mean / 1000, sorted[k] / 1000);
         slowest = line;
         for (size_t i : order) {
             std::snprintf(line, sizeof line, " %zu (%.0f us)", i + kWarmupFrames, s.ns[i] / 1000);
@@ -81,7 +112,7 @@ void BM_Mission1FrameSpread(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Mission1FrameSpread)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Mission1FrameSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace siren
@@ -89,13 +120,14 @@ BENCHMARK(BM_Mission1FrameSpread)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv) {
     siren::Log::SetEchoToStderr(false);
     const int rc = siren::bench::RunAndReport(argc, argv, {});
-    if (siren::ratios.empty()) {
-        std::printf("ratio mission_frame_p99_over_mean missing target <=1.6\n");
-        return rc;
+    for (siren::Variant& v : siren::variants) {
+        if (v.ratios.empty()) {
+            std::printf("ratio %s missing target <=1.6\n", v.name);
+            continue;
+        }
+        std::printf("%s\n", v.slowest.c_str());
+        std::sort(v.ratios.begin(), v.ratios.end());
+        std::printf("ratio %s %.2f target <=1.6\n", v.name, v.ratios[v.ratios.size() / 2]);
     }
-    std::printf("%s\n", siren::slowest.c_str());
-    std::sort(siren::ratios.begin(), siren::ratios.end());
-    std::printf("ratio mission_frame_p99_over_mean %.2f target <=1.6\n",
-                siren::ratios[siren::ratios.size() / 2]);
     return rc;
 }

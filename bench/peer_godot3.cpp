@@ -3,8 +3,9 @@
 // frame; our engine does the same with 10,000 components. Only the frames are
 // timed (after a warm-up), never start-up or building. Rounds alternate
 // between the two; prints
-//   ratio peer_godot3_movers <their frame time / ours> target >=50
-// and skips with one line where godot3-server is not installed.
+//   ratio peer_godot3_movers <their frame time / ours> target >=100
+// with info lines for 1,000 and 100,000 nodes, and skips with one line where
+// godot3-server is not installed.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ namespace siren {
 namespace {
 
 constexpr int kNodes = 10'000;
+constexpr int kFewNodes = 1'000, kManyNodes = 100'000;
 constexpr int kWarmUpFrames = 20;
 constexpr int kTimedFrames = 100;
 constexpr int kRounds = 5;
@@ -56,7 +58,7 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& name) {
 }
 
 // The peer's project, written fresh for each run.
-void WriteProject(const std::filesystem::path& dir) {
+void WriteProject(const std::filesystem::path& dir, int nodes) {
     std::ofstream(dir / "project.godot") << "config_version=4\n";
     std::ofstream(dir / "mover.gd") << "extends Spatial\n"
                                        "var velocity = Vector3(1, 0, 0.5)\n"
@@ -71,7 +73,7 @@ void WriteProject(const std::filesystem::path& dir) {
            "\tOS.low_processor_usage_mode_sleep_usec = 0\n"
            "\tvar mover = load(\"res://mover.gd\")\n"
            "\tfor i in range("
-        << kNodes
+        << nodes
         << "):\n"
            "\t\tvar n = Spatial.new()\n"
            "\t\tn.set_script(mover)\n"
@@ -134,9 +136,9 @@ std::optional<double> RunPeer(const std::filesystem::path& exe, const std::files
     return std::strtod(text.c_str() + at + 9, nullptr) * 1e-6;
 }
 
-double OurFrameSeconds() {
+double OurFrameSeconds(int nodes) {
     World world;
-    for (int i = 0; i < kNodes; ++i) world.CreateObject("n").AddComponent<PeerMover>();
+    for (int i = 0; i < nodes; ++i) world.CreateObject("n").AddComponent<PeerMover>();
     for (int i = 0; i < kWarmUpFrames; ++i) world.Frame(kFrame);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kTimedFrames; ++i) world.Frame(kFrame);
@@ -164,33 +166,51 @@ int main() {
     const char* made = ::mkdtemp(name.data());
     if (!made) {
         std::printf("info peer_godot3_movers: no temporary folder for the peer's project\n");
-        std::printf("ratio peer_godot3_movers missing target >=50\n");
+        std::printf("ratio peer_godot3_movers missing target >=100\n");
         return 1;
     }
     const std::filesystem::path dir = made;
-    WriteProject(dir);
-    std::vector<double> ratios, theirs, ours;
     std::string why;
-    for (int round = 0; round < kRounds; ++round) {
-        const std::optional<double> peer = RunPeer(*exe, dir, why);
-        if (!peer) break;
-        const double own = OurFrameSeconds();
-        theirs.push_back(*peer);
-        ours.push_back(own);
-        ratios.push_back(*peer / own);
-    }
+    // Rounds of peer then ours at one count: the ratios, and each side's times.
+    struct Sides {
+        std::vector<double> ratios, theirs, ours;
+    };
+    const auto measure = [&](int nodes, int rounds) {
+        Sides out;
+        WriteProject(dir, nodes);
+        for (int round = 0; round < rounds; ++round) {
+            const std::optional<double> peer = RunPeer(*exe, dir, why);
+            if (!peer) break;
+            const double own = OurFrameSeconds(nodes);
+            out.theirs.push_back(*peer);
+            out.ours.push_back(own);
+            out.ratios.push_back(*peer / own);
+        }
+        return out;
+    };
+    const Sides usual = measure(kNodes, kRounds);
+    // The same at a tenth and ten times the count: how each side grows.
+    const Sides few = usual.ratios.empty() ? Sides{} : measure(kFewNodes, kRounds);
+    const Sides many = usual.ratios.empty() ? Sides{} : measure(kManyNodes, 1);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    if (ratios.empty()) {
+    if (usual.ratios.empty()) {
         std::printf("info peer_godot3_movers: %s\n", why.c_str());
-        std::printf("ratio peer_godot3_movers missing target >=50\n");
+        std::printf("ratio peer_godot3_movers missing target >=100\n");
         return 1;
     }
-    const bench::RoundStats t = bench::Summarise(theirs), o = bench::Summarise(ours);
-    std::printf(
-        "info peer_godot3_movers %d nodes: godot3-server %.3f ms a frame, ours %.3f ms "
-        "(medians of %d rounds)\n",
-        kNodes, t.median * 1e3, o.median * 1e3, t.rounds);
-    bench::PrintRatio("peer_godot3_movers", bench::Summarise(ratios), ">=50", "%.1f");
+    const auto report = [](int nodes, const Sides& s) {
+        if (s.ratios.empty()) return;
+        const bench::RoundStats t = bench::Summarise(s.theirs), o = bench::Summarise(s.ours),
+                                r = bench::Summarise(s.ratios);
+        std::printf(
+            "info peer_godot3_movers %d nodes: godot3-server %.1f us a frame, ours %.2f us, "
+            "ratio %.1f (medians of %d rounds)\n",
+            nodes, t.median * 1e6, o.median * 1e6, r.median, t.rounds);
+    };
+    report(kFewNodes, few);
+    report(kManyNodes, many);
+    report(kNodes, usual);
+    bench::PrintRatio("peer_godot3_movers", bench::Summarise(usual.ratios), ">=100", "%.1f");
     return 0;
 }

@@ -41,6 +41,12 @@ void CrossPromo::Awake() {
     Hide();
 }
 
+// The download service starts the network library, the dearest part of the
+// first frame after a load: it is made with the scene instead.
+void CrossPromo::Prepare() {
+    world().Service<DownloadService>();
+}
+
 void CrossPromo::Start() {
     StartFetch();
 }

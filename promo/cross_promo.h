@@ -59,6 +59,7 @@ public:
 
     // Hidden from the first frame, whatever the template stored.
     void Awake() override;
+    void Prepare() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -16,7 +16,12 @@ std::unique_ptr<MissionResults> MissionResults::instance_;
 MissionResults& MissionResults::Instance() {
     // Follows the store: a run that opens another preferences file (a
     // scratch folder, a test) gets the results beside that one.
+    // Asked every frame (the cut-scene skip), so the path is made only when
+    // the store's file is another than the one last followed.
+    static std::string followed;
     const std::filesystem::path& prefs = PrefsStore::Instance().file();
+    if (instance_ && prefs.native() == followed) return *instance_;
+    followed = prefs.native();
     const std::filesystem::path file = prefs.empty() ? prefs : prefs.parent_path() / "results.json";
     if (!instance_ || instance_->file() != file) instance_ = std::make_unique<MissionResults>(file);
     return *instance_;

@@ -20,9 +20,9 @@ SIREN_COMPONENT(SettingsPanel) {
 
 namespace {
 
-constexpr std::array<const char*, 9> kRows{"Master volume", "Music",      "Effects",
-                                           "Controls",      "Shadows",    "Multisampling",
-                                           "Resolution",    "Fullscreen", "Language"};
+constexpr std::array<const char*, 11> kRows{
+    "Master volume", "Music",      "Effects", "Controls",  "Shadows", "Multisampling",
+    "Resolution",    "Fullscreen", "Vsync",   "Frame cap", "Language"};
 // "auto", then each language by its own name.
 constexpr std::array<std::pair<std::string_view, const char*>, 3> kLanguageNames{
     {{"auto", "auto"}, {"en", "English"}, {"es", "Espa\u00f1ol"}}};
@@ -44,6 +44,22 @@ constexpr float kRowHeight = 58;
 // The key column: two pages of rows, the drive's actions and the rest.
 constexpr float kKeysX = 330, kKeyRowHeight = 44, kKeysTop = 190;
 constexpr float kTop = 220;
+// The left column has more rows than the keys: closer together.
+constexpr float kLeftRowHeight = 47;
+
+// The next cap of kFrameCaps from `cap` (one the player wrote in the file
+// steps to its neighbour in the list).
+int StepFrameCap(int cap, int direction) {
+    const auto* begin = std::begin(kFrameCaps);
+    const auto* end = std::end(kFrameCaps);
+    if (cap == 0) return direction > 0 ? begin[1] : 0;
+    if (direction > 0) {
+        const auto* next = std::upper_bound(begin + 1, end, cap);
+        return next == end ? end[-1] : *next;
+    }
+    const auto* at = std::lower_bound(begin + 1, end, cap);
+    return at == begin + 1 ? 0 : at[-1];
+}
 
 RectTransform& Place(GameObject& o, Vec2 at, Vec2 size) {
     auto& r = o.AddComponent<RectTransform>();
@@ -105,9 +121,9 @@ Button& SettingsPanel::AddButton(GameObject& parent, const std::string& name,
     return b;
 }
 
-GameObject& SettingsPanel::Row(GameObject& parent, const std::string& name, Vec2 at) {
+GameObject& SettingsPanel::Row(GameObject& parent, const std::string& name, Vec2 at, float height) {
     GameObject& row = world().CreateObject(name, &parent);
-    Place(row, at, {560, kRowHeight - 6});
+    Place(row, at, {560, height - 6});
     return row;
 }
 
@@ -119,16 +135,18 @@ void SettingsPanel::Awake() {
     rect.sizeDelta = {0, 0};
     screen.AddComponent<Image>().color = Color{0.04f, 0.08f, 0.16f, 0.96f};
     // Under the band at the top where a banner ad shows (50 dp, 62.5 units).
-    Label(world(), screen, "Settings", {0, 270}, {600, 50}, 44).color = Color{1, 0.82f, 0.12f, 1};
+    Label(world(), screen, "Settings", {0, 270}, {400, 50}, 44).color = Color{1, 0.82f, 0.12f, 1};
     for (int i = 0; i < int(kRows.size()); ++i) {
-        GameObject& row = Row(screen, kRows[size_t(i)], {-310, kTop - float(i) * kRowHeight});
-        Label(world(), row, kRows[size_t(i)], {-140, 0}, {260, 50}, 26, TextAnchor::MiddleLeft);
-        AddButton(row, "-", "<", {50, 0}, {60, 48}).AddListener([this, i] { Step(i, -1); });
-        values_.push_back(&Label(world(), row, "", {150, 0}, {130, 50}));
-        AddButton(row, "+", ">", {250, 0}, {60, 48}).AddListener([this, i] { Step(i, 1); });
+        GameObject& row =
+            Row(screen, kRows[size_t(i)], {-310, kTop - float(i) * kLeftRowHeight}, kLeftRowHeight);
+        const float h = kLeftRowHeight - 6;
+        Label(world(), row, kRows[size_t(i)], {-140, 0}, {260, h}, 26, TextAnchor::MiddleLeft);
+        AddButton(row, "-", "<", {50, 0}, {60, h}).AddListener([this, i] { Step(i, -1); });
+        values_.push_back(&Label(world(), row, "", {150, 0}, {130, h}));
+        AddButton(row, "+", ">", {250, 0}, {60, h}).AddListener([this, i] { Step(i, 1); });
     }
     BuildKeyColumn(screen);
-    AddButton(screen, "Back", "Back", {0, -300}, {260, 64}).AddListener([this] { Close(); });
+    AddButton(screen, "Back", "Back", {0, -312}, {260, 56}).AddListener([this] { Close(); });
     screen.SetActive(false);
     screen_ = &screen;
     gameObject().AddComponent<AudioSource>();
@@ -203,6 +221,12 @@ void SettingsPanel::Step(int row, int direction) {
             s.fullscreen = !s.fullscreen;
             break;
         case 8:
+            s.vsync = !s.vsync;
+            break;
+        case 9:
+            s.frameCap = StepFrameCap(s.frameCap, direction);
+            break;
+        case 10:
             s.language = std::string(StepLanguage(s.language, direction));
             break;
         default:
@@ -223,6 +247,8 @@ void SettingsPanel::Refresh() {
                                  s.multisampling ? std::to_string(s.multisampling) + "x" : "off",
                                  s.resolutionScale > 0 ? Percent(s.resolutionScale) : "auto",
                                  s.fullscreen ? "on" : "off",
+                                 s.vsync ? "on" : "off",
+                                 s.frameCap ? std::to_string(s.frameCap) + " fps" : "off",
                                  LanguageName(s.language)};
     for (size_t i = 0; i < values_.size(); ++i)
         if (Text* t = values_[i].get()) t->text = texts[i];

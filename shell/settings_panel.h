@@ -1,11 +1,11 @@
 // The settings screen, built in code under its object (which sits on a
-// canvas): volumes, control scheme, graphics quality and fullscreen on the
-// left, the keys on the right, each a row of buttons that the mouse, a tap,
-// the keyboard's focus keys and the gamepad's D-pad all reach. Every change
-// goes through SettingsService at once. Each action has two key slots and a
-// pad button, on two pages (the drive's actions, then the rest with the
-// stick's dead zone and steering); a slot waits for the next key press or
-// button, and Escape there keeps the old one.
+// canvas): volumes, control scheme, graphics quality, the window, its frame
+// pacing and the language on the left, the keys on the right, each a row of
+// buttons that the mouse, a tap, the keyboard's focus keys and the gamepad's
+// D-pad all reach. Every change goes through SettingsService at once. Each
+// action has two key slots and a pad button, on two pages (the drive's
+// actions, then the rest with the stick's dead zone and steering); a slot
+// waits for the next key press or button, and Escape there keeps the old one.
 //
 // Scenes call Open (a settings button) and the screen's own Back closes it.
 // `cover` is hidden while the screen is open, so focus stays on it.
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] bool isOpen() const;
 
 private:
-    GameObject& Row(GameObject& parent, const std::string& name, Vec2 at);
+    GameObject& Row(GameObject& parent, const std::string& name, Vec2 at, float height);
     Button& AddButton(GameObject& parent, const std::string& name, const std::string& label,
                       Vec2 at, Vec2 size);
     void Click();

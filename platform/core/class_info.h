@@ -21,6 +21,7 @@
 namespace siren {
 
 class Component;
+class World;
 
 // Interned operation names: messages compare small integers, not strings.
 using OpName = int;
@@ -58,6 +59,11 @@ struct FrameHooks {
 // entries [begin, end) of a frame list, all of one class or holes: the call
 // is direct, so the compiler can inline the hook into the loop.
 using FramePass = void (*)(const std::vector<Component*>& list, size_t begin, size_t end);
+// The same over a list of live entries only (enabled, active and started),
+// with no checks: it runs from `begin` while the index is below the world's
+// pass limit, which a change to the live set mid-pass drops to 0, and
+// returns where it stopped.
+using LivePass = size_t (*)(World& world, Component* const* live, size_t begin);
 
 class ClassInfo {
 public:
@@ -67,6 +73,7 @@ public:
     std::vector<OpInfo> ops;
     FrameHooks hooks;
     FramePass passes[3] = {};
+    LivePass livePasses[3] = {};
     std::function<std::unique_ptr<ComponentPool>()> makePool;
     int index = 0;  // dense, for per-world pool tables
     bool registered = false;

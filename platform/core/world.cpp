@@ -240,6 +240,7 @@ void World::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.activeAndEnabled_ && !c.destroying_) {
         c.activeAndEnabled_ = true;
+        if (c.started_) LiveSetChanged(c);
         c.OnEnable();
         QueueStart(c);
     }
@@ -248,6 +249,7 @@ void World::EnableComponent(Component& c) {
 void World::DisableComponent(Component& c) {
     if (c.activeAndEnabled_) {
         c.activeAndEnabled_ = false;
+        if (c.started_) LiveSetChanged(c);
         c.OnDisable();
     }
 }
@@ -267,6 +269,7 @@ void World::RunStarts() {
         Meta(*c).startQueued = false;
         if (c->started_ || !c->activeAndEnabled_) continue;  // re-queued on its next OnEnable
         c->started_ = true;
+        LiveSetChanged(*c);
         c->Start();
     }
     startQueue_.clear();
@@ -317,7 +320,7 @@ void World::AttachComponent(Component& c, GameObject& object, const ClassInfo& t
     for (int k = 0; k < 3; ++k) {
         if (!joins[k]) continue;
         meta.frameListAt[k] = uint32_t(frameLists_[k].entries.size());
-        frameLists_[k].Push(&c, type.passes[k]);
+        frameLists_[k].Push(&c, type.passes[k], type.livePasses[k]);
     }
 }
 
@@ -941,16 +944,72 @@ void World::InsertService(WorldService& service) {
     serviceOrder_.insert(at, &service);
 }
 
+void World::LiveSetChanged(const Component& c) {
+    const FrameHooks& hooks = Meta(c).type->hooks;
+    const bool joins[3] = {hooks.update, hooks.lateUpdate, hooks.fixedUpdate};
+    for (int k = 0; k < 3; ++k) {
+        if (!joins[k]) continue;
+        frameLists_[k].liveDirty = true;
+        // The running pass cannot tell whether c is behind it or ahead: it
+        // stops after the current call and goes on checking each entry.
+        if (k == runningHook_) passLimit_ = 0;
+    }
+}
+
+void World::RebuildLive(FrameList& list) {
+    list.live.clear();
+    list.livePos.clear();
+    list.liveRuns.clear();
+    size_t begin = 0;
+    for (const FrameList::Run& run : list.runs) {
+        for (size_t i = begin; i < run.end; ++i) {
+            Component* c = list.entries[i];
+            if (!c || !c->activeAndEnabled_ || !c->started_) continue;
+            list.live.push_back(c);
+            list.livePos.push_back(uint32_t(i));
+        }
+        begin = run.end;
+        const auto end = uint32_t(list.live.size());
+        const uint32_t before = list.liveRuns.empty() ? 0 : list.liveRuns.back().end;
+        if (end == before) continue;  // none of this run is live
+        if (!list.liveRuns.empty() && list.liveRuns.back().pass == run.live)
+            list.liveRuns.back().end = end;
+        else
+            list.liveRuns.push_back({end, run.live});
+    }
+    list.live.insert(list.live.end(), kLivePadding, nullptr);
+    list.liveDirty = false;
+}
+
 void World::RunFrameList(int hook) {
     FrameList& list = frameLists_[hook];
-    // Components added during the pass wait for the next frame. A run may
-    // grow meanwhile, and the runs may move: read each afresh, up to count.
+    if (list.liveDirty) RebuildLive(list);
+    // Components added during the pass wait for the next frame.
     const size_t count = list.entries.size();
+    runningHook_ = hook;
+    size_t begin = 0;
+    for (const FrameList::LiveRun& run : list.liveRuns) {
+        passLimit_ = run.end;
+        const size_t stopped = run.pass(*this, list.live.data(), begin);
+        if (passLimit_ != run.end) {
+            // The live set changed under the pass: the rest is checked entry by entry.
+            runningHook_ = -1;
+            RunCheckedFrom(hook, size_t(list.livePos[stopped - 1]) + 1, count);
+            return;
+        }
+        begin = run.end;
+    }
+    runningHook_ = -1;
+}
+
+void World::RunCheckedFrom(int hook, size_t from, size_t count) {
+    FrameList& list = frameLists_[hook];
+    // A run may grow meanwhile, and the runs may move: read each afresh, up to count.
     size_t begin = 0;
     for (size_t r = 0; begin < count; ++r) {
         const FrameList::Run run = list.runs[r];
         const size_t end = std::min<size_t>(run.end, count);
-        run.pass(list.entries, begin, end);
+        if (end > from) run.pass(list.entries, std::max(begin, from), end);
         begin = end;
     }
 }
@@ -1044,9 +1103,10 @@ void World::EndOfFrame() {
                 ComponentSlot& meta = Meta(*c);
                 meta.frameListAt[k] = uint32_t(kept);
                 entries[kept++] = c;
-                list.EndRunAt(kept, meta.type->passes[k]);
+                list.EndRunAt(kept, meta.type->passes[k], meta.type->livePasses[k]);
             }
             entries.resize(kept);
+            list.liveDirty = true;  // its places moved
         }
         listsDirty_ = false;
     }

@@ -292,6 +292,8 @@ public:
     // ---- Internals used by GameObject and Component
     template <class T, int kHook>
     static void FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end);
+    template <class T, int kHook>
+    static size_t LivePassOf(World& world, Component* const* live, size_t begin);
     Component& AddComponentTo(GameObject& object, const ClassInfo& type);
     void SetObjectActive(GameObject& object, bool active);
     void SetComponentEnabled(Component& c, bool enabled);
@@ -338,26 +340,50 @@ private:
     // Per-frame list: creation order, holes filled with nullptr until the
     // end of the frame so passes can run while components are destroyed.
     // Its runs split it into stretches of one class each, whose hook each
-    // pass calls directly.
+    // pass calls directly. `live` is the same order cut to the entries that
+    // are enabled, active and started, rebuilt before a pass when that set
+    // changed, so the pass itself checks nothing; `livePos` is where each
+    // sits in `entries`, for a pass that must go on checking from there.
     struct FrameList {
         struct Run {
             uint32_t end;  // a run begins where the one before it ends
             FramePass pass;
+            LivePass live;
+        };
+        struct LiveRun {
+            uint32_t end;
+            LivePass pass;
         };
         std::vector<Component*> entries;
         std::vector<Run> runs;
-        void Push(Component* c, FramePass pass) {
+        std::vector<Component*> live;  // then kLivePadding nulls, for the prefetch
+        std::vector<uint32_t> livePos;
+        std::vector<LiveRun> liveRuns;
+        bool liveDirty = false;
+        void Push(Component* c, FramePass pass, LivePass livePass) {
             entries.push_back(c);
-            EndRunAt(entries.size(), pass);
+            EndRunAt(entries.size(), pass, livePass);
+            // Room for every entry to be live, so that switching components
+            // on mid-mission never grows the live list.
+            if (live.capacity() < entries.capacity() + kLivePadding) {
+                live.reserve(entries.capacity() + kLivePadding);
+                livePos.reserve(entries.capacity());
+            }
+            if (liveRuns.capacity() < runs.capacity()) liveRuns.reserve(runs.capacity());
         }
         // The entry before `end` is of the class `pass` runs.
-        void EndRunAt(size_t end, FramePass pass) {
+        void EndRunAt(size_t end, FramePass pass, LivePass livePass) {
             if (runs.empty() || runs.back().pass != pass)
-                runs.push_back({uint32_t(end), pass});
+                runs.push_back({uint32_t(end), pass, livePass});
             else
                 runs.back().end = uint32_t(end);
         }
     };
+    // A live pass asks for the component this far ahead while the current
+    // one runs; the list ends in as many nulls, so it never checks the bound.
+    static constexpr size_t kLivePadding = 128;
+    // Shorter runs stay in the second-level cache, where asking only costs.
+    static constexpr size_t kPrefetchFrom = 16384;
     struct PendingInvoke {
         double due;
         uint64_t seq;
@@ -409,6 +435,10 @@ private:
     void DestroyComponentNow(Component& c);
     void ReplaceScene(const std::string& name);
     void RunFrameList(int hook);
+    void RunCheckedFrom(int hook, size_t from, size_t count);
+    void RebuildLive(FrameList& list);
+    // c joined or left the live set (it was or is now started, enabled and active).
+    void LiveSetChanged(const Component& c);
     [[nodiscard]] ComponentSlot& Meta(const Component& c) { return componentSlots_[c.index_]; }
     [[nodiscard]] const ComponentSlot& Meta(const Component& c) const {
         return componentSlots_[c.index_];
@@ -449,6 +479,8 @@ private:
 
     FrameList frameLists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
+    int runningHook_ = -1;  // the frame list whose live pass runs now
+    size_t passLimit_ = 0;  // where that pass stops; 0 ends it early
     std::vector<SlotId> startQueue_;
     // What RefreshActive walks, kept as stacks that nested calls grow and
     // shrink, so switching objects on and off allocates nothing once warm.
@@ -504,16 +536,7 @@ inline Component* World::ResolveComponentSlot(SlotId id) const {
 
 template <class T, int kHook>
 void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_t end) {
-    // Bound by memory, not by the calls: ask for the components far ahead
-    // while the current one runs. On a busy machine a miss outlasts dozens
-    // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
-    // as long. The transforms' fronts are dense enough to stream without
-    // asking, and asking costs a load of the component.
-    constexpr size_t kComponentsAhead = 128;
-    const size_t size = list.size();
     for (size_t i = begin; i < end; ++i) {
-        if (i + kComponentsAhead < size)
-            if (const Component* c = list[i + kComponentsAhead]) __builtin_prefetch(c);
         Component* c = list[i];
         if (!c || !c->activeAndEnabled_ || !c->started_) continue;
         // Every component of this class's pool is a T itself, never a
@@ -527,6 +550,36 @@ void World::FramePassOf(const std::vector<Component*>& list, size_t begin, size_
         else
             t.T::FixedUpdate();
     }
+}
+
+template <class T, int kHook>
+size_t World::LivePassOf(World& world, Component* const* live, size_t begin) {
+    const auto call = [](Component* c) {
+        T& t = static_cast<T&>(*c);
+        if constexpr (kHook == 0)
+            t.T::Update();
+        else if constexpr (kHook == 1)
+            t.T::LateUpdate();
+        else
+            t.T::FixedUpdate();
+    };
+    // The limit is read afresh after each call: only an out-of-line change
+    // to the live set moves it.
+    size_t i = begin;
+    if (world.passLimit_ - begin < kPrefetchFrom) {
+        for (; i < world.passLimit_; ++i) call(live[i]);
+        return i;
+    }
+    // Bound by memory, not by the calls: ask for the components far ahead
+    // while the current one runs. On a busy machine a miss outlasts dozens
+    // of small hooks: at 16 and 8 places ahead, 100,000 movers took twice
+    // as long. The transforms' fronts are dense enough to stream without
+    // asking.
+    for (; i < world.passLimit_; ++i) {
+        __builtin_prefetch(live[i + kLivePadding]);
+        call(live[i]);
+    }
+    return i;
 }
 
 // ---- Class registration
@@ -627,6 +680,9 @@ ClassInfo& MutableClassOf() {
         i.passes[0] = &World::FramePassOf<T, 0>;
         i.passes[1] = &World::FramePassOf<T, 1>;
         i.passes[2] = &World::FramePassOf<T, 2>;
+        i.livePasses[0] = &World::LivePassOf<T, 0>;
+        i.livePasses[1] = &World::LivePassOf<T, 1>;
+        i.livePasses[2] = &World::LivePassOf<T, 2>;
         return i;
     }();
     return info;

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/audio/audio.h"
@@ -41,6 +42,14 @@
 
 namespace siren {
 namespace {
+
+// The page sizes the browser's canvas and its animation frames pace the
+// loop: no window memory and no waiting there.
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 
 KeyCode KeyOf(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
@@ -143,6 +152,15 @@ private:
     void Fatal(const std::string& message);
     void Shutdown();
     void FitWindowToDpi();
+    // The window's remembered place, and frames paced by vsync and the cap.
+    SDL_Rect OpeningPlace(bool& remembered) const;
+    void NoteWindowPlace();
+    void RememberWindow();
+    void ToggleFullscreen();
+    void SetUpPacing();
+    [[nodiscard]] int SwapInterval(const Settings& s) const;
+    [[nodiscard]] double FramePeriod() const;
+    void Pace();
     // Hidden and shown again (a minimised window, a tab in the background),
     // as SDL reports it, at once: the browser runs no frame while hidden.
     static int WatchWindow(void* self, SDL_Event* e);
@@ -199,6 +217,10 @@ private:
     bool backTaken_ = false;  // an overlay took Back: the game sees no Escape until release
     int screensaver_ = -1;    // last state set: 0 allowed, 1 inhibited
     int drawWidth_ = 0, drawHeight_ = 0;
+    SDL_Rect windowed_{0, 0, 0, 0};  // the last place seen out of full screen
+    int swapInterval_ = -1;
+    int refreshRate_ = 60;
+    Uint64 nextFrame_ = 0;  // the pace's next deadline; 0: none
     std::unique_ptr<LogFile> logFile_;
     SettingsService* settings_ = nullptr;
     std::filesystem::path controlsPath_;
@@ -269,6 +291,8 @@ int DesktopLoop::Open() {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen || settings_->settings().fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    bool remembered = false;
+    const SDL_Rect place = OpeningPlace(remembered);
     // The bot's runs keep their own (cheap) choice; players get theirs.
     const int wantedSamples =
         options_.bot ? options_.antialiasSamples
@@ -278,8 +302,7 @@ int DesktopLoop::Open() {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window_ =
-            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(options_.width, 64), std::max(options_.height, 64), flags);
+            SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
         if (window_) context_ = SDL_GL_CreateContext(window_);
         // A software rasteriser shades every sample: four samples cost four
         // frames. Such a machine gets a plain window, as if it had no MSAA.
@@ -301,8 +324,10 @@ int DesktopLoop::Open() {
         Fatal(problem);
         return kDesktopWindowFailed;
     }
-    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
-    FitWindowToDpi();
+    SetUpPacing();
+    if (!remembered) FitWindowToDpi();
+    windowed_ = place;  // for a window that opens in full screen
+    NoteWindowPlace();
     if (!MakeRenderers()) return kDesktopWindowFailed;
     gl::EnableMultisample();
     for (const WindowAddOns::Entry& e : RegisteredWindowAddOns().onOpen) e.add(world_);
@@ -416,7 +441,109 @@ void DesktopLoop::FitWindowToDpi() {
               std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
 }
 
+// The remembered size, when the player's window has one, at its place when
+// that is still on a display (a monitor may have gone); else centred.
+SDL_Rect DesktopLoop::OpeningPlace(bool& remembered) const {
+    SDL_Rect r{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED),
+               std::max(options_.width, 64), std::max(options_.height, 64)};
+    const Settings& s = settings_->settings();
+    remembered = options_.playerWindow && !kBrowser && s.windowWidth >= 64 && s.windowHeight >= 64;
+    if (!remembered) return r;
+    r.w = s.windowWidth;
+    r.h = s.windowHeight;
+    if (!s.windowX || !s.windowY) return r;
+    // Its title bar's middle must be on a display for the player to grab it.
+    const SDL_Point grip{*s.windowX + r.w / 2, *s.windowY + 8};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect bounds;
+            SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&grip, &bounds)) {
+            r.x = *s.windowX;
+            r.y = *s.windowY;
+            break;
+        }
+    return r;
+}
+
+// Only a window out of full screen, neither maximised nor minimised, is a
+// size and place worth keeping.
+void DesktopLoop::NoteWindowPlace() {
+    if (!window_) return;
+    constexpr Uint32 kNotPlaced = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                  SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
+    if (SDL_GetWindowFlags(window_) & kNotPlaced) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+}
+
+void DesktopLoop::RememberWindow() {
+    if (!options_.playerWindow || kBrowser || !settings_ || !window_) return;
+    NoteWindowPlace();
+    if (windowed_.w <= 0 || windowed_.h <= 0) return;
+    Settings s = settings_->settings();
+    s.windowWidth = windowed_.w;
+    s.windowHeight = windowed_.h;
+    if (!SDL_WINDOWPOS_ISCENTERED(windowed_.x) && !SDL_WINDOWPOS_ISCENTERED(windowed_.y)) {
+        s.windowX = windowed_.x;
+        s.windowY = windowed_.y;
+    }
+    settings_->Remember(s);
+}
+
+// F11: as the settings screen's row does, so the choice is kept.
+void DesktopLoop::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    Settings s = settings_->settings();
+    s.fullscreen = !full;
+    settings_->Change(s);
+}
+
+// The settings' vsync, and the display's refresh for pacing where the swap does not wait.
+void DesktopLoop::SetUpPacing() {
+    swapInterval_ = SwapInterval(settings_->settings());
+    SDL_GL_SetSwapInterval(swapInterval_);
+    if (SDL_DisplayMode mode;
+        SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        refreshRate_ = mode.refresh_rate;
+}
+
+int DesktopLoop::SwapInterval(const Settings& s) const {
+    return options_.vsync && s.vsync ? 1 : 0;
+}
+
+// Seconds a frame takes at least: the cap's, and with vsync the display's
+// refresh too, for displays whose swap does not wait (a virtual one).
+double DesktopLoop::FramePeriod() const {
+    if (!options_.vsync || kBrowser || !settings_) return 0;
+    const Settings& s = settings_->settings();
+    int rate = s.frameCap;
+    if (s.vsync) rate = rate > 0 ? std::min(rate, refreshRate_) : refreshRate_;
+    return rate > 0 ? 1.0 / rate : 0;
+}
+
+// Waits out the rest of the frame's period after the swap. Only real time
+// waits: the world's step is decided before, so paced runs repeat exactly.
+void DesktopLoop::Pace() {
+    const double period = FramePeriod();
+    if (period <= 0) {
+        nextFrame_ = 0;
+        return;
+    }
+    const Uint64 step = std::max<Uint64>(Uint64(period * double(frequency_)), 1);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // Deadlines follow on from one another, so a sleep's overshoot is won
+    // back on the next frame; a frame that ran a period late starts afresh.
+    if (nextFrame_ == 0 || now > nextFrame_ + step) {
+        nextFrame_ = now + step;
+        return;
+    }
+    if (now < nextFrame_)
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds(int64_t(double(nextFrame_ - now) * 1e9 / double(frequency_))));
+    nextFrame_ += step;
+}
+
 void DesktopLoop::Shutdown() {
+    RememberWindow();
     if (settings_) {
         settings_->listeners.clear();
         settings_->keyLabel = nullptr;
@@ -516,10 +643,7 @@ void DesktopLoop::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if ((s == SDL_SCANCODE_ESCAPE || controls_.Binds(Action::Pause, s)) && OverlayTakesBack())
         return;
     if (controls_.Binds(Action::Press, s)) interaction_.Submit(frame_);
-    if (controls_.Binds(Action::Fullscreen, s)) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (controls_.Binds(Action::Fullscreen, s)) ToggleFullscreen();
     if (controls_.Binds(Action::Screenshot, s)) screenshotKey_ = true;
 }
 
@@ -598,6 +722,9 @@ void DesktopLoop::HandleEvent(const SDL_Event& e) {
             HandleFinger(e.tfinger);
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                NoteWindowPlace();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_.input().focused = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_.input().focused = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && controls_.pauseOnFocusLost &&
@@ -696,8 +823,19 @@ void DesktopLoop::ApplySettings(const Settings& s) {
     }
     if (!window_) return;  // the window opens with them
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (full != s.fullscreen)
+    if (full != s.fullscreen) {
+        if (s.fullscreen) NoteWindowPlace();  // the place to come back to
         SDL_SetWindowFullscreen(window_, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Not every window manager (or none) gives the old window back.
+        if (!s.fullscreen && windowed_.w > 0) {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+    }
+    if (const int interval = SwapInterval(s); interval != swapInterval_) {
+        SDL_GL_SetSwapInterval(interval);
+        swapInterval_ = interval;
+    }
 }
 
 // While the settings screen waits for a key, the next key pressed is bound
@@ -949,6 +1087,7 @@ bool DesktopLoop::Step(bool draw) {
     if (draw) {
         const double elapsed = Draw();
         const Uint64 drawn = SDL_GetPerformanceCounter();
+        Pace();
         if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
             const long long n = stats_.allocationCounter() - allocated;
             stats_.frameAllocations += n;

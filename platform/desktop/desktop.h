@@ -55,7 +55,12 @@ struct DesktopOptions {
     std::string title = "Siren City";
     int width = 1280, height = 720;  // window size in screen points
     bool fullscreen = false;
+    // False: frames as fast as they run, whatever the settings' vsync and
+    // frame cap say (measured runs, --fast). True: the settings decide.
     bool vsync = true;
+    // The player's own window: it opens at the size and place the settings
+    // remember (over width and height), and they remember it at the end.
+    bool playerWindow = false;
     // Multisampling. Software GL shades every sample, so it gets none unless
     // told to keep them (tests of the multisampled path).
     int antialiasSamples = 4;

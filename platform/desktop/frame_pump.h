@@ -22,6 +22,9 @@ public:
 // The desktop: Finish()'s code once Step() says stop. The browser:
 // kDesktopLoopGoesOn at once; at the end the program exits with Finish()'s code.
 int PumpFrames(std::unique_ptr<FrameSource> source);
+// Whether frames go on running after main has returned (the browser's loop),
+// so what main holds for the run must outlive it.
+[[nodiscard]] bool FramesRunAfterMain();
 
 // True where PumpFrames returns before the frames run (a page): there the
 // headless runs are pumped and drawn too, since a run that kept the

@@ -8,6 +8,10 @@ int PumpFrames(std::unique_ptr<FrameSource> source) {
     return source->Finish();
 }
 
+bool FramesRunAfterMain() {
+    return false;
+}
+
 bool FramesReturnToHost() {
     return false;
 }

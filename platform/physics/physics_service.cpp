@@ -30,7 +30,7 @@ struct Pose {
     Quat rotation;
     Vec3 scale;
 };
-Pose WorldPose(const Transform& t) {
+[[gnu::always_inline]] inline Pose WorldPose(const Transform& t) {
     if (!t.gameObject().parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
     return {t.position(), t.rotation(), t.lossyScale()};
 }
@@ -110,6 +110,8 @@ PhysicsService::Entry& PhysicsService::AcquireEntry(GameObject& owner) {
         entries_.emplace_back();
         quiet_.emplace_back();
         freeEntries_.reserve(entries_.capacity());  // a release never grows it
+        moves_.reserve(entries_.capacity());
+        moving_.reserve(entries_.capacity());
     }
     Entry& e = entries_[k];
     e = Entry{};
@@ -130,6 +132,7 @@ void PhysicsService::ReleaseEntry(Entry& e) {
 }
 
 void PhysicsService::DropBody(Entry& e) {
+    movingStale_ = true;
     quiet_[size_t(&e - entries_.data())] = {};
     if (e.vehicle) physics_.DestroyVehicle(e.vehicle);
     if (e.character) physics_.DestroyCharacter(e.character);
@@ -207,6 +210,7 @@ void PhysicsService::Rebuild(Entry& e) {
         physics_.SetAngularVelocity(e.body, angular);
     }
     RememberPose(e, owner->transform());
+    movingStale_ = true;
     const bool compound = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
     // Last: marking may add entries and move `e`.
     if (hadCompound && !compound) MarkChildrenDirty(*owner);
@@ -421,6 +425,7 @@ bool PhysicsService::Raycast(Vec3 from, Vec3 to, RaycastHit& hit) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsService::SyncIn() {
+    moves_.clear();
     // While no object has gone, every transform kept is its owner's: most
     // bodies then cost one compare, not a walk through the slot table and
     // the object to reach it.
@@ -449,7 +454,10 @@ void PhysicsService::SyncIn() {
             quiet_[i] = {&t, e.seen};
             continue;
         }
-        Rigidbody* rb = e.kind == Kind::Static ? nullptr : e.rigidbody.get();
+        Rigidbody* rb =
+            e.kind == Kind::Static
+                ? nullptr
+                : static_cast<Rigidbody*>(world_.ResolveComponentSlot(e.rigidbody.id()));
         const bool rigid = e.kind == Kind::Dynamic || e.kind == Kind::Kinematic;
         const bool retyped = rigid && (!rb || rb->isKinematic != e.kinematic || rb->mass != e.mass);
         if (moved) {
@@ -465,7 +473,7 @@ void PhysicsService::SyncIn() {
             if (p != e.position || q != e.rotation) {
                 switch (e.kind) {
                     case Kind::Kinematic:
-                        physics_.MoveKinematic(e.body, p, q);
+                        moves_.push_back({e.body, p, q});
                         break;
                     case Kind::Character:
                         if (auto* cc = static_cast<const CharacterController*>(e.collider.get()))
@@ -492,10 +500,20 @@ void PhysicsService::SyncIn() {
             }
         }
     }
+    // Moving a kinematic body touches neither the other bodies nor the
+    // broadphase, so the moves may wait for the end of the walk.
+    physics_.MoveKinematics(moves_);
 }
 
 void PhysicsService::SyncOut() {
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    if (movingStale_) {
+        moving_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].kind == Kind::Dynamic || entries_[i].kind == Kind::Vehicle)
+                moving_.push_back(uint32_t(i));
+        movingStale_ = false;
+    }
+    for (const uint32_t i : moving_) {
         if (quiet_[i].transform) continue;  // static
         Entry& e = entries_[i];
         if (!e.alive || (e.kind != Kind::Dynamic && e.kind != Kind::Vehicle)) continue;

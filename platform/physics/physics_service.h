@@ -139,6 +139,11 @@ private:
         uint32_t seen = 0;
     };
     std::vector<Quiet> quiet_;
+    std::vector<PhysicsWorld::KinematicMove> moves_;  // the sync's, sent in one call
+    // Entries of dynamic bodies and vehicles, which alone the sync out
+    // reads; made again after any body is built or dropped.
+    std::vector<uint32_t> moving_;
+    bool movingStale_ = true;
     uint64_t syncedGone_ = ~uint64_t(0);  // the world's gone count at the last sync
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> entryOfSlot_;  // object slot index -> entry index + 1

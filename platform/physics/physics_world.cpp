@@ -55,6 +55,36 @@ float Seconds(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The broadphase's short way
+
+void physics_detail::StepBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin,
+                                             const btVector3& aabbMax, btDispatcher* dispatcher) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    const btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (proxy->stage == STAGECOUNT || !proxy->leaf->volume.Contain(aabb)) {
+        btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
+        return;
+    }
+    // What the library does for a body still inside its leaf: count the
+    // call, keep the bounds, and move it to the front of this stage's list.
+    ++m_updates_call;
+    btDbvtProxy*& from = m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    btDbvtProxy*& to = m_stageRoots[m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+}
+
+// ---------------------------------------------------------------------------
 // The library world's kinematic bookkeeping
 
 void physics_detail::StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
@@ -81,8 +111,9 @@ void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
     if (timeStep == 0) return;  // as the library: no velocity from no time
     for (btRigidBody* body : kinematic_) {
         if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
-        const btTransform now = body->getWorldTransform();
-        const btTransform before = body->getInterpolationWorldTransform();
+        // Read in place: copies of both cost more than the sums below.
+        const btTransform& now = body->getWorldTransform();
+        const btTransform& before = body->getInterpolationWorldTransform();
         const int slot = body->getUserIndex();
         const bool kept =
             body->getMotionState() == nullptr && slot >= 0 && now.getBasis() == before.getBasis();
@@ -117,7 +148,7 @@ PhysicsWorld::Impl::Impl(const WorldDef& def) : gravity(def.gravity) {
     // flat on the ground starts to spin.
     configuration->setPlaneConvexMultipointIterations();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<physics_detail::StepBroadphase>();
     // Moving bounds are stretched ahead by twice their size, so a walker or a
     // car re-enters the tree every few dozen steps rather than every few:
     // each re-entry is a search of both trees. Longer stretches gain little
@@ -454,23 +485,32 @@ void PhysicsWorld::SetTransform(BodyId id, glm::vec3 position, glm::quat rotatio
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
-    BodyRecord* r = impl_->Find(id);
-    if (!r) return;
-    if (r->type != BodyType::Kinematic) {
-        SetTransform(id, position, rotation);
-        return;
+    const KinematicMove move{id, position, rotation};
+    MoveKinematics({&move, 1});
+}
+
+void PhysicsWorld::MoveKinematics(std::span<const KinematicMove> moves) {
+    for (const KinematicMove& m : moves) {
+        BodyRecord* r = impl_->Find(m.id);
+        if (!r) continue;
+        if (r->type != BodyType::Kinematic) {
+            SetTransform(m.id, m.position, m.rotation);
+            continue;
+        }
+        // Only the target pose: the step reads the velocity from the last one.
+        btRigidBody& body = *r->body;
+        if (r->turnKnown && m.rotation == r->givenTurn) {
+            btTransform& t = body.getWorldTransform();
+            t.setOrigin(ToBt(m.position + r->placedOffset));
+            body.setWorldTransform(t);  // in place, but counted as a change
+            continue;
+        }
+        body.setWorldTransform(CenterOfMassTransform(m.position, m.rotation, r->centerOfMass));
+        r->turnKnown = true;
+        r->givenTurn = m.rotation;
+        r->placedTurn = glm::normalize(m.rotation);
+        r->placedOffset = r->placedTurn * r->centerOfMass;
     }
-    // Only the target pose: the step reads the velocity from the last one.
-    if (r->turnKnown && rotation == r->givenTurn) {
-        btTransform t = r->body->getWorldTransform();
-        t.setOrigin(ToBt(position + r->placedTurn * r->centerOfMass));
-        r->body->setWorldTransform(t);
-        return;
-    }
-    r->body->setWorldTransform(CenterOfMassTransform(position, rotation, r->centerOfMass));
-    r->turnKnown = true;
-    r->givenTurn = rotation;
-    r->placedTurn = glm::normalize(rotation);
 }
 
 glm::vec3 PhysicsWorld::GetLinearVelocity(BodyId id) const {

@@ -92,6 +92,14 @@ public:
     // Kinematic bodies: reach this pose at the end of the next step, pushing
     // dynamic bodies on the way (a teleport would not).
     void MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation);
+    struct KinematicMove {
+        BodyId id;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    // The same for every body of the list, in order: the step's sync moves
+    // all its walkers and cars with one call.
+    void MoveKinematics(std::span<const KinematicMove> moves);
 
     [[nodiscard]] glm::vec3 GetLinearVelocity(BodyId id) const;
     [[nodiscard]] glm::vec3 GetAngularVelocity(BodyId id) const;

@@ -25,7 +25,8 @@ namespace {
 constexpr std::array<std::string_view, 4> kSchemes{"keyboard", "gamepad", "touch", "tilt"};
 constexpr std::string_view kEntries =
     "masterVolume, musicVolume, effectsVolume, controls, shadows, multisampling, "
-    "resolutionScale, fullscreen, language";
+    "resolutionScale, fullscreen, language, vsync, frameCap, windowWidth, windowHeight, windowX, "
+    "windowY";
 
 // Reads one entry into `s`; a message when the value does not fit.
 std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view key, Settings& s) {
@@ -61,6 +62,36 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         return "\"resolutionScale\" must be \"auto\" or a number from 0.5 to 1, not " +
                doc.Source(n);
     }
+    // Whole numbers only: a window is placed in whole points.
+    auto whole = [&](int& out, int lo, int hi, const char* what) -> std::string {
+        if (!n.isInteger() || n.integer < lo || n.integer > hi)
+            return "\"" + std::string(key) + "\" must be " + what + ", not " + doc.Source(n);
+        out = int(n.integer);
+        return {};
+    };
+    auto place = [&](std::optional<int>& out) {
+        int v = 0;
+        std::string what = whole(v, -100000, 100000, "a whole number of points");
+        if (what.empty()) out = v;
+        return what;
+    };
+    if (key == "vsync") return flag(s.vsync);
+    if (key == "frameCap") {
+        const bool ok = n.isInteger() && (n.integer == 0 ||
+                                          (n.integer >= kMinFrameCap && n.integer <= kMaxFrameCap));
+        if (!ok)
+            return "\"frameCap\" must be 0 (no cap) or frames a second from " +
+                   std::to_string(kMinFrameCap) + " to " + std::to_string(kMaxFrameCap) + ", not " +
+                   doc.Source(n);
+        s.frameCap = int(n.integer);
+        return {};
+    }
+    if (key == "windowWidth")
+        return whole(s.windowWidth, 0, 16384, "a whole number from 0 to 16384");
+    if (key == "windowHeight")
+        return whole(s.windowHeight, 0, 16384, "a whole number from 0 to 16384");
+    if (key == "windowX") return place(s.windowX);
+    if (key == "windowY") return place(s.windowY);
     if (key == "shadows") return flag(s.shadows);
     if (key == "fullscreen") return flag(s.fullscreen);
     if (key == "multisampling") {
@@ -88,6 +119,11 @@ std::string ReadEntry(const JsonDoc& doc, const JsonNode& n, std::string_view ke
         return {};
     }
     return "unknown entry \"" + std::string(key) + "\"; the entries are " + std::string(kEntries);
+}
+
+// 0.7, not 0.699999988079071: the file is for people too, and reads back the same float.
+double Tidy(float v) {
+    return std::round(double(v) * 1000) / 1000;
 }
 
 }  // namespace
@@ -118,18 +154,28 @@ std::optional<Settings> ParseSettings(std::string_view text, const std::string& 
 
 std::string SettingsJson(const Settings& s) {
     Json j;
-    j["masterVolume"] = s.masterVolume;
-    j["musicVolume"] = s.musicVolume;
-    j["effectsVolume"] = s.effectsVolume;
+    j["masterVolume"] = Tidy(s.masterVolume);
+    j["musicVolume"] = Tidy(s.musicVolume);
+    j["effectsVolume"] = Tidy(s.effectsVolume);
     j["controls"] = ControlSchemeName(s.controls);
     j["shadows"] = s.shadows;
     j["multisampling"] = s.multisampling;
     if (s.resolutionScale > 0)
-        j["resolutionScale"] = s.resolutionScale;
+        j["resolutionScale"] = Tidy(s.resolutionScale);
     else
         j["resolutionScale"] = "auto";
     j["fullscreen"] = s.fullscreen;
     j["language"] = s.language;
+    j["vsync"] = s.vsync;
+    j["frameCap"] = s.frameCap;
+    if (s.windowWidth > 0 && s.windowHeight > 0) {
+        j["windowWidth"] = s.windowWidth;
+        j["windowHeight"] = s.windowHeight;
+    }
+    if (s.windowX && s.windowY) {
+        j["windowX"] = *s.windowX;
+        j["windowY"] = *s.windowY;
+    }
     return j.dump(2) + "\n";
 }
 
@@ -223,6 +269,7 @@ void SettingsService::Inform(std::string_view text, std::string_view detail) {
 bool SettingsService::Load(const std::filesystem::path& file) {
     file_ = file;
     settings_ = {};
+    refused_ = false;
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) {
         Apply();
@@ -237,6 +284,7 @@ bool SettingsService::Load(const std::filesystem::path& file) {
     if (!read) {
         // Nothing is saved over a refused file until the player changes a setting.
         Notice(why + " (the default settings apply until the file is fixed)");
+        refused_ = true;
         Apply();
         return false;
     }
@@ -259,7 +307,14 @@ void SettingsService::Apply() {
 
 bool SettingsService::Change(const Settings& settings) {
     settings_ = settings;
+    refused_ = false;
     Apply();
+    return Save();
+}
+
+bool SettingsService::Remember(const Settings& settings) {
+    if (refused_ || settings == settings_) return false;
+    settings_ = settings;
     return Save();
 }
 

@@ -4,8 +4,12 @@
 //
 //   { "masterVolume": 0.8, "musicVolume": 0.5, "effectsVolume": 1,
 //     "controls": "touch", "shadows": true, "multisampling": 4,
-//     "resolutionScale": "auto", "fullscreen": false, "language": "auto" }
+//     "resolutionScale": "auto", "fullscreen": false, "language": "auto",
+//     "vsync": true, "frameCap": 0,
+//     "windowWidth": 1280, "windowHeight": 720, "windowX": 80, "windowY": 60 }
 //
+// The window entries are what the desktop saw when it last closed (the
+// player's last windowed size and place), not choices on the screen.
 // Entries left out keep their defaults. A file that cannot be used is
 // refused whole: the defaults apply, the file is left as it is (so nothing
 // the player wrote is lost), and the reason goes to standard error and to
@@ -35,6 +39,10 @@ enum class ControlScheme { Keyboard, Gamepad, Touch, Tilt };
 // in content/locale/.
 inline constexpr std::string_view kLanguages[] = {"en", "es"};
 
+// A frame cap is 0 (none) or within these; the screen steps through kFrameCaps.
+inline constexpr int kMinFrameCap = 15, kMaxFrameCap = 1000;
+inline constexpr int kFrameCaps[] = {0, 30, 60, 90, 120, 144, 240};
+
 struct Settings {
     float masterVolume = 1, musicVolume = 0.7f, effectsVolume = 1;  // 0..1
     ControlScheme controls = ControlScheme::Keyboard;
@@ -46,6 +54,12 @@ struct Settings {
     bool fullscreen = false;
     // "auto" (the system's locale) or one of kLanguages.
     std::string language = "auto";
+    // Waits for the display's refresh. Off, frames run as fast as frameCap allows.
+    bool vsync = true;
+    int frameCap = 0;  // frames a second at most; 0: no cap
+    // The last windowed size (0: none yet) and place (none: centred).
+    int windowWidth = 0, windowHeight = 0;
+    std::optional<int> windowX, windowY;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -100,6 +114,9 @@ public:
     bool Load(const std::filesystem::path& file);
     // Applies, saves and tells the listeners. False when the save failed.
     bool Change(const Settings& settings);
+    // Saves what the desktop observed (the window's place) without applying
+    // it; never over a refused file, which waits for the player's own change.
+    bool Remember(const Settings& settings);
     void Apply();
 
     // What the player should read about the settings or controls files; the
@@ -137,6 +154,7 @@ private:
 
     World& world_;
     Settings settings_;
+    bool refused_ = false;
     std::filesystem::path file_;
 };
 

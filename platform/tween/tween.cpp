@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace siren {
 
@@ -14,6 +15,8 @@ enum Kind {
     kMoveX,
     kMoveY,
     kMoveZ,
+    kMoveAxes,
+    kAxisHeld,  // a slot MoveAxes holds for the axis it moves itself
     kMove,
     kLocalMove,
     kRotate,
@@ -42,6 +45,10 @@ struct Tweens::TweenData {
 
 struct Tweens::Extra {
     double created = 0;  // game time
+    // MoveAxes: the slots held for x and y, and the axes in the order the
+    // three slots run in a step.
+    uint32_t held[2] = {0, 0};
+    uint8_t axisOrder[3] = {0, 1, 2};
     Quat fromRotation{1, 0, 0, 0};
     std::vector<Vec3> shake;  // offsets after each segment; the last is zero
     std::function<void(float)> setter;
@@ -216,6 +223,25 @@ TweenRef Tweens::MoveZ(Transform& t, float to, float duration) {
     return RefTo(d);
 }
 
+TweenRef Tweens::MoveAxes(Transform& t, Vec3 to, float duration) {
+    // Three slots taken as the three axis tweens take them, so the slots
+    // given out later, and the order the step runs them in, stay the same.
+    uint32_t slots[3];
+    for (int axis = 0; axis < 2; ++axis) {
+        const TweenData& held = Create(t, kAxisHeld, duration);  // may grow the table
+        slots[axis] = uint32_t(&held - tweens_.data());
+    }
+    TweenData& d = Create(t, kMoveAxes, duration);
+    slots[2] = uint32_t(&d - tweens_.data());
+    d.to = to;
+    Extra& e = extras_[slots[2]];
+    e.held[0] = slots[0];
+    e.held[1] = slots[1];
+    std::sort(std::begin(e.axisOrder), std::end(e.axisOrder),
+              [&slots](uint8_t a, uint8_t b) { return slots[a] < slots[b]; });
+    return RefTo(d);
+}
+
 TweenRef Tweens::Move(Transform& t, Vec3 to, float duration) {
     TweenData& d = Create(t, kMove, duration);
     d.to = to;
@@ -319,8 +345,13 @@ void Tweens::SetEase(TweenId id, Ease e) {
 }
 
 void Tweens::SetDelay(TweenId id, float s) {
-    if (TweenData* t = Find(id); t && !t->started)
-        t->begin = extras_[id.index].created + std::max(0.0f, s);
+    TweenData* t = Find(id);
+    if (!t || t->started) return;
+    t->begin = extras_[id.index].created + std::max(0.0f, s);
+    if (t->kind == kMoveAxes)
+        for (const uint32_t held : extras_[id.index].held)
+            if (tweens_[held].live && tweens_[held].kind == kAxisHeld)
+                tweens_[held].begin = t->begin;
 }
 
 void Tweens::SetOnComplete(TweenId id, std::function<void()> f) {
@@ -359,7 +390,38 @@ void Tweens::Begin(uint32_t index) {
         case kShakeRotation:
             extras_[index].fromRotation = tr.localRotation();
             break;
+        default:  // kMoveAxes reads its start axis by axis as it first moves
+            break;
     }
+}
+
+// Each of the three axis tweens read the world position the one before had
+// set, through the parents and back, and set it again: the same arithmetic
+// here, so the rounding is the same, with one write to the transform.
+void Tweens::ApplyAxes(uint32_t index, float eased, bool first) {
+    TweenData& tween = tweens_[index];
+    Transform& tr = *tween.transform;
+    const Transform* parent = tr.parent();
+    Vec3 world = tr.position();
+    Vec3 local = world;
+    // Under a top-level parent that neither turns nor scales (the walkers'
+    // group), the way through it and back is a sum and a difference.
+    const bool offsetOnly = parent && !parent->parent() && parent->localScale() == Vec3(1) &&
+                            parent->localRotation() == Quat(1, 0, 0, 0);
+    const Vec3 offset = offsetOnly ? parent->localPosition() : Vec3(0);
+    bool after = false;
+    for (const uint8_t axis : extras_[index].axisOrder) {
+        if (after && parent) world = offsetOnly ? local + offset : parent->TransformPoint(local);
+        after = true;
+        float& at = glm::value_ptr(world)[axis];
+        if (first) glm::value_ptr(tween.from)[axis] = at;
+        at = Lerp(glm::value_ptr(tween.from)[axis], glm::value_ptr(tween.to)[axis], eased);
+        if (!parent)
+            local = world;
+        else
+            local = offsetOnly ? world - offset : parent->InverseTransformPoint(world);
+    }
+    tr.SetLocalPosition(local);
 }
 
 void Tweens::Apply(uint32_t index, float progress) {
@@ -421,11 +483,19 @@ void Tweens::Update() {
         }
         const double begin = tweens_[i].begin;
         if (now <= begin) continue;
-        if (!tweens_[i].started) Begin(i);
+        // A held slot only ends, in the step its move ends: short of that
+        // by more than the float below can round away, it waits.
+        if (tweens_[i].kind == kAxisHeld && now - begin < double(tweens_[i].duration) * (1 - 1e-6))
+            continue;
+        const bool first = !tweens_[i].started;
+        if (first) Begin(i);
         TweenData& t = tweens_[i];
         const float progress =
             t.duration > 0 ? float(std::min(1.0, (now - begin) / double(t.duration))) : 1.0f;
-        Apply(i, progress);
+        if (t.kind == kMoveAxes)
+            ApplyAxes(i, progress >= 1 ? 1.0f : ApplyEase(t.ease, progress), first);
+        else if (t.kind != kAxisHeld)
+            Apply(i, progress);
         if (t.kind == kFloat && extras_[i].setter) {
             const uint32_t generation = t.generation;
             const float value =

@@ -85,6 +85,12 @@ public:
     TweenRef MoveX(Transform& t, float to, float duration);
     TweenRef MoveY(Transform& t, float to, float duration);
     TweenRef MoveZ(Transform& t, float to, float duration);
+    // MoveX, MoveY and MoveZ made one after the other with the same ease and
+    // delay: every frame lands where those three land, bit for bit, and ends
+    // in the same order among other tweens, but the transform is set once
+    // instead of three times. The handle is the last axis'; the other two
+    // hold their slots and do nothing, so killing it by id stops the move.
+    TweenRef MoveAxes(Transform& t, Vec3 to, float duration);
     TweenRef Move(Transform& t, Vec3 to, float duration);
     TweenRef LocalMove(Transform& t, Vec3 to, float duration);
     // The world rotation to Euler angles, each axis the shortest way.
@@ -123,6 +129,7 @@ private:
     TweenRef RefTo(const TweenData& tween);
     void Begin(uint32_t index);
     void Apply(uint32_t index, float progress);
+    void ApplyAxes(uint32_t index, float eased, bool first);
     [[nodiscard]] bool TargetGone(const TweenData& tween) const;
     void BuildShake(std::vector<Vec3>& shake, const ShakeSettings& s);
 

@@ -14,6 +14,7 @@ namespace {
 // Fast runs step for this long per display frame, then draw once: the page
 // still draws and answers between callbacks.
 constexpr double kFastSliceMs = 25;
+bool pumping = false;
 
 void OneCallback(void* arg) {
     auto* source = static_cast<FrameSource*>(arg);
@@ -35,11 +36,16 @@ void OneCallback(void* arg) {
 }  // namespace
 
 int PumpFrames(std::unique_ptr<FrameSource> source) {
+    pumping = true;
     siren_keep_alive(1);
     // One callback per display frame, fast or not: callbacks chained without
     // a wait starve the page's own drawing, and the canvas stays black.
     emscripten_set_main_loop_arg(OneCallback, source.release(), 0, 0);
     return kDesktopLoopGoesOn;
+}
+
+bool FramesRunAfterMain() {
+    return pumping;
 }
 
 bool FramesReturnToHost() {

@@ -214,6 +214,52 @@ TEST(TrafficCar, WaitsAtTheLineWhileItsLightIsRedAndNeverRunsIt) {
     EXPECT_GT(waitedAtRed, 60);  // stood at the line for more than a second
 }
 
+// The look ahead asks only the pieces a lane can see; it must find the car
+// a search of every car finds, across junctions and on the turns too.
+TEST(TrafficManager, TheCarAheadIsTheOneASearchOfEveryCarFinds) {
+    Street s(3, 25);
+    s.manager->nodes = {{0, -200}, {0, 0}, {0, 200}, {200, 0}, {-200, 0}, {200, 200}};
+    s.manager->edges = {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 5}, {3, 5}};
+    auto searched = [&](const TrafficCar& car, bool& byCar) {
+        const Vec2 at = car.position(), dir = car.heading();
+        const float look = 8 + car.speed() * 2.5f;
+        float gap = INFINITY;
+        byCar = false;
+        for (const auto& ref : s.manager->cars()) {
+            const TrafficCar* other = ref.get();
+            if (!other || other == &car) continue;
+            const Vec2 d = other->position() - at;
+            const float ahead = glm::dot(d, dir), side = std::abs(dir.x * d.y - dir.y * d.x);
+            if (ahead > 0 && ahead <= look && side <= 2.2f &&
+                glm::dot(other->heading(), dir) >= -0.3f && ahead - car.length < gap) {
+                gap = ahead - car.length;
+                byCar = true;
+            }
+        }
+        return gap;
+    };
+    int seenOnLanes = 0, seenOnTurns = 0, seenAcross = 0;
+    for (int step = 0; step < 60 * 20; ++step) {
+        s.h.Step();
+        for (const auto& ref : s.manager->cars()) {
+            const TrafficCar& car = *ref.get();
+            bool byCar = false, expectByCar = false;
+            const float gap = s.manager->GapAhead(car, false, byCar);
+            const float expected = searched(car, expectByCar);
+            ASSERT_EQ(byCar, expectByCar) << "step " << step;
+            if (!byCar) continue;
+            ASSERT_EQ(gap, expected) << "step " << step;
+            (car.piece().curve ? seenOnTurns : seenOnLanes)++;
+            seenAcross += !car.piece().curve && car.along() + gap + car.length > car.piece().length;
+        }
+    }
+
+    EXPECT_GT(s.manager->cars().size(), 20u);
+    EXPECT_GT(seenOnLanes, 1000);
+    EXPECT_GT(seenOnTurns, 10);
+    EXPECT_GT(seenAcross, 10) << "cars seen past the end of the lane";
+}
+
 TEST(TrafficManager, SpawnsOutOfTheCameraAndTheSeedDecidesWhere) {
     auto positions = [](uint64_t seed) {
         Street s(seed, 40);

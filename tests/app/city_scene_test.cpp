@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "actors/car_reset.h"
 #include "app/bot.h"
 #include "mission/game_manager.h"
 #include "mission/task_value.h"
@@ -165,6 +166,34 @@ TEST(CityScene, TheFailScreenNamesTheCauseAndTheClockStopsAtTheFailure) {
         ASSERT_NE(reason, nullptr);
         EXPECT_EQ(reason->text, c.reason);
     }
+}
+
+// In the shipped city: the driven car, put on its roof on a pavement, is
+// back on the nearest lane of the traffic's roads after R, on its wheels;
+// the other vehicle, parked, stays where it is.
+TEST(CityScene, TheCarResetPutsTheDrivenCarOnTheNearestLane) {
+    City city(4);
+    ASSERT_NE(city.gm, nullptr);
+    city.UntilDriving();
+    GameObject* car = city.h.world.Find("Police Car");
+    GameObject* van = city.h.world.Find("Prison Van");
+    ASSERT_NE(car, nullptr);
+    Transform& t = car->transform();
+    const Vec3 start = t.position();
+    t.SetPosition(start + Vec3{9, 1, 0});
+    t.SetRotation(glm::angleAxis(glm::pi<float>(), kForward) * t.rotation());
+    city.h.Advance(2);
+    const Vec3 stuck = t.position();
+    const Vec3 vanAt = van ? van->transform().position() : Vec3{0};
+    city.h.Tap(KeyCode::R);
+    city.h.Advance(3);
+    Vec2 lane{0}, heading{0};
+    ASSERT_TRUE(NearestLane(city.h.world, {stuck.x, stuck.z}, lane, heading));
+    const Vec3 at = t.position();
+    EXPECT_LT(glm::distance(Vec2{at.x, at.z}, lane), 0.3f) << "not on the lane";
+    EXPECT_GT(glm::dot(Vec2{t.forward().x, t.forward().z}, heading), 0.99f);
+    EXPECT_GT(glm::dot(t.up(), kUp), 0.99f) << "not on its wheels";
+    if (van) EXPECT_LT(glm::distance(van->transform().position(), vanAt), 0.1f);
 }
 
 // Mission 1's opening up to the first drive: the phases it went through and

@@ -180,9 +180,9 @@ TEST(KitScreens, MenuPromoIconsServicesScreensAndATestInterstitial) {
     EXPECT_GT(Brightest(menu, 1040, 320, 1180, 440), 200) << "promo icon 2 is not drawn";
     const Picture achievements = LoadPicture(folder / "achievements.png");
     const Picture interstitial = LoadPicture(folder / "interstitial.png");
-    // The menu's blue sky is gone under the screens.
+    // The menu's blue sky (down the street, under the title) is gone under the screens.
     auto sky = [](const Picture& p) {
-        const uint8_t* px = &p.rgba[(size_t(150) * size_t(p.width) + 20) * 4];
+        const uint8_t* px = &p.rgba[(size_t(200) * size_t(p.width) + 700) * 4];
         return px[2] > 150 && px[2] > px[0] + 40;
     };
     EXPECT_TRUE(sky(menu));

@@ -172,6 +172,43 @@ TEST_F(SettingsScreenTest, TheResolutionStepsFromAutoThroughPercentagesBackToAut
     EXPECT_EQ(shown(), "auto");
 }
 
+// Vsync flips; the cap steps through the list, stops at its top, and one the
+// player wrote into the file steps to its neighbours.
+TEST_F(SettingsScreenTest, VsyncFlipsAndTheFrameCapStepsThroughItsList) {
+    Press("btn_Settings");
+    h.Step();
+    auto shown = [&](const char* row) {
+        h.Step();
+        return Get(row).transform().GetChild(2).gameObject().GetComponent<Text>()->text;
+    };
+    EXPECT_EQ(shown("Vsync"), "on");
+    Press("Vsync/+");
+    EXPECT_FALSE(service().settings().vsync);
+    EXPECT_EQ(shown("Vsync"), "off");
+    EXPECT_EQ(shown("Frame cap"), "off");
+    Press("Frame cap/+");
+    EXPECT_EQ(shown("Frame cap"), "30 fps");
+    for (int i = 0; i < 8; ++i) Press("Frame cap/+");
+    EXPECT_EQ(service().settings().frameCap, 240);
+    Settings s = service().settings();
+    s.frameCap = 75;
+    service().Change(s);
+    Press("Frame cap/+");
+    EXPECT_EQ(service().settings().frameCap, 90);
+    s.frameCap = 75;
+    service().Change(s);
+    Press("Frame cap/-");
+    EXPECT_EQ(service().settings().frameCap, 60);
+    Press("Frame cap/-");
+    Press("Frame cap/-");
+    EXPECT_EQ(shown("Frame cap"), "off");
+    Press("Frame cap/-");
+    EXPECT_EQ(service().settings().frameCap, 0);
+    SettingsService reread(h.world);
+    ASSERT_TRUE(reread.Load(file));
+    EXPECT_EQ(reread.settings(), service().settings()) << "saved at once";
+}
+
 TEST_F(SettingsScreenTest, VolumesStopAtTheirEndsAndAKeyRowWaitsForAKey) {
     Press("btn_Settings");
     h.Step();

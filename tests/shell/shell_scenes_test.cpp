@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "ads/zenta_sdk.h"
 #include "platform/anim/animation.h"
@@ -160,6 +162,52 @@ TEST_F(ShellScenesTest, FromTheSplashThroughTheMenuToTheMission) {
 
     EXPECT_GE(RunUntilScene("GamePlay", 7), 4.7);
     EXPECT_EQ(adCalls.back(), "HideNative");
+}
+
+// On a road of the city's graph (content/roads.json), kerb to kerb.
+bool OnRoad(const nlohmann::json& roads, Vec3 p) {
+    const float half = roads["roadWidth"].get<float>() / 2;
+    for (const auto& e : roads["edges"]) {
+        const auto& a = roads["nodes"][e[0].get<size_t>()];
+        const auto& b = roads["nodes"][e[1].get<size_t>()];
+        const float x0 = std::min(a[0].get<float>(), b[0].get<float>()) - half;
+        const float x1 = std::max(a[0].get<float>(), b[0].get<float>()) + half;
+        const float z0 = std::min(a[1].get<float>(), b[1].get<float>()) - half;
+        const float z1 = std::max(a[1].get<float>(), b[1].get<float>()) + half;
+        if (p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1) return true;
+    }
+    return false;
+}
+
+// The menu stands in the city: its streets and buildings, the preview car
+// and every mission's path on the roads, and a camera that glides slowly
+// above the street.
+TEST_F(ShellScenesTest, TheMenuStandsInTheCityWithTheCarOnAStreet) {
+    h.world.LoadScene("MainMenu");
+    h.Step(2);
+    ASSERT_TRUE(Shown("City Streets/Buildings"));
+    EXPECT_GT(h.world.Find("City Streets/Buildings")->transform().childCount(), 5);
+    std::ifstream in(ContentDir() / "roads.json");
+    const nlohmann::json roads = nlohmann::json::parse(in);
+    const Vec3 car = h.world.Find("Preview Police Car")->transform().position();
+    EXPECT_TRUE(OnRoad(roads, car)) << car.x << ", " << car.z;
+    for (int mission = 1; mission <= 8; ++mission) {
+        const std::string name = "Preview Paths/MenuPath_Level" + std::to_string(mission);
+        const Transform& path = h.world.Find(name)->transform();
+        for (int i = 0; i < path.childCount(); ++i) {
+            const Vec3 p = path.GetChild(i).position();
+            EXPECT_TRUE(OnRoad(roads, p)) << name << " point " << i << " at " << p.x << ", " << p.z;
+        }
+    }
+    GameObject* camera = h.world.Find("Main Camera");
+    const Vec3 start = camera->transform().position();
+    h.Advance(4);
+    const Vec3 later = camera->transform().position();
+    const float moved = glm::length(later - start);
+    EXPECT_GT(moved, 0.3f) << "the camera stands still";
+    EXPECT_LT(moved, 4 * 1.0f) << "the camera is not slow";
+    EXPECT_TRUE(OnRoad(roads, later)) << "the camera left the street";
+    EXPECT_GT(later.y, 3) << "the camera is in the traffic";
 }
 
 TEST_F(ShellScenesTest, ExitYesFromTheMenuFileQuits) {

@@ -117,6 +117,7 @@ struct BodyRecord {
     bool turnKnown = false;
     glm::quat givenTurn{1, 0, 0, 0};
     glm::quat placedTurn{1, 0, 0, 0};
+    glm::vec3 placedOffset{0};  // placedTurn * centerOfMass
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
@@ -247,6 +248,17 @@ private:
     bool hitTriggers_;
 };
 
+// The library's broadphase, with a short way for the common update: a body
+// whose new bounds still fit inside its tree leaf's stretched ones. Every
+// moving body is updated every step, and most moved less than the stretch;
+// the library works that out only after sums it then throws away. The short
+// way leaves the broadphase exactly as the library's own would.
+class StepBroadphase final : public btDbvtBroadphase {
+public:
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+};
+
 // The library's world, with its kinematic bookkeeping cut to the bodies
 // that need it. The library visits every object of the world (all the
 // static boxes) and works out each kinematic body's turn from two matrices,
@@ -310,7 +322,7 @@ struct PhysicsWorld::Impl {
     // Declared first so that they go last.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<physics_detail::StepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<physics_detail::StepWorld> world;
 

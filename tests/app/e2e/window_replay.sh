@@ -25,7 +25,10 @@ wait_for() {
   done
 }
 
-win=$(xdotool search --sync --name "Siren City" | head -1)
+# On software GL the first window (multisampled) is closed and another made:
+# look for the window once the game says which GL it draws with.
+wait_for "Desktop: OpenGL" 120
+win=$(xdotool search --sync --name "Siren City" | tail -1)
 xdotool windowfocus --sync "$win"
 wait_for "Zenta Interstitial: showing" 120
 sleep 1

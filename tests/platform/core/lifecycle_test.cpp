@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,87 @@ TEST_F(LifecycleTest, UpdatesKeepCreationOrderAcrossClassesAndDestructions) {
     h.Step();
     EXPECT_EQ(updates(),
               (std::vector<std::string>{"a.Update", "e.Echo", "f.Echo", "s.Update", "new.Update"}));
+}
+
+// Runs `act` once, from inside its Update.
+struct Switcher : Recorder {
+    std::function<void()> act;
+    void Update() override {
+        Note("Update");
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+// The pass skips what was switched off before it got there and reaches
+// what was switched on ahead of it, in creation order, as if it checked
+// each entry when it came to it.
+TEST_F(LifecycleTest, SwitchesDuringThePassTakeEffectFromTheNextEntry) {
+    struct Case {
+        const char* name;
+        const char* offBefore;  // switched off between frames, or ""
+        std::function<void(Recorder& x, Switcher& s, Recorder& y, GameObject& yObject)> act;
+        std::vector<std::string> thisFrame, nextFrame;
+    };
+    const std::vector<Case> cases = {
+        {"later one off",
+         "",
+         [](Recorder&, Switcher&, Recorder& y, GameObject&) { y.SetEnabled(false); },
+         {"x.Update", "s.Update", "e.Echo"},
+         {"x.Update", "s.Update", "e.Echo"}},
+        {"later one on",
+         "y",
+         [](Recorder&, Switcher&, Recorder& y, GameObject&) { y.SetEnabled(true); },
+         {"x.Update", "s.Update", "y.Update", "e.Echo"},
+         {"x.Update", "s.Update", "y.Update", "e.Echo"}},
+        {"earlier one on",
+         "x",
+         [](Recorder& x, Switcher&, Recorder&, GameObject&) { x.SetEnabled(true); },
+         {"s.Update", "y.Update", "e.Echo"},
+         {"x.Update", "s.Update", "y.Update", "e.Echo"}},
+        {"itself off",
+         "",
+         [](Recorder&, Switcher& s, Recorder&, GameObject&) { s.SetEnabled(false); },
+         {"x.Update", "s.Update", "y.Update", "e.Echo"},
+         {"x.Update", "y.Update", "e.Echo"}},
+        {"later object off",
+         "",
+         [](Recorder&, Switcher&, Recorder&, GameObject& o) { o.SetActive(false); },
+         {"x.Update", "s.Update"},
+         {"x.Update", "s.Update"}},
+        {"later one off and on",
+         "",
+         [](Recorder&, Switcher&, Recorder& y, GameObject&) {
+             y.SetEnabled(false);
+             y.SetEnabled(true);
+         },
+         {"x.Update", "s.Update", "y.Update", "e.Echo"},
+         {"x.Update", "s.Update", "y.Update", "e.Echo"}},
+    };
+    auto updates = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : Take())
+            if (e.ends_with(".Update") || e.ends_with(".Echo")) out.push_back(e);
+        return out;
+    };
+    for (const Case& c : cases) {
+        testing::Harness world;
+        Recorder& x = Add(world.Object("x"), "x");
+        auto& s = world.Object("s").AddComponent<Switcher>();
+        s.label = "s";
+        GameObject& yObject = world.Object("y");
+        Recorder& y = Add(yObject, "y");
+        yObject.AddComponent<Echo>().label = "e";  // a second class: the rest spans two runs
+        world.Step();
+        if (std::string_view(c.offBefore) == "x") x.SetEnabled(false);
+        if (std::string_view(c.offBefore) == "y") y.SetEnabled(false);
+        world.Step();
+        Take();
+        s.act = [&] { c.act(x, s, y, yObject); };
+        world.Step();
+        EXPECT_EQ(updates(), c.thisFrame) << c.name;
+        world.Step();
+        EXPECT_EQ(updates(), c.nextFrame) << c.name;
+    }
 }
 
 template <int N, int Order>

@@ -36,6 +36,12 @@ TEST(Settings, AChangeIsAppliedAtOnceAndSurvivesARestart) {
     changed.multisampling = 0;
     changed.resolutionScale = 1;  // chosen, not the machine's "auto"
     changed.fullscreen = true;
+    changed.vsync = false;
+    changed.frameCap = 144;
+    changed.windowWidth = 1000;
+    changed.windowHeight = 600;
+    changed.windowX = -20;  // partly off the left of the screen
+    changed.windowY = 40;
     {
         Harness h;
         auto& service = h.world.Service<SettingsService>();
@@ -48,6 +54,7 @@ TEST(Settings, AChangeIsAppliedAtOnceAndSurvivesARestart) {
         EXPECT_FLOAT_EQ(h.world.Service<Audio>().musicVolume, 0.1f);
         EXPECT_FLOAT_EQ(h.world.Service<Audio>().effectsVolume, 0.5f);
     }
+    EXPECT_NE(ReadAll(file).find("\"musicVolume\": 0.2,"), std::string::npos) << ReadAll(file);
     Harness again;
     auto& service = again.world.Service<SettingsService>();
     ASSERT_TRUE(service.Load(file));
@@ -93,6 +100,14 @@ TEST(Settings, AFileThatCannotBeUsedIsRefusedWholeWithItsPlace) {
         {"{\"resolutionScale\": 0.2}",
          "\"resolutionScale\" must be \"auto\" or a number from 0.5 to 1, not 0.2"},
         {"{\n \"shadows\": true,\n", "settings.json:3: not valid JSON"},
+        {"{\n \"vsync\": 1\n}", "settings.json:2: \"vsync\" must be true or false, not 1"},
+        {"{\"frameCap\": 5}",
+         "\"frameCap\" must be 0 (no cap) or frames a second from 15 to 1000, not 5"},
+        {"{\"frameCap\": 59.5}", "\"frameCap\" must be 0 (no cap) or frames a second"},
+        {"{\"frameCap\": \"off\"}", "\"frameCap\" must be 0 (no cap) or frames a second"},
+        {"{\n\"windowWidth\": 1280,\n\"windowHeight\": -5}",
+         "settings.json:3: \"windowHeight\" must be a whole number from 0 to 16384, not -5"},
+        {"{\"windowX\": 10.5}", "\"windowX\" must be a whole number of points, not 10.5"},
         {"[1]", "settings.json:1: expected an object"},
     };
     for (const Case& c : cases) {
@@ -108,6 +123,10 @@ TEST(Settings, AFileThatCannotBeUsedIsRefusedWholeWithItsPlace) {
         EXPECT_EQ(service.settings(), Settings{}) << c.text;
         EXPECT_NE(service.notice.find(c.message), std::string::npos) << service.notice;
         EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+        Settings placed;
+        placed.windowWidth = 800;
+        placed.windowHeight = 600;
+        EXPECT_FALSE(service.Remember(placed)) << "the window's place waits for a fixed file";
         EXPECT_EQ(ReadAll(file), c.text) << "a refused file is left as the player wrote it";
     }
 }

@@ -80,6 +80,58 @@ TEST_F(TweenTest, ThreeAxesSideBySideEndInTheSameFrame) {
     EXPECT_EQ(t.position(), Vec3(11, 2, -7));
 }
 
+// Under parents that turn, scale and sit off the origin, each axis write
+// rounds on its way through them: the one tween must round the same way.
+TEST_F(TweenTest, MoveAxesLandsWhereTheThreeAxisTweensLandBitForBit) {
+    // Reused slots come off the free list last first: the three axes then
+    // run z, y, x in a step, and round in that order. A walker's parent
+    // only sits off the origin.
+    const struct {
+        Ease ease;
+        float delay;
+        bool reusedSlots, turnedParent;
+    } kCases[] = {{Ease::Linear, 0, false, true},  {Ease::InOutQuad, 0.3f, false, true},
+                  {Ease::OutBack, 0, true, true},  {Ease::Linear, 0, true, true},
+                  {Ease::Linear, 0, false, false}, {Ease::InOutQuad, 0, true, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << int(c.ease) << (c.reusedSlots ? " reused" : "")
+                                          << (c.turnedParent ? " turned" : " offset"));
+        testing::Harness local;
+        Transform& top = local.Object("top").transform();
+        top.SetPosition({1000.3f, -7.1f, 333.7f});
+        Transform& turned = local.Object("turned").transform();
+        turned.SetParent(&top, false);
+        turned.SetLocalPosition({-0.37f, 2.9f, 12.1f});
+        turned.SetLocalEulerAngles({3, 37, -5});
+        turned.SetLocalScale({1.3f, 0.7f, 1.1f});
+        Transform& three = local.Object("three").transform();
+        Transform& one = local.Object("one").transform();
+        for (Transform* t : {&three, &one}) {
+            t->SetParent(c.turnedParent ? &turned : &top, false);
+            t->SetLocalPosition({0.11f, 0.9f, -3.3f});
+        }
+        Tweens& tw = local.world.Service<Tweens>();
+        if (c.reusedSlots) {
+            std::vector<TweenRef> spent;
+            for (int i = 0; i < 6; ++i) spent.push_back(tw.Float({}, 0, 1, 1, [](float) {}));
+            for (TweenRef& r : spent) r.Kill();
+        }
+        const Vec3 to{1017.9f, -3.25f, 301.4f};
+        int threeDone = 0, oneDone = 0;
+        tw.MoveX(three, to.x, 2).SetEase(c.ease).SetDelay(c.delay);
+        tw.MoveY(three, to.y, 2).SetEase(c.ease).SetDelay(c.delay);
+        tw.MoveZ(three, to.z, 2).SetEase(c.ease).SetDelay(c.delay).OnComplete([&] { ++threeDone; });
+        tw.MoveAxes(one, to, 2).SetEase(c.ease).SetDelay(c.delay).OnComplete([&] { ++oneDone; });
+        for (int frame = 0; frame < 160; ++frame) {
+            local.world.Frame(1.0f / 60);
+            ASSERT_EQ(one.localPosition(), three.localPosition()) << "frame " << frame;
+            ASSERT_EQ(oneDone, threeDone) << "frame " << frame;
+        }
+        EXPECT_EQ(oneDone, 1);
+        EXPECT_NEAR(glm::length(one.position() - to), 0, 1e-3);
+    }
+}
+
 TEST_F(TweenTest, AKilledTweenStaysWhereItStoodAndFiresNothing) {
     Transform& t = Object();
     Transform& other = Object("other");
