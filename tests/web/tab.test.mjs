@@ -122,7 +122,7 @@ test('a phone on the first drive', async (t) => {
     };
     await press([0.5, 0.805], 'Open');
     await page.screenshot({ path: path.join(outDir, 'phone-settings.png') });
-    for (let i = 0; i < 4 && !/"controls": *"touch"/.test(await saved()); i++) await press([0.461, 0.436]);
+    for (let i = 0; i < 4 && !/"controls": *"touch"/.test(await saved()); i++) await press([0.461, 0.39]);
     assert.match(await saved(), /"controls": *"touch"/, 'the settings as kept by the browser');
     await press([0.5, 0.916]);
     await press([0.5, 0.499], 'OnResumeBtn');
