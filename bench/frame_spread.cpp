@@ -7,6 +7,7 @@
 // scene's walkers gets three more beside it, walking the same way.
 //   ratio mission_frame_p99_over_mean <p99 / mean> target <=1.6
 //   ratio mission_frame_p99_over_mean_walkers4x <p99 / mean> target <=1.6
+// bench/frame-spread-instructions gives the same figures in instructions.
 #include <time.h>
 
 #include <algorithm>

@@ -1079,7 +1079,11 @@ def main():
     # Over the city for the cut-scenes that bring no camera of their own.
     overview = obj("City Camera", pos=(-10, 160, -260), rot=(35, 0, 0),
                    comps=[comp("Camera", depth=0, farClip=2000)])
-    sun = obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", intensity=1)])
+    # The sun and the city's air: a warm light and a haze that hides the far blocks.
+    sun = obj("Sun", rot=(50, -30, 0),
+              comps=[comp("Light", kind="Directional", intensity=1),
+                     comp("Lighting", sunStrength=1.6, skyAmbient=0.75, groundColor=[0.42, 0.38, 0.33],
+                          groundAmbient=0.6, fogDistance=700, shadowDistance=70)])
     # Translucent puffs that rise from the wreck, swell and fade (SmokePuffs moves them).
     puffs = [obj(f"Puff {i}", comps=[comp("MeshRenderer", mesh="Sphere", castShadows=False,
                                           material={"color": shade})])

@@ -3,8 +3,9 @@
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
-in vec4 vParams;  // emission, texture mode (0 none, 1 picture, 2 detail), specular
+flat in vec4 vColor;
+// emission, texture mode (0 none, 1 picture, 2 detail), specular, reached by a lamp
+flat in vec4 vParams;
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
@@ -60,7 +61,8 @@ void main() {
     float facing = dot(n, -uSunDir);
     float sun = facing > 0.0 ? Sun(n) : 0.0;
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * facing * sun;
-    for (int i = 0; i < uLightCount; ++i) {
+    int lamps = vParams.w > 0.5 ? uLightCount : 0;
+    for (int i = 0; i < lamps; ++i) {
         vec3 d = uLightPos[i] - vWorld;
         float dist = length(d);
         float att = clamp(1.0 - dist / uLightRange[i], 0.0, 1.0);

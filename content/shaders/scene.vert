@@ -12,8 +12,8 @@ uniform float uShadowNormalOffset;  // metres: a shadow texel
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
-out vec4 vParams;
+flat out vec4 vColor;
+flat out vec4 vParams;
 out vec4 vShadow;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);

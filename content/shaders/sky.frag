@@ -1,16 +1,13 @@
 #include "gamma.glsl"
 
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 out vec4 oColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 d = normalize(vRay);
     vec3 c = d.y > 0.0 ? mix(uHorizon, uZenith, sqrt(d.y))
                        : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
     float s = max(dot(d, -uSunDir), 0.0);

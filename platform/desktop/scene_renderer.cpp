@@ -54,8 +54,6 @@ constexpr const char* kPresentUniforms[] = {"uScene"};
 
 // Colours in scene files are as a painter picks them (sRGB); light adds up
 // in linear values.
-// Half the side of the sun's shadow box, metres.
-constexpr float kShadowRadius = 70;
 
 // Each pass's pipeline state, said once.
 constexpr gl::PipelineState kShadowState{.offsetFactor = 1.5f, .offsetUnits = 2.0f};
@@ -157,7 +155,9 @@ struct SceneRenderer::Frame {
     Vec3 sunDir;
     Vec3 sunColor;
     Vec3 zenith, horizon, ground;
+    Vec3 skyAmbient, groundAmbient;
     float fogDensity = 0;
+    float shadowRadius = 70;  // half the side of the sun's shadow box, metres
     float time = 0;
     bool shadows = false;
     int lightCount = 0;
@@ -359,14 +359,21 @@ SceneRenderer::Frame SceneRenderer::MakeFrame(World& world, const Camera& camera
     f.horizon = Linear(glm::mix(background, Vec3(1), 0.55f));
     f.ground =
         Linear(glm::mix(glm::mix(background, Vec3(1), 0.5f), Vec3(0.4f, 0.38f, 0.34f), 0.6f));
-    f.fogDensity = 1.2f / std::min(farClip, 700.0f);
-    AddLights(world, f);
+    const Lighting defaults;
+    const Lighting* lighting = world.FindObjectOfType<Lighting>();
+    const Lighting& l = lighting ? *lighting : defaults;
+    f.skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * l.skyAmbient.value;
+    f.groundAmbient =
+        Linear(Vec3(l.groundColor.r, l.groundColor.g, l.groundColor.b)) * l.groundAmbient.value;
+    f.fogDensity = 1.2f / std::min(farClip, l.fogDistance.value);
+    f.shadowRadius = l.shadowDistance.value;
+    AddLights(world, f, l.sunStrength.value);
     return f;
 }
 
-void SceneRenderer::AddLights(World& world, Frame& f) {
+void SceneRenderer::AddLights(World& world, Frame& f, float sunStrength) {
     f.sunDir = glm::normalize(Vec3(-0.35f, -0.8f, 0.45f));
-    f.sunColor = Vec3(1.0f, 0.93f, 0.82f) * 1.6f;
+    f.sunColor = Vec3(1.0f, 0.93f, 0.82f) * sunStrength;
     bool sunFound = false;
     for (Light* l : world.FindObjectsOfType<Light>()) {
         if (!l->isActiveAndEnabled()) continue;
@@ -375,7 +382,7 @@ void SceneRenderer::AddLights(World& world, Frame& f) {
             if (sunFound) continue;
             sunFound = true;
             f.sunDir = glm::normalize(l->transform().forward());
-            f.sunColor = c * 1.6f;
+            f.sunColor = c * sunStrength;
         } else if (f.lightCount < 8) {
             f.lightPos[f.lightCount] = l->transform().position();
             f.lightColor[f.lightCount] = c;
@@ -460,9 +467,10 @@ void SceneRenderer::Collect(const Frame& f, World& world) {
 // Near to far, and big ground planes after what stands on them: a software
 // rasteriser then skips the shading of whatever the depth test hides.
 void SceneRenderer::SortNearFirst() {
-    std::vector<size_t> order;
-    std::vector<Instance> sorted;
-    std::vector<float> first(batches_.size(), 0);
+    std::vector<size_t>& order = sortOrder_;
+    std::vector<Instance>& sorted = sortedInstances_;
+    std::vector<float>& first = batchFirst_;
+    first.assign(batches_.size(), 0);
     drawOrder_.clear();
     for (size_t bi = 0; bi < batches_.size(); ++bi) {
         Batch& b = batches_[bi];
@@ -492,9 +500,13 @@ void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& ins
     const bool seen = f.view.Touches(center, radius);
     const bool casts = castsShadow && f.shadows && f.shadow.Touches(center, radius);
     if (!seen && !casts) return;
+    // Only what a lamp can reach runs the shader's lamp loop: on a software
+    // rasteriser that loop was a quarter of a frame.
+    Instance lit = inst;
+    lit.params.w = seen && ReachedByLamp(f, center, radius) ? 1.0f : 0.0f;
     const BatchKey key{mesh, texture};
     if (transparent) {
-        if (seen) transparent_.push_back({key, inst, glm::length(at - f.camPos)});
+        if (seen) transparent_.push_back({key, lit, glm::length(at - f.camPos)});
         return;
     }
     auto [it, fresh] = batchIndex_.try_emplace(key, batches_.size());
@@ -502,8 +514,17 @@ void SceneRenderer::Add(const GpuMesh* mesh, GLuint texture, const Instance& ins
     Batch& b = batches_[it->second];
     if (casts) b.casters.push_back(inst);
     if (!seen) return;
-    b.instances.push_back(inst);
+    b.instances.push_back(lit);
     b.nearness.push_back(glm::length(at - f.camPos) + size);
+}
+
+bool SceneRenderer::ReachedByLamp(const Frame& f, Vec3 center, float radius) {
+    for (int i = 0; i < f.lightCount; ++i) {
+        const float reach = f.lightRange[i] + radius;
+        const Vec3 d = f.lightPos[i] - center;
+        if (glm::dot(d, d) < reach * reach) return true;
+    }
+    return false;
 }
 
 void SceneRenderer::AddRenderer(const Frame& f, World& world, const MeshRenderer& r,
@@ -573,7 +594,8 @@ void SceneRenderer::AddModel(const Frame& f, const MeshRenderer& r, const Mat4& 
         }
         if (!anim) anim = data->FindAnimation("Idle");
     }
-    std::vector<Mat4> pose = data->Pose(anim, animTime, loop);
+    data->Pose(anim, animTime, loop, pose_);
+    std::vector<Mat4>& pose = pose_.world;
 
     // What game components ask: nodes turned (wheels), materials lit (lamps).
     const DrawParams* params = InParents<DrawParams>(o);
@@ -658,8 +680,8 @@ void SceneRenderer::PlaceShadowBox(Frame& f) const {
     // An orthographic box from the sun over the ground around the camera,
     // reaching further ahead than behind. Snapped to whole texels so the
     // edges do not crawl as the camera moves.
-    const float radius = kShadowRadius;
-    Vec3 center = f.camPos + Vec3(f.camForward.x, 0, f.camForward.z) * 35.0f;
+    const float radius = f.shadowRadius;
+    Vec3 center = f.camPos + Vec3(f.camForward.x, 0, f.camForward.z) * (radius / 2);
     center.y = 0;
     const Vec3 up = std::fabs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 lightView = glm::lookAt(center - f.sunDir * 150.0f, center, up);
@@ -693,13 +715,11 @@ void SceneRenderer::SetFrameUniforms(const Frame& f) {
     gl::SetUniform(p[kShadows], !f.shadows ? 0 : quality.softShadows ? 4 : 1);
     gl::SetUniform(p[kShadowTexel], shadowSize_ ? 1.0f / float(shadowSize_) : 0.0f);
     gl::SetUniform(p[kShadowNormalOffset],
-                   shadowSize_ ? 2 * kShadowRadius / float(shadowSize_) : 0.0f);
+                   shadowSize_ ? 2 * f.shadowRadius / float(shadowSize_) : 0.0f);
     gl::SetUniform(p[kSunDir], f.sunDir);
     gl::SetUniform(p[kSunColor], f.sunColor);
-    const Vec3 skyAmbient = glm::mix(f.zenith, f.horizon, 0.5f) * 0.75f;
-    const Vec3 groundAmbient = Linear(Vec3(0.42f, 0.38f, 0.33f)) * 0.6f;
-    gl::SetUniform(p[kSkyAmbient], skyAmbient);
-    gl::SetUniform(p[kGroundAmbient], groundAmbient);
+    gl::SetUniform(p[kSkyAmbient], f.skyAmbient);
+    gl::SetUniform(p[kGroundAmbient], f.groundAmbient);
     gl::SetUniform(p[kFogColor], f.horizon);
     gl::SetUniform(p[kFogDensity], f.fogDensity);
     gl::SetUniform(p[kCamPos], f.camPos);

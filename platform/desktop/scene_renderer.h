@@ -59,7 +59,7 @@ private:
         std::vector<GLuint> textures;
     };
     // Per instance: the model matrix, colour (linear), and
-    // (emission, texMode, specular, unused), uv scale and offset.
+    // (emission, texMode, specular, reached by a lamp), uv scale and offset.
     struct Instance {
         Mat4 model;
         Vec4 color;
@@ -97,8 +97,9 @@ private:
                           std::vector<Mat4>& pose);
     void Add(const GpuMesh* mesh, GLuint texture, const Instance& inst, bool transparent,
              bool castsShadow, Vec3 at, const Frame& f);
+    static bool ReachedByLamp(const Frame& f, Vec3 center, float radius);
     [[nodiscard]] Frame MakeFrame(World& world, const Camera& camera, int width, int height) const;
-    static void AddLights(World& world, Frame& f);
+    static void AddLights(World& world, Frame& f, float sunStrength);
     template <class DrawFn>
     void Run(RenderPass& pass, const RenderPassSwitches& on, DrawFn&& draw);
     void PlaceShadowBox(Frame& f) const;
@@ -121,6 +122,11 @@ private:
     std::vector<Batch> batches_;
     std::vector<size_t> drawOrder_;  // batches_, nearest first
     std::vector<Transparent> transparent_;
+    // Kept from frame to frame so a frame allocates nothing.
+    Model::PoseBuffers pose_;
+    std::vector<size_t> sortOrder_;
+    std::vector<Instance> sortedInstances_;
+    std::vector<float> batchFirst_;
     std::unique_ptr<BodyMotion> motion_;
 
     gl::StateCache state_;

@@ -429,8 +429,18 @@ int Model::FindNode(std::string_view name) const {
 }
 
 std::vector<Mat4> Model::Pose(const ModelAnimation* animation, float time, bool loop) const {
-    std::vector<Vec3> t(nodes.size()), s(nodes.size());
-    std::vector<Quat> r(nodes.size());
+    PoseBuffers b;
+    Pose(animation, time, loop, b);
+    return std::move(b.world);
+}
+
+void Model::Pose(const ModelAnimation* animation, float time, bool loop, PoseBuffers& b) const {
+    std::vector<Vec3>& t = b.t;
+    std::vector<Vec3>& s = b.s;
+    std::vector<Quat>& r = b.r;
+    t.resize(nodes.size());
+    s.resize(nodes.size());
+    r.resize(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         t[i] = nodes[i].translation;
         r[i] = nodes[i].rotation;
@@ -455,13 +465,13 @@ std::vector<Mat4> Model::Pose(const ModelAnimation* animation, float time, bool 
             }
         }
     }
-    std::vector<Mat4> world(nodes.size());
+    std::vector<Mat4>& world = b.world;
+    world.resize(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Mat4 local =
             glm::translate(Mat4(1), t[i]) * glm::mat4_cast(r[i]) * glm::scale(Mat4(1), s[i]);
         world[i] = nodes[i].parent < 0 ? local : world[size_t(nodes[i].parent)] * local;
     }
-    return world;
 }
 
 Model DecodeModel(std::span<const uint8_t> bytes, const std::filesystem::path& textureFolder,

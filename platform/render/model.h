@@ -78,6 +78,14 @@ struct Model {
     // `animation` at `time`, looping or held at its last key.
     [[nodiscard]] std::vector<Mat4> Pose(const ModelAnimation* animation, float time,
                                          bool loop = true) const;
+    // The same into buffers kept from call to call: a renderer poses every
+    // model each frame and allocates nothing once they have grown.
+    struct PoseBuffers {
+        std::vector<Vec3> t, s;
+        std::vector<Quat> r;
+        std::vector<Mat4> world;
+    };
+    void Pose(const ModelAnimation* animation, float time, bool loop, PoseBuffers& out) const;
 };
 
 struct ModelError : std::runtime_error {

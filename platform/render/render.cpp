@@ -1,5 +1,6 @@
 #include "platform/render/render.h"
 
+#include <cstdio>
 #include <set>
 
 #include "platform/core/log.h"
@@ -184,6 +185,22 @@ const EnumTable& SirenEnumTable(LightKind*) {
                                  {"Point", int(LightKind::Point)},
                                  {"Spot", int(LightKind::Spot)}};
     return table;
+}
+
+std::string BoundedProblem(float v, float lo, float hi) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%g is out of range: give a number from %g to %g", double(v),
+                  double(lo), double(hi));
+    return text;
+}
+
+SIREN_COMPONENT(Lighting) {
+    c.field("sunStrength", &Lighting::sunStrength);
+    c.field("skyAmbient", &Lighting::skyAmbient);
+    c.field("groundColor", &Lighting::groundColor);
+    c.field("groundAmbient", &Lighting::groundAmbient);
+    c.field("fogDistance", &Lighting::fogDistance);
+    c.field("shadowDistance", &Lighting::shadowDistance);
 }
 
 SIREN_COMPONENT(Light) {

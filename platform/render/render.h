@@ -117,6 +117,45 @@ public:
     float spotAngle = 30;  // degrees, spot lights only
 };
 
+[[nodiscard]] std::string BoundedProblem(float v, float lo, float hi);
+
+// A float field that refuses, where the file says it, a value outside
+// [Lo, Hi]: a light or fog value the picture cannot show.
+template <int Lo, int Hi>
+struct Bounded {
+    float value;
+};
+
+template <int Lo, int Hi>
+struct FieldCodec<Bounded<Lo, Hi>> {
+    static constexpr const char* kType = "float";
+    template <JsonLike J>
+    static void Load(Bounded<Lo, Hi>& out, const J& j, FieldReader& r) {
+        float v = 0;
+        LoadWith(v, j, r);
+        if (!(v >= float(Lo) && v <= float(Hi)))
+            throw FieldError(BoundedProblem(v, float(Lo), float(Hi)));
+        out.value = v;
+    }
+    static void Save(const Bounded<Lo, Hi>& v, Json& out) { JsonSet(out, double(v.value)); }
+};
+
+// What lights a scene besides its lamps: the sun's strength, the sky's and
+// the ground's share of light in the shade, how far the air fades and how
+// far shadows reach. The first one found serves the scene; a scene without
+// one gets these values, and a sun from above when it has no directional
+// Light either.
+class Lighting : public Component {
+public:
+    Bounded<0, 8> sunStrength{1.6f};            // times the directional light's colour
+    Bounded<0, 4> skyAmbient{0.75f};            // times the sky's colour, on faces turned up
+    Color groundColor{0.42f, 0.38f, 0.33f, 1};  // bounced light, on faces turned down
+    Bounded<0, 4> groundAmbient{0.6f};
+    Bounded<1, 100000> fogDistance{
+        700};  // metres to three quarters fog (at most the camera's far clip)
+    Bounded<10, 500> shadowDistance{70};  // metres from the shadow box's centre to its side
+};
+
 // A frame's passes, in the order they draw.
 enum class RenderPassKind : uint8_t { Shadow, Opaque, Sky, Transparent, Present, Ui };
 inline constexpr size_t kRenderPassCount = 6;

@@ -73,7 +73,10 @@ const Mutation kMutations[] = {
      [](std::string s) { return Replace(s, "\"mesh\": \"Cube\"", false, "\"mesh\": 99"); },
      Expect::Refused},
     {"UnknownProp", "scenes/MainMenu.scene.json",
-     [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": \"blimp\""); },
+     [](std::string s) {
+         return Replace(s, "\"model\": \"police_car\"", false,
+                        "\"model\": \"police_car\", \"prop\": \"blimp\"");
+     },
      Expect::Refused},
     {"UnknownModel", "scenes/GamePlay.scene.json",
      [](std::string s) {
@@ -81,7 +84,10 @@ const Mutation kMutations[] = {
      },
      Expect::Refused},
     {"PropNumberOutOfRange", "scenes/MainMenu.scene.json",
-     [](std::string s) { return Replace(s, "\"prop\": \"car\"", false, "\"prop\": 99"); },
+     [](std::string s) {
+         return Replace(s, "\"model\": \"police_car\"", false,
+                        "\"model\": \"police_car\", \"prop\": 99");
+     },
      Expect::Refused},
     {"UnknownMesh", "scenes/GamePlay.scene.json",
      [](std::string s) { return Replace(s, "\"mesh\": \"Cube\"", false, "\"mesh\": \"Blimp\""); },

@@ -1,7 +1,7 @@
 // The real game in a window under a virtual X server: siren-city plays
 // mission 4 with the bot from the main menu to its complete screen, with
-// screenshots at the menu, during the drive (then a frame without each of
-// the renderer's passes) and at the complete screen.
+// screenshots at the menu, during the drive and at the complete screen; and
+// mission 1 to its drive, then a frame without each of the renderer's passes.
 // Skips when xvfb-run is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/render/images.h"
+#include "platform/render/render.h"
 #include "tests/desktop/window_child.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_home.h"
@@ -102,9 +103,9 @@ void ExpectEachPassDraws(const Picture& drive, const std::filesystem::path& dir)
                 shadow.darker, city.mean, sky.black);
 }
 
-TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
-    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
-    const std::filesystem::path dir = testing::TestOutputDir("game-window");
+// A fresh output folder, and the environment a window run under xvfb-run needs.
+std::filesystem::path PrepareWindowRun(const char* name) {
+    const std::filesystem::path dir = testing::TestOutputDir(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -112,29 +113,60 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
     // desktop window test).
     const char* asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    return dir;
+}
+
+// siren-city play --level N in a 960x540 window with the bot, from the menu.
+std::vector<std::string> WindowRun(const char* level, const std::filesystem::path& dir) {
+    return {"xvfb-run",
+            "-a",
+            "-s",
+            "-screen 0 1280x720x24",
+            SIREN_CITY_EXE,
+            "play",
+            "--level",
+            level,
+            "--window",
+            "--bot",
+            "win",
+            "--window-size",
+            "960x540",
+            "--data-dir",
+            (dir / "data").string()};
+}
+
+// Mission 1 from the menu through its opening to the drive, then the frames
+// after the drive shot, each without one pass; its time limit ends it there.
+TEST(GameWindow, EachPassOfMissionOnesDriveDrawsItsPart) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
+    const std::filesystem::path dir = PrepareWindowRun("game-window-passes");
+    std::vector<std::string> args = WindowRun("1", dir);
+    args.insert(args.end(),
+                {"--time-limit", "50", "--screenshot-on", "drive", (dir / "drive.png").string(),
+                 "--screenshot-on", "passes", (dir / "pass.png").string()});
+    const std::filesystem::path log = dir / "output.txt";
+    const int status = RunLogged(args, log);
+    const std::string output = ReadAll(log);
+    ASSERT_EQ(status, 1) << "the run should end at its time limit, in the drive\n" << output;
+    const std::filesystem::path drive = dir / "drive.png";
+    ASSERT_TRUE(std::filesystem::exists(drive)) << "no drive shot within 50 s\n" << output;
+    for (std::string_view pass : kRenderPassNames)
+        ASSERT_TRUE(std::filesystem::exists(dir / ("pass-no-" + std::string(pass) + ".png")))
+            << pass << "\n"
+            << output;
+    ExpectEachPassDraws(LoadPicture(drive), dir);
+}
+
+TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian: xvfb, xauth)";
+    const std::filesystem::path dir = PrepareWindowRun("game-window");
     const char* events[] = {"menu", "drive", "complete"};
-    std::vector<std::string> args{"xvfb-run",
-                                  "-a",
-                                  "-s",
-                                  "-screen 0 1280x720x24",
-                                  SIREN_CITY_EXE,
-                                  "play",
-                                  "--level",
-                                  "4",
-                                  "--window",
-                                  "--bot",
-                                  "win",
-                                  "--window-size",
-                                  "960x540",
-                                  "--data-dir",
-                                  (dir / "data").string()};
+    std::vector<std::string> args = WindowRun("4", dir);
     for (const char* e : events) {
         args.push_back("--screenshot-on");
         args.push_back(e);
         args.push_back((dir / (std::string(e) + ".png")).string());
     }
-    // The frames after the drive shot, each without one pass.
-    args.insert(args.end(), {"--screenshot-on", "passes", (dir / "pass.png").string()});
     // Thirty frames of the drive for the README's animation.
     args.insert(args.end(), {"--screenshot-on", "film", (dir / "frame.png").string()});
     std::vector<std::filesystem::path> frames;
@@ -170,8 +202,6 @@ TEST(GameWindow, BotPlaysAMissionFromTheMenuToItsCompleteScreen) {
         for (size_t j = i + 1; j < shots.size(); ++j)
             EXPECT_GT(MeanDifference(shots[i], shots[j]), 5.0)
                 << events[i] << " and " << events[j] << " look the same";
-
-    ExpectEachPassDraws(shots[1], dir);
 
     for (const auto& f : frames) ASSERT_TRUE(std::filesystem::exists(f)) << f;
     EXPECT_GT(MeanDifference(LoadPicture(frames.front()), LoadPicture(frames.back())), 3.0)

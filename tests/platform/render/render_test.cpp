@@ -1,11 +1,13 @@
 #include "platform/render/render.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/scene/scene_file.h"
 #include "tests/support/harness.h"
 
 namespace siren {
@@ -96,6 +98,47 @@ TEST(Camera, TieGoesToTheFirstCreatedAfterADestruction) {
     h.world.Destroy(gone);  // the last camera takes its place in the engine's list
     h.Step();
     EXPECT_EQ(Camera::Main(h.world), &first);
+}
+
+std::string LightingScene(const std::string& fields) {
+    return "{ \"objects\": [\n"
+           "  { \"name\": \"Sun\", \"components\": [ { \"type\": \"Lighting\",\n"
+           "    \"fields\": {\n      " +
+           fields + "\n    } } ] } ] }\n";
+}
+
+// The scene's light, as its file says; a value the picture cannot show is
+// refused on its line (line 4), naming the field and the range.
+TEST(Lighting, ComesFromTheSceneFileAndRefusesValuesOutOfRangeOnTheirLine) {
+    testing::Harness h;
+    const SceneLoad good = LoadSceneText(
+        h.world, LightingScene("\"sunStrength\": 1.2, \"fogDistance\": 300"), "City.scene.json");
+    ASSERT_TRUE(good.ok()) << good.errors[0].ToString();
+    const Lighting* l = h.world.FindObjectOfType<Lighting>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(l->sunStrength.value, 1.2f);
+    EXPECT_FLOAT_EQ(l->fogDistance.value, 300);
+    EXPECT_FLOAT_EQ(l->shadowDistance.value, 70) << "unnamed fields keep their defaults";
+
+    const struct {
+        const char* fields;
+        const char* what;
+    } bad[] = {
+        {"\"sunStrength\": -1",
+         "Lighting.sunStrength: -1 is out of range: give a number from 0 to 8"},
+        {"\"fogDistance\": 0", "Lighting.fogDistance: 0 is out of range: give a number from 1 to"},
+        {"\"shadowDistance\": 2000", "give a number from 10 to 500"},
+        {"\"skyAmbient\": \"bright\"", "Lighting.skyAmbient: expected a number"},
+        {"\"groundColor\": \"brown\"", "Lighting.groundColor: expected a colour"},
+    };
+    for (const auto& b : bad) {
+        testing::Harness fresh;
+        const SceneLoad load =
+            LoadSceneText(fresh.world, LightingScene(b.fields), "City.scene.json");
+        ASSERT_FALSE(load.ok()) << b.fields;
+        EXPECT_EQ(load.errors[0].line, 4) << load.errors[0].ToString();
+        EXPECT_THAT(load.errors[0].what, ::testing::HasSubstr(b.what)) << load.errors[0].ToString();
+    }
 }
 
 }  // namespace
