@@ -30,6 +30,7 @@
 #include "platform/core/trace_events.h"
 #include "platform/core/user_folders.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/frame_pump.h"
 #include "platform/net/download_service.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
@@ -196,45 +197,25 @@ public:
     // Runs the gameplay scene from its load until a screen comes on.
     MissionRun PlayLevel(int level) {
         MissionRun run;
-        run.level = level;
-        Preferences::Instance().SetLevel(level);
-        world_.LoadScene("GamePlay");
-        if (player_)
-            player_->Step(world_);
-        else
-            world_.Frame(kFrame);
-        if (world_.activeSceneName() != "GamePlay" || !Manager()) {
-            run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
-            return run;
+        if (!StartLevel(level, run)) return run;
+        while (LevelFrame(run)) {
         }
-        if (edges_ && edges_->loaded) edges_->loaded(world_);
-        const double start = world_.time().time;
-        const int64_t startFrame = world_.time().frameCount;
-        lastLine_.clear();
-        // Game time stands still while paused, so real (frame) time bounds the run too.
-        const double realStart = world_.time().unscaledTime;
-        while (world_.time().time - start < options_.timeLimit &&
-               world_.time().unscaledTime - realStart < 2 * options_.timeLimit) {
-            if (!Step()) break;
-            TraceView();
-            GameManager* gm = Manager();
-            if (!gm) continue;
-            TrackBriefing(*gm);
-            if (IsOn(gm->levelCompleteScrn)) {
-                run.outcome = Outcome::Complete;
-                break;
-            }
-            if (IsOn(gm->levelFailScrn)) {
-                run.outcome = Outcome::Fail;
-                run.failLine = lastLine_;
-                run.failReason = FailReason();
-                break;
-            }
-        }
-        run.gameTime = world_.time().time - start;
-        run.frames = world_.time().frameCount - startFrame;
-        if (trace_) trace_->Result(OutcomeName(run.outcome));
+        EndLevel(run);
         return run;
+    }
+
+    // The same frames drawn in the page, from the browser's loop; `then`
+    // gets the run at its end and gives the program's exit code.
+    int PlayLevelDrawn(int level, std::function<int(const MissionRun&)> then) {
+        auto run = std::make_shared<MissionRun>();
+        if (!StartLevel(level, *run)) return then(*run);
+        DesktopOptions desktop = DrawnOptions();
+        desktop.playFrame = [this, run](World&) { return LevelFrame(*run); };
+        desktop.ended = [this, run, then](int code) {
+            EndLevel(*run);
+            return code == kDesktopOk ? then(*run) : code;
+        };
+        return RunWindowLoop(desktop);
     }
 
     // A scene of the build list tried on one mission: its LevelManager in
@@ -295,13 +276,20 @@ public:
     // after the last. Stops at the first failure.
     std::vector<MissionRun> PlayCampaign() {
         if (!LoadFirstScene()) return {};
-        const double limit = 10 * options_.timeLimit;
-        while (world_.time().unscaledTime < limit) {
-            if (!Step()) break;
-            TraceView();
-            if (CampaignAfterFrame()) break;
+        while (CampaignFrame()) {
         }
         return campaign_.runs;
+    }
+
+    // The same frames drawn in the page, as PlayLevelDrawn.
+    int PlayCampaignDrawn(std::function<int(const std::vector<MissionRun>&)> then) {
+        if (!LoadFirstScene()) return then({});
+        DesktopOptions desktop = DrawnOptions();
+        desktop.playFrame = [this](World&) { return CampaignFrame(); };
+        desktop.ended = [this, then](int code) {
+            return code == kDesktopOk ? then(campaign_.runs) : code;
+        };
+        return RunWindowLoop(desktop);
     }
 
     // The game in a window from the first scene of the build list. With
@@ -325,6 +313,12 @@ public:
                         ? 0
                         : 1;
                 return true;
+            };
+        } else {
+            // A player's run: the trace still says what the window showed.
+            desktop.stop = [this](World&, int&) {
+                TraceView();
+                return false;
             };
         }
         // Pressed at once: PressIfShown waits for a scene to settle, polled
@@ -389,6 +383,71 @@ public:
     bool replayInWindow = false;
 
 private:
+    // A mission's scene loaded and its first frame run; false, with the
+    // run's setupError, when it did not come up.
+    bool StartLevel(int level, MissionRun& run) {
+        run.level = level;
+        Preferences::Instance().SetLevel(level);
+        world_.LoadScene("GamePlay");
+        if (player_)
+            player_->Step(world_);
+        else
+            world_.Frame(kFrame);
+        if (world_.activeSceneName() != "GamePlay" || !Manager()) {
+            run.setupError = "the scene \"GamePlay\" did not load, or has no \"Game Manager\"";
+            return false;
+        }
+        if (edges_ && edges_->loaded) edges_->loaded(world_);
+        level_ = {world_.time().time, world_.time().frameCount, world_.time().unscaledTime};
+        lastLine_.clear();
+        return true;
+    }
+
+    // One frame of the mission; false once a screen came on or time ran out.
+    bool LevelFrame(MissionRun& run) {
+        // Game time stands still while paused, so real (frame) time bounds the run too.
+        if (world_.time().time - level_.start >= options_.timeLimit ||
+            world_.time().unscaledTime - level_.realStart >= 2 * options_.timeLimit)
+            return false;
+        if (!Step()) return false;
+        TraceView();
+        GameManager* gm = Manager();
+        if (!gm) return true;
+        TrackBriefing(*gm);
+        if (IsOn(gm->levelCompleteScrn)) {
+            run.outcome = Outcome::Complete;
+            return false;
+        }
+        if (IsOn(gm->levelFailScrn)) {
+            run.outcome = Outcome::Fail;
+            run.failLine = lastLine_;
+            run.failReason = FailReason();
+            return false;
+        }
+        return true;
+    }
+
+    void EndLevel(MissionRun& run) {
+        run.gameTime = world_.time().time - level_.start;
+        run.frames = world_.time().frameCount - level_.startFrame;
+        if (trace_) trace_->Result(OutcomeName(run.outcome));
+    }
+
+    // One frame of the campaign; false once it is over.
+    bool CampaignFrame() {
+        if (world_.time().unscaledTime >= 10 * options_.timeLimit || !Step()) return false;
+        TraceView();
+        return !CampaignAfterFrame();
+    }
+
+    // A headless run drawn: the bot's frames as they run headless, shown.
+    DesktopOptions DrawnOptions() const {
+        DesktopOptions desktop = WindowOptions();
+        desktop.bot = true;
+        desktop.fixedFrameTime = kFrame;
+        return desktop;
+    }
+
     // One app frame, with the bot or the recording at the wheel; no world
     // frame runs while a full-screen ad shows. False once a recording ends.
     bool Step() {
@@ -858,6 +917,11 @@ private:
         bool changed = false;
         double next = 0;
     } view_;
+    struct {
+        double start = 0;
+        int64_t startFrame = 0;
+        double realStart = 0;
+    } level_;  // the mission PlayLevel runs
 
     struct Campaign {
         bool pressedPlay = false, selected = false, wentHome = false;
@@ -894,6 +958,8 @@ const char* OutcomeName(Outcome o) {
 
 namespace {
 
+int ReportRun(const MissionRun& run, const Options& options);
+
 int PlayWith(Session& session, const Options& options) {
     std::string error;
     if (!session.Setup(error)) {
@@ -915,7 +981,10 @@ int PlayWith(Session& session, const Options& options) {
         PrintRun(run, options);
         return code;
     }
-    const MissionRun run = session.PlayLevel(options.level);
+    return ReportRun(session.PlayLevel(options.level), options);
+}
+
+int ReportRun(const MissionRun& run, const Options& options) {
     if (!run.setupError.empty()) {
         std::fprintf(stderr, "siren-city: %s\n", run.setupError.c_str());
         return 2;
@@ -976,9 +1045,49 @@ int ReportCampaign(const CampaignResult& result, const Options& options) {
     return completed == 8 ? 0 : 1;
 }
 
+// In the page a mission or the campaign is drawn from the browser's frames
+// and plays on the player's own progress: a reload keeps what it unlocked.
+// The program ends from the last frame, so the session outlives the call.
+int DrawnInPage(std::unique_ptr<Session> session, const std::function<int(Session&)>& play) {
+    const int code = play(*session);
+    if (code == kDesktopLoopGoesOn) (void)session.release();
+    return code;
+}
+
+int PlayInPage(const Options& options) {
+    auto session = std::make_unique<Session>(options);
+    std::string error;
+    if (!session->Setup(error)) {
+        std::fprintf(stderr, "siren-city: %s\n", error.c_str());
+        return 2;
+    }
+    return DrawnInPage(std::move(session), [&options](Session& s) {
+        return s.PlayLevelDrawn(options.level, [&s, options](const MissionRun& run) {
+            return Finish(s, ReportRun(run, options));
+        });
+    });
+}
+
+int CampaignInPage(const Options& options) {
+    auto session = std::make_unique<Session>(options);
+    CampaignResult setup;
+    if (!session->Setup(setup.error)) return ReportCampaign(setup, options);
+    return DrawnInPage(std::move(session), [&options](Session& s) {
+        return s.PlayCampaignDrawn([&s, options](const std::vector<MissionRun>& runs) {
+            CampaignResult result;
+            result.runs = runs;
+            result.gameSeconds = s.world().time().time;
+            result.outputError = s.OutputError();
+            return ReportCampaign(result, options);
+        });
+    });
+}
+
 }  // namespace
 
 int RunPlay(const Options& options) {
+    if (FramesReturnToHost() && options.scene.empty() && !options.window)
+        return PlayInPage(options);
     std::optional<ScratchPrefs> scratch;
     if (options.dataDir.empty()) scratch.emplace();
     Session session(options);
@@ -1015,6 +1124,7 @@ CampaignResult PlayCampaign(const Options& options) {
 }
 
 int RunCampaign(const Options& options) {
+    if (FramesReturnToHost()) return CampaignInPage(options);
     return ReportCampaign(PlayCampaign(options), options);
 }
 

@@ -59,6 +59,7 @@
     notices: [],
     exitCode: null,
     message: null,
+    shown: [], // the texts on screen, as the game last drew them
   });
   root.sirenTrace = '';
 
@@ -338,6 +339,9 @@
         showMessage('Siren City stopped on an error', text, 'Reload the page to start again; your progress is kept.');
       },
       sirenTrace: addTrace,
+      sirenShown(text) {
+        page.shown = text.split('\n').filter(Boolean);
+      },
       sirenExit(code) {
         page.exitCode = code;
         offerTrace();

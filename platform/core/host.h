@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace siren {
 
@@ -15,6 +16,10 @@ void HostStatus(std::string_view text);
 void HostNotice(std::string_view text);
 // The game stops on this error.
 void HostError(std::string_view text);
+// Whether the host reads the texts on screen (a test's page does), and
+// the texts of a drawn frame, as the player read them, when they changed.
+[[nodiscard]] bool HostReadsShownTexts();
+void HostShownTexts(const std::vector<std::string>& texts);
 // A problem the host found that the player should see in the game (the
 // browser refused a save), or "" when there is none; each is given once.
 [[nodiscard]] std::string HostTakeNotice();

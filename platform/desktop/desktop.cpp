@@ -138,7 +138,7 @@ public:
 
     // Opens the window; kDesktopOk, or why not.
     int Begin();
-    bool Step() override;
+    bool Step(bool draw) override;
     int Finish() override;
     [[nodiscard]] bool fast() const override { return options_.fast; }
 
@@ -170,6 +170,7 @@ private:
     void HandleButton(const SDL_ControllerButtonEvent& button);
     void ApplyInput();
     void Render();
+    double Draw();
     void AddFrameFigures(DesktopStats& stats) const;
     Vec2 ToCanvas(int x, int y) const;
     bool OverlayTakesClick(Vec2 point);
@@ -1024,9 +1025,11 @@ void DesktopLoop::Render() {
     scene_->Draw(world_, drawWidth_, drawHeight_);
     frame_ = CollectUi(world_, UiCanvasSize(drawWidth_, drawHeight_));
     interaction_.Update(frame_);
-    ui_->RecordTexts(bool(options_.onTextsDrawn));
+    const bool hostReads = HostReadsShownTexts();
+    ui_->RecordTexts(options_.onTextsDrawn || hostReads);
     ui_->Draw(world_, frame_, interaction_, drawWidth_, drawHeight_);
     if (options_.onTextsDrawn) options_.onTextsDrawn(world_, ui_->drawnTexts());
+    if (hostReads) HostShownTexts(ui_->drawnTexts());
 }
 
 int DesktopLoop::Begin() {
@@ -1051,7 +1054,7 @@ int DesktopLoop::Begin() {
 }
 
 // One frame: events, the world's step, drawing. False when the run ends.
-bool DesktopLoop::Step() {
+bool DesktopLoop::Step(bool draw) {
     if (quit_) return false;
     const long long allocated = stats_.allocationCounter ? stats_.allocationCounter() : 0;
     SDL_Event e;
@@ -1080,8 +1083,28 @@ bool DesktopLoop::Step() {
         else
             world_.Frame(dt);
     }
-    Render();
     ++stats_.frames;
+    if (draw) {
+        const double elapsed = Draw();
+        const Uint64 drawn = SDL_GetPerformanceCounter();
+        Pace();
+        if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
+            const long long n = stats_.allocationCounter() - allocated;
+            stats_.frameAllocations += n;
+            stats_.framesAllocating += n > 0;
+            ++stats_.framesCounted;
+        }
+        stats_.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency_)));
+        AddFrameFigures(stats_);
+    }
+    if (world_.application().quitRequested) return false;
+    if (options_.stop && options_.stop(world_, exitCode_)) return false;
+    return true;
+}
+
+// The frame drawn, its shots taken and shown; the seconds since the loop began.
+double DesktopLoop::Draw() {
+    Render();
     const double elapsed = world_.time().unscaledTime - startTime_;
     // The run's own shots: the first that fails is the run's failure.
     auto shoot = [this](const std::filesystem::path& path) {
@@ -1114,19 +1137,7 @@ bool DesktopLoop::Step() {
         }
     }
     SDL_GL_SwapWindow(window_);
-    const Uint64 drawn = SDL_GetPerformanceCounter();
-    Pace();
-    if (stats_.allocationCounter && elapsed >= stats_.allocationWarmup) {
-        const long long n = stats_.allocationCounter() - allocated;
-        stats_.frameAllocations += n;
-        stats_.framesAllocating += n > 0;
-        ++stats_.framesCounted;
-    }
-    stats_.frameMs.push_back(float(double(drawn - now) * 1000.0 / double(frequency_)));
-    AddFrameFigures(stats_);
-    if (world_.application().quitRequested) return false;
-    if (options_.stop && options_.stop(world_, exitCode_)) return false;
-    return true;
+    return elapsed;
 }
 
 int DesktopLoop::Finish() {
@@ -1156,7 +1167,7 @@ int DesktopLoop::Finish() {
         exitCode_ = kDesktopScreenshotFailed;
         Fatal(shotFailed_);
     }
-    return exitCode_;
+    return options_.ended ? options_.ended(exitCode_) : exitCode_;
 }
 
 }  // namespace

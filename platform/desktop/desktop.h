@@ -93,6 +93,9 @@ struct DesktopOptions {
     std::function<bool(World&)> playFrame;
     // Checked after each frame; true ends the loop with the code it sets.
     std::function<bool(World&, int& exitCode)> stop;
+    // Where the loop outlives RunDesktop (the browser): called as the run
+    // ends with its exit code; what it returns is the program's.
+    std::function<int(int exitCode)> ended;
     // Losing window focus calls this (the app opens the pause screen).
     std::function<void(World&)> onFocusLost;
     // Key bindings and settings; empty: $XDG_CONFIG_HOME/siren-city/controls.json.

@@ -3,12 +3,16 @@
 namespace siren {
 
 int PumpFrames(std::unique_ptr<FrameSource> source) {
-    while (source->Step()) {
+    while (source->Step(true)) {
     }
     return source->Finish();
 }
 
 bool FramesRunAfterMain() {
+    return false;
+}
+
+bool FramesReturnToHost() {
     return false;
 }
 

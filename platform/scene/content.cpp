@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/host.h"
 #include "platform/core/json_doc.h"
 #include "platform/core/log.h"
 #include "platform/core/text_file.h"
@@ -68,7 +69,17 @@ bool RegisterContentScenes(World& world, const std::filesystem::path& contentDir
     world.Service<Templates>().SetFolder(contentDir / "templates");
     for (const std::string& name : names) {
         std::filesystem::path file = SceneFileOf(contentDir, name);
-        world.AddScene({name, [file](World& w) { LoadSceneFile(w, file); }});
+        world.AddScene({name, [file, name](World& w) {
+                            // The log has every error; the page shows the first.
+                            const SceneLoad load = LoadSceneFile(w, file);
+                            if (load.ok()) return;
+                            std::string text = "The scene " + name + " cannot be loaded: " +
+                                               load.errors.front().ToString();
+                            if (load.errors.size() > 1)
+                                text += " (and " + std::to_string(load.errors.size() - 1) +
+                                        " more in the log)";
+                            HostError(text);
+                        }});
     }
     return errors.empty();
 }

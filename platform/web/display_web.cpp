@@ -1,4 +1,5 @@
 #include "platform/desktop/display.h"
+#include "platform/desktop/frame_pump.h"
 
 // platform/web/js/library-siren.js
 extern "C" void siren_keep_screen_on(int on);
@@ -7,7 +8,7 @@ extern "C" int siren_tilt(int wanted, float* sideways);
 namespace siren {
 
 bool HasDisplay() {
-    return true;  // the page's canvas
+    return FramesReturnToHost();  // the page's canvas; node has none
 }
 
 void KeepScreenOn(bool on) {

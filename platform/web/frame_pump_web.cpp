@@ -6,20 +6,24 @@
 
 // platform/web/js/library-siren.js
 extern "C" void siren_keep_alive(int on);
+extern "C" int siren_in_page();
 
 namespace siren {
 namespace {
 
-// Fast runs step for this long per callback, then let the page breathe.
-constexpr double kFastSliceMs = 12;
+// Fast runs step for this long per display frame, then draw once: the page
+// still draws and answers between callbacks.
+constexpr double kFastSliceMs = 25;
 bool pumping = false;
 
 void OneCallback(void* arg) {
     auto* source = static_cast<FrameSource*>(arg);
-    bool goesOn = source->Step();
-    if (goesOn && source->fast()) {
-        const double until = emscripten_get_now() + kFastSliceMs;
-        while (goesOn && emscripten_get_now() < until) goesOn = source->Step();
+    const bool fast = source->fast();
+    const double until = emscripten_get_now() + kFastSliceMs;
+    bool goesOn = true, drawn = false;
+    while (goesOn && !drawn) {
+        drawn = !fast || emscripten_get_now() >= until;
+        goesOn = source->Step(drawn);
     }
     if (goesOn) return;
     emscripten_cancel_main_loop();
@@ -32,17 +36,20 @@ void OneCallback(void* arg) {
 }  // namespace
 
 int PumpFrames(std::unique_ptr<FrameSource> source) {
-    const bool fast = source->fast();
     pumping = true;
     siren_keep_alive(1);
+    // One callback per display frame, fast or not: callbacks chained without
+    // a wait starve the page's own drawing, and the canvas stays black.
     emscripten_set_main_loop_arg(OneCallback, source.release(), 0, 0);
-    // A fast run does not wait for the display's refresh.
-    if (fast) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return kDesktopLoopGoesOn;
 }
 
 bool FramesRunAfterMain() {
     return pumping;
+}
+
+bool FramesReturnToHost() {
+    return siren_in_page() != 0;
 }
 
 }  // namespace siren

@@ -5,6 +5,7 @@
 
 // platform/web/js/library-siren.js
 extern "C" void siren_host_call(const char* hook, const char* text);
+extern "C" int siren_host_has(const char* hook);
 extern "C" char* siren_host_take_notice();
 
 namespace siren {
@@ -24,6 +25,21 @@ void HostNotice(std::string_view text) {
 
 void HostError(std::string_view text) {
     siren_host_call("sirenError", std::string(text).c_str());
+}
+
+bool HostReadsShownTexts() {
+    static const bool reads = siren_host_has("sirenShown") != 0;
+    return reads;
+}
+
+// One line per text, sent only when they changed.
+void HostShownTexts(const std::vector<std::string>& texts) {
+    static std::vector<std::string> last;
+    if (texts == last) return;
+    last = texts;
+    std::string lines;
+    for (const std::string& t : texts) lines += t + "\n";
+    siren_host_call("sirenShown", lines.c_str());
 }
 
 std::string HostTakeNotice() {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { inScene, outDir, launch, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
+import { ask, inScene, outDir, launch, phonePage, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
 const out = outDir;
@@ -32,7 +32,14 @@ const at = {
 };
 
 const called = (op) => (events) => events.some((e) => e.ev === 'call' && e.op === op && e.via === 'button');
-const shown = (events) => events.filter((e) => e.ev === 'view' && /^\d+ m$/.test(e.distance)).at(-1);
+// What the game drew last, as the player reads it, and the distance in it.
+const onScreen = (page) => ask(page, () => window.sirenPage.shown);
+const distanceIn = (texts) => {
+  const d = texts.find((t) => /^\d+ m$/.test(t));
+  return d === undefined ? null : parseInt(d, 10);
+};
+// Where the car and its target are, for which way to steer.
+const lastView = (events) => events.filter((e) => e.ev === 'view' && e.driving).at(-1);
 
 // Fingers held down, through the Chrome DevTools protocol (Playwright's
 // touchscreen only taps). The protocol pairs the points of one event with
@@ -74,31 +81,36 @@ test('tap Play, pick mission 1, hold GO and steer: the distance shown falls', as
 
   const cdp = await context.newCDPSession(page);
   const hold = fingers(cdp, page);
-  const start = shown(await trace(page));
-  assert.ok(start, 'no distance on screen at the start of the drive');
-  const from = parseInt(start.distance, 10);
+  const texts = await onScreen(page);
+  const from = distanceIn(texts);
+  assert.ok(from !== null, `no distance on screen at the start of the drive; it shows: ${texts.join(' | ')}`);
   await hold(at.throttle);
-  // Steer towards the arrow's target: from the last two positions, which
-  // side of the car it lies on. Which sign is "right" depends on the
-  // world's axes, so a steer that takes the car away flips it.
-  let last = start, best = from, sign = 1, lastDistance = from;
+  // As a player drives: along the road while the distance falls; when it
+  // stops falling, a short steer towards the arrow's target (from the last
+  // two positions, which side of the car it lies on; which sign is "right"
+  // depends on the world's axes, so a steer that did not help flips it).
+  let last = lastView(await trace(page)), best = from, sign = 1, lastDistance = from, steered = false;
   const end = Date.now() + 90000;
   while (Date.now() < end && best > from - 40) {
     await page.waitForTimeout(1000);
-    const view = shown(await trace(page));
-    if (!view || view === last) continue;
-    const [x0, , z0] = last.vehicle.pos, [x1, , z1] = view.vehicle.pos, [tx, , tz] = view.arrow.pos;
-    const cross = (x1 - x0) * (tz - z1) - (z1 - z0) * (tx - x1);
-    const moved = Math.hypot(x1 - x0, z1 - z0);
-    const distance = parseInt(view.distance, 10);
-    if (distance > lastDistance + 3) sign = -sign;
+    const distance = distanceIn(await onScreen(page));
+    const view = lastView(await trace(page));
+    if (distance === null || !view || (last && view.t === last.t)) continue;
     best = Math.min(best, distance);
+    const closer = distance < lastDistance;
+    if (steered && !closer) sign = -sign;
+    steered = false;
     lastDistance = distance;
+    const before = last;
     last = view;
-    if (moved < 0.5 || Math.abs(cross) < moved * 2) continue;
+    if (closer || !before) continue;
+    const [x0, , z0] = before.vehicle.pos, [x1, , z1] = view.vehicle.pos, [tx, , tz] = view.arrow.pos;
+    const cross = (x1 - x0) * (tz - z1) - (z1 - z0) * (tx - x1);
+    if (Math.hypot(x1 - x0, z1 - z0) < 0.5) continue;
     await hold(at.throttle, cross * sign > 0 ? at.steerRight : at.steerLeft);
     await page.waitForTimeout(300);
     await hold(at.throttle);
+    steered = true;
   }
   await page.screenshot({ path: path.join(out, 'phone-drive.png') });
   await hold();

@@ -1,12 +1,13 @@
 // What a player sees when the game cannot start: a message on the page
 // itself, naming what went wrong, rather than a blank screen.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, phonePage, requireWebBuild, serve, waitForMessage, webDir } from './harness.mjs';
+import { launch, outDir, phonePage, requireWebBuild, serve, waitForMessage, webDir } from './harness.mjs';
 
 requireWebBuild();
+mkdirSync(outDir, { recursive: true });
 let browser;
 before(async () => (browser = await launch()));
 after(() => browser.close());
@@ -71,7 +72,8 @@ test('a broken scene file stops the game with a message naming the file', async 
   data.write('{"objects": [', scene.start);
   const { page, server, context } = await open({ '/siren-city.data': data });
   const message = await waitForMessage(page, 60000);
-  assert.match(`${message.title} ${message.text}`, /MainMenu\.scene\.json/);
+  assert.match(`${message.title} ${message.text}`, /MainMenu\.scene\.json:\d+: .*(JSON|end)/i);
+  await page.screenshot({ path: path.join(outDir, 'phone-broken-scene.png') });
   await context.close();
   await server.close();
 });

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { chromiumPath, inScene, launch, phone, requireWebBuild, serve, trace, waitForTrace, webDir } from './harness.mjs';
+import { chromiumPath, inScene, launch, phone, requireWebBuild, serve, tapAt, trace, waitForTrace, webDir } from './harness.mjs';
 
 requireWebBuild();
 let server;
@@ -44,12 +44,24 @@ async function completeMissionOne(page) {
   await waitForTrace(page, (e) => unlocked(e) >= 2, 'the unlock of mission 2', 300000);
 }
 
-// The menu of a fresh page reads the saved progress: mission 2 is open.
-async function assertMissionTwoOpen(page) {
-  await page.goto(`${server.url}?trace=1&fast=1`);
+// The menu of a fresh page, as a player meets it: Play, then a tap on
+// mission 2. True when the tap started it (a locked mission does not answer).
+// A browser of its own has no touch screen: a click does there.
+const clickAt = (page, x, y) => page.mouse.click(x * page.viewportSize().width, y * page.viewportSize().height);
+async function missionTwoStarts(page, tap = tapAt) {
+  await page.goto(`${server.url}?trace=1`);
   await waitForTrace(page, inScene('MainMenu'), 'main menu', 90000);
-  const events = await trace(page);
-  assert.equal(unlocked(events), 2, 'the menu read levelUnlock');
+  await page.waitForTimeout(500);
+  await tap(page, 0.5, 0.387);
+  await waitForTrace(page, (e) => e.some((x) => x.op === 'btn_Play'), 'Play pressed', 10000);
+  await page.waitForTimeout(1000);
+  await tap(page, 0.416, 0.306);
+  await page.waitForTimeout(1000);
+  return (await trace(page)).some((e) => e.op === 'btnSelectLevel' && e.arg === 2);
+}
+
+async function assertMissionTwoOpen(page, tap) {
+  assert.ok(await missionTwoStarts(page, tap), 'mission 2 did not start: its progress was not read');
 }
 
 test('progress is kept', async (t) => {
@@ -57,6 +69,7 @@ test('progress is kept', async (t) => {
   await t.test('over a reload', async () => {
     const context = await browser.newContext(phone);
     const page = await context.newPage();
+    assert.ok(!(await missionTwoStarts(page)), 'mission 2 is open before mission 1 was completed');
     await completeMissionOne(page);
     await assertMissionTwoOpen(page);
     await context.close();
@@ -71,12 +84,9 @@ test('progress is kept', async (t) => {
   });
   await browser.close();
 
-  // Chromium writes localStorage to disk a few seconds late, so a browser
-  // killed within that time loses the write (checked by hand: a value set
-  // 200 ms before SIGKILL is gone). The game keeps its files there today.
-  await t.test('when the browser is killed right after the save', {
-    todo: 'localStorage does not outlive a killed browser; the saves need IndexedDB or a later check',
-  }, async () => {
+  // The saves reach IndexedDB, which a killed browser keeps (localStorage
+  // reaches the disk a few seconds late and loses the write).
+  await t.test('when the browser is killed right after the save', async () => {
     const profile = mkdtempSync(path.join(os.tmpdir(), 'siren-profile-'));
     const first = await startChromium(profile);
     const page = first.browser.contexts()[0].pages()[0] || (await first.browser.contexts()[0].newPage());
@@ -85,10 +95,14 @@ test('progress is kept', async (t) => {
     first.process.kill('SIGKILL');
     await new Promise((r) => first.process.once('exit', r));
     const again = await startChromium(profile);
-    const next = await again.browser.contexts()[0].newPage();
-    await next.setViewportSize(phone.viewport);
-    await assertMissionTwoOpen(next);
-    await again.browser.close();
-    again.process.kill('SIGKILL');
+    try {
+      const next = await again.browser.contexts()[0].newPage();
+      await next.setViewportSize(phone.viewport);
+      await assertMissionTwoOpen(next, clickAt);
+      await again.browser.close();
+    } finally {
+      // A browser left running would hold the test open until its time-out.
+      again.process.kill('SIGKILL');
+    }
   });
 });

@@ -13,10 +13,9 @@ set(web_env
     SIREN_NATIVE=$<TARGET_FILE:siren-city>
     SIREN_WEB_OUT=${CMAKE_CURRENT_BINARY_DIR}/web-out)
 
-set(SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP errors drive saves bot)
 # name, file, seconds
 foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 drive:drive:300
-              saves:saves:300 offline:offline:300 bot:bot:1200 durable:durable:300
+              saves:saves:300 offline:offline:300 bot:bot:600 durable:durable:300
               tab:tab:300)
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
@@ -25,13 +24,6 @@ foreach(entry query:query:60 serve:serve:60 errors:errors:300 menu:menu:300 driv
   add_test(NAME web.${name} COMMAND ${NODE_EXECUTABLE} ${web_tests_dir}/${file}.test.mjs)
   set_tests_properties(web.${name} PROPERTIES LABELS web TIMEOUT ${seconds}
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${web_env}")
-  if(name IN_LIST SIREN_WEB_WAITING_FOR_THE_PAGE_LOOP)
-    # Written, and not yet passing: the address forms that run a whole
-    # mission (bot, and the saves after one) hold the page's main thread for
-    # longer than the tests wait; the drive finds no distance on screen; the
-    # broken scene's message does not come. Switched off until each is mended.
-    set_tests_properties(web.${name} PROPERTIES DISABLED TRUE)
-  endif()
   if(NOT name MATCHES "^(query|serve)$")
     # One browser at a time: each one renders on the CPU with several threads.
     set_tests_properties(web.${name} PROPERTIES RESOURCE_LOCK web-browser)

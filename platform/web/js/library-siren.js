@@ -86,6 +86,9 @@ mergeInto(LibraryManager.library, {
     const f = Module[UTF8ToString(hook)];
     if (typeof f === 'function') f(UTF8ToString(text));
   },
+  siren_host_has: function (hook) {
+    return typeof Module[UTF8ToString(hook)] === 'function' ? 1 : 0;
+  },
 
   // The storage mirror's notices (pre-browser.js), one per call.
   siren_host_take_notice: function () {
@@ -172,6 +175,11 @@ mergeInto(LibraryManager.library, {
   siren_keep_alive: function (on) {
     if (on) runtimeKeepalivePush();
     else runtimeKeepalivePop();
+  },
+
+  // A page to draw in and give the thread back to; node has none.
+  siren_in_page: function () {
+    return typeof document !== 'undefined' ? 1 : 0;
   },
 
   // A new tab, so the game keeps its state; noopener keeps the store page
