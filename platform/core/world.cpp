@@ -957,6 +957,14 @@ void World::LiveSetChanged(const Component& c) {
 }
 
 void World::RebuildLive(FrameList& list) {
+    // Only ever between passes. Room for every entry to be live, so that
+    // switching components on mid-mission never grows the live lists.
+    if (list.live.capacity() < list.entries.capacity() + kLivePadding) {
+        list.live.reserve(list.entries.capacity() + kLivePadding);
+        list.livePos.reserve(list.entries.capacity());
+    }
+    if (list.liveRuns.capacity() < list.runs.capacity())
+        list.liveRuns.reserve(list.runs.capacity());
     list.live.clear();
     list.livePos.clear();
     list.liveRuns.clear();

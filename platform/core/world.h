@@ -363,13 +363,8 @@ private:
         void Push(Component* c, FramePass pass, LivePass livePass) {
             entries.push_back(c);
             EndRunAt(entries.size(), pass, livePass);
-            // Room for every entry to be live, so that switching components
-            // on mid-mission never grows the live list.
-            if (live.capacity() < entries.capacity() + kLivePadding) {
-                live.reserve(entries.capacity() + kLivePadding);
-                livePos.reserve(entries.capacity());
-            }
-            if (liveRuns.capacity() < runs.capacity()) liveRuns.reserve(runs.capacity());
+            // No room is made for the live lists here: a component added by
+            // an update would move them under the running pass.
         }
         // The entry before `end` is of the class `pass` runs.
         void EndRunAt(size_t end, FramePass pass, LivePass livePass) {
