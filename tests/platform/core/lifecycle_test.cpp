@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +119,43 @@ TEST_F(LifecycleTest, UpdatesKeepCreationOrderAcrossClassesAndDestructions) {
     h.Step();
     EXPECT_EQ(updates(),
               (std::vector<std::string>{"a.Update", "e.Echo", "f.Echo", "s.Update", "new.Update"}));
+}
+
+// Adds many components of two classes on its first Update: the update lists
+// grow while the pass that called it still runs (a sanitizer build shows a
+// pass that reads lists moved under it).
+struct Flood : Recorder {
+    bool flooded = false;
+    void Update() override {
+        Note("Update");
+        if (std::exchange(flooded, true)) return;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2)
+                gameObject().AddComponent<Echo>().label = "ne";
+            else
+                gameObject().AddComponent<Recorder>().label = "nr";
+        }
+    }
+};
+
+TEST_F(LifecycleTest, ManyAddedDuringThePassLeaveTheRestOfThePassWhole) {
+    GameObject& o = h.Object("o");
+    o.AddComponent<Flood>().label = "flood";
+    Add(o, "a");
+    o.AddComponent<Echo>().label = "e";
+    auto updates = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : Take())
+            if (e.ends_with(".Update") || e.ends_with(".Echo")) out.push_back(e);
+        return out;
+    };
+    h.Step();
+    EXPECT_EQ(updates(), (std::vector<std::string>{"flood.Update", "a.Update", "e.Echo"}));
+    h.Step();
+    const std::vector<std::string> second = updates();
+    ASSERT_EQ(second.size(), 203u);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "ne.Echo"), 100);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "nr.Update"), 100);
 }
 
 // Runs `act` once, from inside its Update.
