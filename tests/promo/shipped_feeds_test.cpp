@@ -15,7 +15,8 @@ namespace siren {
 namespace {
 
 TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
-    auto app = std::make_unique<AppContext>();  // the settings go with it
+    // Made before the harness, so that the harness's log capture goes first.
+    auto app = std::make_unique<AppContext>();
     SetPromoSettings(PromoSettings::Shipped(DefaultContentRoot()));
     testing::Harness h;
     auto* overlay = BuildCrossPromoOverlay(h.world).GetComponentInChildren<CrossPromo>(true);
@@ -26,7 +27,6 @@ TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
     for (GameObject* o : {&icons, &second}) o->AddComponent<CanvasGroup>();
     one.promoImage = &icons.AddComponent<RawImage>();
     two.promoImage = &second.AddComponent<RawImage>();
-    app.reset();
     EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.starts_with("file://"));
     EXPECT_TRUE(overlay->crossPromoXMLUrlWeb.ends_with("/promo/CrossPromoWeb.xml"));
     EXPECT_TRUE(one.FeedAddress().ends_with("/promo/zentastudioads/zs_android_icon1.xml"));
@@ -43,6 +43,7 @@ TEST(ShippedFeedsTest, OverlayAndIconsWorkOfflineOutOfTheBox) {
     EXPECT_EQ(two.promoText, "Night Ambulance: every second counts");
     EXPECT_EQ(second.GetComponent<CanvasGroup>()->alpha, 1);
     const std::string shown = "Zenta Interstitial: showing \"" + overlay->promoText + "\"";
+    EXPECT_TRUE(h.log.Contains(shown));
     for (const LogLine& line : h.log.lines())
         if (line.text != shown) ADD_FAILURE() << line.text;
 }
