@@ -18,41 +18,22 @@
 
 #include "actors/citizen_movement.h"
 #include "app/session.h"
+#include "bench/crowd.h"
 #include "bench/ratio.h"
 #include "platform/core/log.h"
 
 namespace siren {
 namespace {
 
-constexpr int kWarmupFrames = 300;
+using bench::AddWalkers;
+using bench::ThreadNanoseconds;
 
-double ThreadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+constexpr int kWarmupFrames = 300;
 
 struct Spread {
     std::vector<double> ns;  // one per frame after the warm-up
     std::string error;
 };
-
-// Three more of every walker, a metre apart across its way.
-void MoreWalkers(World& world) {
-    std::vector<GameObject*> walkers;
-    for (CitizenMovement* walk : world.FindObjectsOfType<CitizenMovement>())
-        walkers.push_back(&walk->gameObject());
-    for (GameObject* walker : walkers) {
-        const Vec3 b = walker->GetComponent<CitizenMovement>()->b;
-        const Vec3 flat{b.x, 0, b.z};
-        const Vec3 across =
-            glm::length(flat) > 1e-3f ? glm::normalize(glm::cross(flat, kUp)) : kRight;
-        const Transform& t = walker->transform();
-        GameObject* parent = t.parent() ? &t.parent()->gameObject() : nullptr;
-        for (int k = 1; k <= 3; ++k)
-            world.Instantiate(*walker, t.position() + across * float(k), t.rotation(), parent);
-    }
-}
 
 Spread PlayMission(int level, bool moreWalkers) {
     Spread spread;
@@ -62,7 +43,7 @@ Spread PlayMission(int level, bool moreWalkers) {
     long long frame = 0;
     double began = 0;
     app::FrameEdges edges;
-    if (moreWalkers) edges.loaded = MoreWalkers;
+    if (moreWalkers) edges.loaded = [](World& world) { AddWalkers(world, 3); };
     edges.begin = [&] { began = ThreadNanoseconds(); };
     edges.end = [&] {
         const double took = ThreadNanoseconds() - began;

@@ -20,18 +20,16 @@
 #include "actors/citizen_movement.h"
 #include "actors/traffic_manager.h"
 #include "app/session.h"
+#include "bench/crowd.h"
 #include "platform/core/log.h"
 
 namespace siren {
 namespace {
 
-constexpr double kSeconds = 40;
+using bench::AddWalkers;
+using bench::ThreadNanoseconds;
 
-double ThreadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+constexpr double kSeconds = 40;
 
 struct Run {
     long long frames = 0;
@@ -39,23 +37,6 @@ struct Run {
     size_t walkers = 0, cars = 0;
     std::string error;
 };
-
-// `more` more of every walker, a metre apart across its way.
-void AddWalkers(World& world, int more) {
-    std::vector<GameObject*> walkers;
-    for (CitizenMovement* walk : world.FindObjectsOfType<CitizenMovement>())
-        walkers.push_back(&walk->gameObject());
-    for (GameObject* walker : walkers) {
-        const Vec3 b = walker->GetComponent<CitizenMovement>()->b;
-        const Vec3 flat{b.x, 0, b.z};
-        const Vec3 across =
-            glm::length(flat) > 1e-3f ? glm::normalize(glm::cross(flat, kUp)) : kRight;
-        const Transform& t = walker->transform();
-        GameObject* parent = t.parent() ? &t.parent()->gameObject() : nullptr;
-        for (int k = 1; k <= more; ++k)
-            world.Instantiate(*walker, t.position() + across * float(k), t.rotation(), parent);
-    }
-}
 
 Run Play(int walkerTimes, int trafficTimes) {
     Run run;
